@@ -39,3 +39,25 @@ function(lumora_add_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${LUMORA_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
+
+# lumora_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
+# The sources define LLVMFuzzerTestOneInput. The fuzz preset (clang, LUMORA_FUZZ=ON) builds a
+# libFuzzer binary; the other presets build a test that replays every file of the corpus through
+# the same entry point, so `make test` keeps the seeds passing without clang.
+option(LUMORA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+function(lumora_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(LUMORA_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  elseif(LUMORA_BUILD_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp")
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    target_compile_definitions(${name}_replay PRIVATE LUMORA_FUZZ_CORPUS="${ARG_CORPUS}")
+    gtest_discover_tests(${name}_replay
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${LUMORA_TEST_ENVIRONMENT}" TIMEOUT 600)
+  endif()
+endfunction()
