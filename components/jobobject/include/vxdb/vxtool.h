@@ -1,0 +1,592 @@
+#pragma once
+// Tools (apertures, drills, probes, components, packages), their custom descriptions, and the
+// tool lists that hold them. Tools are held by unique_ptr, so a tool's address stays valid
+// while its list grows.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vxdb/vxdrawobj.h"
+#include "vxdb/vxobject.h"
+
+class CVXArchive;
+class CVXJob;
+class CVXToolList;
+class CVXTool;
+
+inline constexpr int TOOLLIST_APERTURE = 0;
+inline constexpr int TOOLLIST_DRILL = 1;
+inline constexpr int TOOLLIST_PROBE = 2;
+inline constexpr int TOOLLIST_BOM = 3;
+inline constexpr int TOOLLIST_PACKAGE = 4;
+
+inline constexpr int kVXMaxTools = 16'384;
+inline constexpr int kVXHardToolCap = 65'536;
+
+// Shape codes of apertures and drills.
+enum VXShape : int {
+    kShapeDraw = 0,
+    kShapeRound = 1,
+    kShapeOctagon = 2,
+    kShapeSquare = 3,
+    kShapeRectangle = 4,
+    kShapeOblong = 5,
+    kShapeDonut = 6,
+    kShapeSquareDonut = 7,
+    kShapeTarget = 8,
+    kShapeCustom = 9,
+    kShapeCircle = 10,
+    kShapeCustomPart = 11,
+    kShapeNull = 12,
+    kShapeUnknown = 13,
+    kShapeCount = 14,
+};
+
+// One element of a custom shape. Kinds: 3 line, 4 rectangle, 5 circle, 6 clockwise arc,
+// 7 counter-clockwise arc, 14 pin; polygon edges are lines or arcs with the polygon marks.
+struct VXElement {
+    int kind = 3;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // line/arc start and end; rectangle corners
+    int32_t xc = 0, yc = 0;                 // arc or circle centre
+    int32_t r = 0;                          // circle radius
+    int32_t width = 0;
+    int lineType = 9;   // 9 round, 11 square, 0 polygon edge
+    bool negative = false;
+    unsigned polygonMarks = 0;
+    QString text; // pin text
+    friend bool operator==(const VXElement&, const VXElement&) = default;
+};
+
+class CVXFormulaCustomParameter {
+public:
+    enum Kind { Number = 0, Length = 1, Text = 2 };
+    int kind = Number;
+    QString name;
+    int32_t nmValue = 0;
+    double value = 0;
+    QString strValue;
+    std::vector<QString> choices;
+
+    const QString& GetNthChoice(int n) const;
+    void SetNMValue(int32_t nm) { nmValue = nm; }
+    void SetValue(double v) { value = v; }
+    void SetStrValue(const QString& s) { strValue = s; }
+    friend bool operator==(const CVXFormulaCustomParameter&, const CVXFormulaCustomParameter&) = default;
+};
+
+class CVXFormulaCustomParamSet {
+public:
+    std::vector<CVXFormulaCustomParameter> params;
+    int GetCount() const { return int(params.size()); }
+    CVXFormulaCustomParameter* GetAt(int i) { return i >= 0 && i < GetCount() ? &params[size_t(i)] : nullptr; }
+};
+
+// The description of a custom or formula shape: 14 plain (elements from a file or an
+// importer), 15-21 formula shapes.
+class CVXCustomToolDescription {
+public:
+    int GetFormulaShape() const { return m_formulaShape; }
+    void SetFormulaShape(int shape) { m_formulaShape = shape; }
+    const QString& GetName() const { return m_name; }
+    void SetName(const QString& name, bool loadNow = false, bool reportErrors = false, int units = 1);
+    QString GetShapeName() const;
+    const std::vector<CVXFormulaCustomParameter>& GetParams() const { return m_params; }
+    int GetParamSet(CVXFormulaCustomParamSet& set, int units) const;
+    // 1 accepted, 0 refused (nothing changed).
+    int SetParamSet(const CVXFormulaCustomParamSet& set, int units);
+    const std::vector<VXElement>& GetElements() const { return m_elements; }
+    void SetElements(std::vector<VXElement> elements);
+    bool IsEmpty() const { return m_formulaShape == 0 && m_name.isEmpty() && m_elements.empty(); }
+    // 0 when equal (canonical bytes).
+    int Compare(const CVXCustomToolDescription& other, int = 0, int = 0, int = 1) const;
+    void UpdateToolRef(CVXTool* tool) { m_tool = tool; }
+    CVXTool* GetTool() const { return m_tool; }
+    // Any element with negative polarity.
+    bool CheckForNegativeData() const;
+
+    void Serialize(CVXArchive& ar);
+    friend bool operator==(const CVXCustomToolDescription& a, const CVXCustomToolDescription& b)
+    {
+        return a.m_formulaShape == b.m_formulaShape && a.m_name == b.m_name && a.m_params == b.m_params &&
+               a.m_elements == b.m_elements;
+    }
+
+private:
+    int m_formulaShape = 0;
+    QString m_name;
+    std::vector<CVXFormulaCustomParameter> m_params;
+    std::vector<VXElement> m_elements;
+    CVXTool* m_tool = nullptr;
+};
+
+class CVXTool : public CVXObject {
+public:
+    CVXTool() = default;
+    CVXTool(const CVXTool& other);
+    CVXTool& operator=(const CVXTool& other);
+    ~CVXTool() override = default;
+
+    virtual int GetKind() const = 0;
+
+    CVXToolList* GetToolList() const { return m_list; }
+    CVXJob* GetJob() const;
+    int GetIndex() const { return m_index; }
+
+    int GetToolSelectCode() const { return m_selectCode; }
+    // 0-65,534; other values refused with *err = 1.
+    bool SetToolSelectCode(int code, int* err = nullptr, bool notify = true);
+    uint16_t GetStatusWord() const { return m_status; }
+    void SetStatusWord(uint16_t w) { m_status = w; }
+    uint32_t GetFilterCodes() const { return m_filterCodes; }
+    void SetFilterCodes(uint32_t c) { m_filterCodes = c; }
+    void SetFilterCodeBits(uint32_t bits) { m_filterCodes |= bits; }
+    void ClearFilterCodeBits(uint32_t bits) { m_filterCodes &= ~bits; }
+    bool IsUndefined() const { return m_undefined; }
+    void SetUndefined(bool on);
+    bool IsInvisible() const { return m_invisible; }
+    void SetInvisibility(int on);
+    bool IsUnknownShape() const { return m_unknownShape; }
+    void SetUnknownShape(bool on) { m_unknownShape = on; }
+    bool IsDefined() const { return m_defined; }
+    void SetDefined(bool on) { m_defined = on; }
+    uint32_t GetVersion() const { return m_version; }
+    int GetR90Index() const { return m_r90; }
+    int GetMirrorXIndex() const { return m_mirrorX; }
+    int GetMirrorYIndex() const { return m_mirrorY; }
+    void SetR90Index(int i) { m_r90 = i; }
+    void SetMirrorXIndex(int i) { m_mirrorX = i; }
+    void SetMirrorYIndex(int i) { m_mirrorY = i; }
+
+    virtual QString GetStrShortText() const;
+    virtual QString GetStrText(int style = 0) const;
+    QString GetTextIdentifier() const { return GetStrShortText(); }
+    // Plated flag for the reference filters (drills only).
+    virtual bool IsPlated() const { return false; }
+    virtual bool IsCircular() const { return true; }
+    // Bound rectangle about the tool's centre.
+    virtual CVXRect GetBoundRect() const { return {0, 0, 0, 0}; }
+
+    void ChangeVersion(bool changed = true) override;
+    // Kind-specific fields after the common ones.
+    virtual void Serialize(CVXArchive& ar);
+
+protected:
+    friend class CVXToolList;
+    template <class, class> friend class AperlistOrDrillrackOrProbetableOrBOMOrPackageList;
+    void Attach(CVXToolList* list, int index) { m_list = list; m_index = index; }
+    void NotifyChanged();
+
+    CVXToolList* m_list = nullptr;
+    int m_index = -1;
+    int m_selectCode = 0;
+    uint16_t m_status = 0;
+    uint32_t m_filterCodes = 0;
+    bool m_undefined = false;
+    bool m_invisible = false;
+    bool m_unknownShape = false;
+    bool m_defined = true;
+    uint32_t m_version = 0;
+    int m_r90 = -1;
+    int m_mirrorX = -1;
+    int m_mirrorY = -1;
+};
+
+class CVXApertureOrDrillTool : public CVXTool {
+public:
+    int GetShape() const { return m_shape; }
+    bool SetShape(int shape, int* err = nullptr, bool notify = true);
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    bool SetWidth(int64_t w, int* err = nullptr);
+    bool SetHeight(int64_t h, int* err = nullptr);
+    int GetTransCode() const { return m_trans; }
+    void SetTransCode(int c) { m_trans = c; NotifyChanged(); }
+    bool IsValidDimensions(int64_t w, int64_t h) const;
+    static bool IsValidDimensions(int shape, int64_t w, int64_t h);
+    CVXRect GetBoundRect() const override;
+    bool IsCircular() const override;
+    QString GetStrShape() const { return GetStrFromShape(m_shape); }
+    static QString GetStrFromShape(int shape);
+    static QString GetStrDim1PromptFromShape(int shape);
+    static QString GetStrDim2PromptFromShape(int shape);
+    static bool IsCircularShape(int shape);
+    static bool IsRectangularShape(int shape);
+    static bool Is2ParamShape(int shape) { return shape >= 4 && shape <= 8; }
+    static bool IsCustomShape(int shape) { return shape == kShapeCustom || shape == kShapeCustomPart; }
+    static bool IsUnaffectedByR90(int shape);
+
+    virtual int GetCustomDescriptionCount() const = 0;
+    CVXCustomToolDescription* GetCustomToolDescription(int i = 0);
+    const CVXCustomToolDescription* GetConstCustomToolDescription(int i = 0) const;
+
+    void Serialize(CVXArchive& ar) override;
+
+protected:
+    virtual CVXCustomToolDescription* Description(int i) = 0;
+    int m_shape = kShapeRound;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int m_trans = 0;
+};
+
+class CVXAperture : public CVXApertureOrDrillTool {
+public:
+    CVXAperture() = default;
+    CVXAperture(const CVXAperture& other);
+    CVXAperture& operator=(const CVXAperture& other);
+    int GetKind() const override { return TOOLLIST_APERTURE; }
+    int GetDrillCode() const { return m_drillCode; }
+    void SetDrillCode(int code) { m_drillCode = code; NotifyChanged(); }
+    void ReInit(int shape, int32_t w, int32_t h, int dcode, const QString& customText = {}, int = 0, int = 0,
+                int = 0, int = 0);
+    QString GetStrShortText() const override;
+    int GetCustomDescriptionCount() const override { return 1; }
+    void Serialize(CVXArchive& ar) override;
+
+protected:
+    CVXCustomToolDescription* Description(int i) override { return i == 0 ? &m_desc : nullptr; }
+
+private:
+    int m_drillCode = 0;
+    CVXCustomToolDescription m_desc;
+};
+
+class CVXDrill : public CVXApertureOrDrillTool {
+public:
+    CVXDrill() = default;
+    CVXDrill(const CVXDrill& other);
+    CVXDrill& operator=(const CVXDrill& other);
+    int GetKind() const override { return TOOLLIST_DRILL; }
+    // 0 unplated, 1 plated, 2 via.
+    int GetPlated() const { return m_plated; }
+    void SetPlated(int p) { m_plated = uint8_t(p < 0 || p > 2 ? 1 : p); NotifyChanged(); }
+    bool IsPlated() const override { return m_plated != 0; }
+    int GetSpindleCode() const { return m_spindle; }
+    bool SetSpindleCode(int code, int* err = nullptr);
+    int32_t GetFeedSpeed() const { return m_feed; }
+    void SetFeedSpeed(int32_t nmps) { m_feed = nmps; NotifyChanged(); }
+    QString GetStrShortText() const override;
+    int GetCustomDescriptionCount() const override { return 2; }
+    void Serialize(CVXArchive& ar) override;
+
+protected:
+    CVXCustomToolDescription* Description(int i) override
+    {
+        return i >= 0 && i < 2 ? &m_desc[i] : nullptr;
+    }
+
+private:
+    uint8_t m_plated = 1;
+    int m_spindle = 0;
+    int32_t m_feed = 0;
+    CVXCustomToolDescription m_desc[2];
+};
+
+class CVXProbe : public CVXTool {
+public:
+    int GetKind() const override { return TOOLLIST_PROBE; }
+    // 0-4.
+    int GetType() const { return m_type; }
+    bool SetType(int t);
+    QString GetTypeStr() const { return GetTypeStr(m_type); }
+    static QString GetTypeStr(int type);
+    int32_t pinLength = 0, shaft = 0, head = 0, foot = 0, maxDeflection = 0;
+    void UpdateBoundRect();
+    CVXRect GetBoundRect() const override { return m_bound; }
+    QString GetStrShortText() const override;
+    void Serialize(CVXArchive& ar) override;
+
+private:
+    int m_type = 0;
+    CVXRect m_bound{0, 0, 0, 0};
+};
+
+class CVXPackage : public CVXTool {
+public:
+    int GetKind() const override { return TOOLLIST_PACKAGE; }
+    QString name;
+    CVXCustomToolDescription outline; // shape 11: pins as elements of kind 14
+    QString GetStrText(int units) const override;
+    QString GetStrShortText() const override { return name; }
+    void Serialize(CVXArchive& ar) override;
+};
+
+class CVXComponent : public CVXTool {
+public:
+    int GetKind() const override { return TOOLLIST_BOM; }
+    QString componentId;
+    QString partNumber;
+    QString description;
+    int packageIndex = -1;
+    const QString& GetPartNumber() const { return partNumber; }
+    CVXPackage* GetPackage() const;
+    QString GetStrShortText() const override { return componentId; }
+    void Serialize(CVXArchive& ar) override;
+};
+
+// What the reference filters, extents and drawing read per tool, kept dense beside the tools.
+struct VXToolSummary {
+    bool hidden = false;
+    bool plated = false;
+    bool circular = true;
+    bool undefined = false;
+    int32_t halfWidth = 0;
+    int32_t halfHeight = 0;
+};
+
+class CVXToolList : public CVXObject {
+public:
+    explicit CVXToolList(int kind) : m_kind(kind) {}
+    ~CVXToolList() override = default;
+    CVXToolList(const CVXToolList&) = delete;
+    CVXToolList& operator=(const CVXToolList&) = delete;
+
+    // 0 aperture, 1 drill, 2 probe, 3 BOM, 4 package list.
+    int GetKind() const { return m_kind; }
+    CVXJob* GetJob() const { return m_job; }
+    void SetJob(CVXJob* job) { m_job = job; }
+    int GetToolListNumber() const { return m_slot; }
+    void SetToolListNumber(int slot) { m_slot = slot; }
+    uint32_t GetAttribute() const { return m_attribute; }
+    void SetAttribute(uint32_t a) { m_attribute = a; }
+    const QString& GetName() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; ChangeVersion(); }
+    const QString& GetFileName() const { return m_fileName; }
+    void SetFileName(const QString& name) { m_fileName = name; ChangeVersion(); }
+    int GetDisplayUnits() const { return m_units; }
+    bool SetDisplayUnits(int units, int* err = nullptr);
+    uint32_t GetFilterCodes() const { return m_filterCodes; }
+
+    virtual QString GetStrShortText() const;
+    QString GetStrText() const;
+    QString GetIDcxx() const { return GetStrText(); }
+    bool IsEmpty() const { return GetNTools() == 0 && m_name.isEmpty() && m_fileName.isEmpty(); }
+
+    virtual int GetNTools() const = 0;
+    // Grows with a warning for count <= i < 16,384; null beyond.
+    virtual CVXTool* GetNthTool(int i) = 0;
+    // No growth, no warning: null when i is not below the count.
+    virtual CVXTool* GetToolAt(int i) const = 0;
+    virtual CVXTool* AppendNewTool(bool ignoreLimit = false) = 0;
+    virtual bool GrowToNTools(int n) = 0;
+    virtual void ResetToNTools(int n) = 0;
+    virtual void TruncateTools(int n) = 0;
+    virtual bool RemoveToolAt(int i) = 0;
+    bool RemoveNthTool(int i, int code = 0, int* err = nullptr);
+    // With ask, goes on only when the user answers Yes.
+    bool RemoveAllTools(bool ask = false);
+    void ClearFilterCodeBits(uint32_t mask);
+    void Init();
+    // Settings only.
+    void Copy(const CVXToolList& other);
+    // Settings and tools (same kind).
+    virtual void CopyFrom(const CVXToolList& other) = 0;
+    // Removes the tools; name and file name kept.
+    void DeleteContents() override { ResetToNTools(0); }
+    void ChangeVersion(bool changed = true) override;
+
+    const std::vector<VXToolSummary>& GetSummaries() const { return m_summaries; }
+    // Called by a tool when it changed.
+    void ToolChanged(int index);
+    void RebuildSummaries();
+
+    // The list's fields and tools (a TLST section's item body).
+    void SerializeContents(CVXArchive& ar);
+    // Exchanges fields and tools with a list of the same kind (job and slot stay).
+    virtual void SwapContents(CVXToolList& other);
+
+protected:
+    virtual std::unique_ptr<CVXTool> MakeTool() const = 0;
+    virtual void AdoptTools(std::vector<std::unique_ptr<CVXTool>> tools) = 0;
+    void HandleExceededMaxNToolsError(int i);
+
+    int m_kind;
+    CVXJob* m_job = nullptr;
+    int m_slot = -1;
+    uint32_t m_attribute = 0;
+    QString m_name;
+    QString m_fileName;
+    int m_units = 1;
+    uint32_t m_filterCodes = 0;
+    std::vector<VXToolSummary> m_summaries;
+};
+
+class CVXAperListOrDrillRackBase : public CVXToolList {
+public:
+    using CVXToolList::CVXToolList;
+};
+
+template <class T, class Base>
+class AperlistOrDrillrackOrProbetableOrBOMOrPackageList : public Base {
+public:
+    explicit AperlistOrDrillrackOrProbetableOrBOMOrPackageList(int kind) : Base(kind) {}
+
+    int GetNTools() const override { return int(m_tools.size()); }
+    T* GetTool(int i) const { return i >= 0 && i < GetNTools() ? m_tools[size_t(i)].get() : nullptr; }
+    CVXTool* GetToolAt(int i) const override { return GetTool(i); }
+    CVXTool* GetNthTool(int i) override
+    {
+        if (i < 0)
+            return nullptr;
+        if (i >= GetNTools()) {
+            this->HandleExceededMaxNToolsError(i);
+            if (i >= kVXMaxTools)
+                return nullptr;
+            GrowToNTools(i + 1);
+        }
+        return m_tools[size_t(i)].get();
+    }
+    T* AppendNewTool(bool ignoreLimit = false) override
+    {
+        const int n = GetNTools();
+        if (n >= (ignoreLimit ? kVXHardToolCap : kVXMaxTools))
+            return nullptr;
+        Push(std::make_unique<T>());
+        return m_tools.back().get();
+    }
+    // Appends a copy of tool.
+    T* AppendTool(const T& tool)
+    {
+        if (GetNTools() >= kVXMaxTools)
+            return nullptr;
+        Push(std::make_unique<T>(tool));
+        return m_tools.back().get();
+    }
+    bool GrowToNTools(int n) override
+    {
+        if (n > kVXHardToolCap)
+            return false;
+        while (GetNTools() < n)
+            Push(std::make_unique<T>());
+        return true;
+    }
+    void ResetToNTools(int n) override
+    {
+        m_tools.clear();
+        this->m_summaries.clear();
+        GrowToNTools(n);
+        this->ChangeVersion();
+    }
+    void TruncateTools(int n) override
+    {
+        if (n >= 0 && n < GetNTools()) {
+            m_tools.resize(size_t(n));
+            this->m_summaries.resize(size_t(n));
+            this->ChangeVersion();
+        }
+    }
+    bool RemoveToolAt(int i) override
+    {
+        if (i < 0 || i >= GetNTools())
+            return false;
+        m_tools.erase(m_tools.begin() + i);
+        Reindex();
+        this->ChangeVersion();
+        return true;
+    }
+    void CopyFrom(const CVXToolList& other) override
+    {
+        this->Copy(other);
+        m_tools.clear();
+        if (other.GetKind() == this->GetKind()) {
+            for (int i = 0; i < other.GetNTools(); ++i)
+                m_tools.push_back(std::make_unique<T>(static_cast<const T&>(*other.GetToolAt(i))));
+        }
+        Reindex();
+        this->ChangeVersion();
+    }
+
+    void SwapContents(CVXToolList& other) override
+    {
+        Base::SwapContents(other);
+        auto& o = static_cast<AperlistOrDrillrackOrProbetableOrBOMOrPackageList&>(other);
+        m_tools.swap(o.m_tools);
+        Reindex();
+        o.Reindex();
+    }
+
+protected:
+    std::unique_ptr<CVXTool> MakeTool() const override { return std::make_unique<T>(); }
+    void AdoptTools(std::vector<std::unique_ptr<CVXTool>> tools) override
+    {
+        m_tools.clear();
+        for (auto& t : tools)
+            m_tools.push_back(std::unique_ptr<T>(static_cast<T*>(t.release())));
+        Reindex();
+    }
+    void Push(std::unique_ptr<T> tool)
+    {
+        tool->Attach(this, GetNTools());
+        m_tools.push_back(std::move(tool));
+        this->m_summaries.emplace_back();
+        this->ToolChanged(GetNTools() - 1);
+    }
+    void Reindex()
+    {
+        for (size_t i = 0; i < m_tools.size(); ++i)
+            m_tools[i]->Attach(this, int(i));
+        this->RebuildSummaries();
+    }
+
+    std::vector<std::unique_ptr<T>> m_tools;
+};
+
+template <class T>
+class AperlistOrDrillrack : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<T, CVXAperListOrDrillRackBase> {
+public:
+    using AperlistOrDrillrackOrProbetableOrBOMOrPackageList<T, CVXAperListOrDrillRackBase>::
+        AperlistOrDrillrackOrProbetableOrBOMOrPackageList;
+    // Index of the added or found tool in *index.
+    T* AddToolAtEnd(int shape, int32_t width, int32_t height, int = 0)
+    {
+        T* t = this->AppendNewTool();
+        if (t) {
+            t->SetShape(shape);
+            t->SetWidth(width);
+            t->SetHeight(height);
+        }
+        return t;
+    }
+};
+
+class CVXAperList : public AperlistOrDrillrack<CVXAperture> {
+public:
+    CVXAperList() : AperlistOrDrillrack<CVXAperture>(TOOLLIST_APERTURE) {}
+    int GetAperListNum() const { return m_slot; }
+    QString GetStrShortText() const override;
+};
+
+class CVXDrillRack : public AperlistOrDrillrack<CVXDrill> {
+public:
+    CVXDrillRack() : AperlistOrDrillrack<CVXDrill>(TOOLLIST_DRILL) {}
+    int GetDrillRackNum() const { return m_slot - 128; }
+    QString GetStrShortText() const override;
+};
+
+class CVXProbeTable : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXProbe, CVXToolList> {
+public:
+    CVXProbeTable() : AperlistOrDrillrackOrProbetableOrBOMOrPackageList(TOOLLIST_PROBE) {}
+    QString GetStrShortText() const override;
+};
+
+class CVXPackageList : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXPackage, CVXToolList> {
+public:
+    CVXPackageList() : AperlistOrDrillrackOrProbetableOrBOMOrPackageList(TOOLLIST_PACKAGE) {}
+};
+
+class CVXBOM : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXComponent, CVXToolList> {
+public:
+    CVXBOM() : AperlistOrDrillrackOrProbetableOrBOMOrPackageList(TOOLLIST_BOM) {}
+    QString GetStrShortText() const override { return QStringLiteral("BOM"); }
+    CVXPackageList& GetPackageList() { return m_packages; }
+    const CVXPackageList& GetPackageList() const { return m_packages; }
+    void CopyFrom(const CVXToolList& other) override;
+    void DeleteContents() override;
+    void SwapContents(CVXToolList& other) override;
+
+private:
+    CVXPackageList m_packages;
+};

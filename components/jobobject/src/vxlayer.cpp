@@ -1,0 +1,1157 @@
+#include "vxdb/vxlayer.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vxdb/vxjob.h"
+#include "vxdb/vxtool.h"
+
+namespace {
+int32_t ClampCoord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kVXCoordLimit, kVXCoordLimit)); }
+
+void IncludeBox(CVXRect& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    r.Include(ClampCoord(std::min(x0, x1)), ClampCoord(std::min(y0, y1)));
+    r.Include(ClampCoord(std::max(x0, x1)), ClampCoord(std::max(y0, y1)));
+}
+
+double NormAngle(double a)
+{
+    while (a < 0)
+        a += TWO_PI;
+    while (a >= TWO_PI)
+        a -= TWO_PI;
+    return a;
+}
+
+// Centre-line extents of an arc: its end points and the axis extremes inside its sweep.
+void IncludeArc(CVXRect& r, const CVXLineObj& head, const CVXLineObj& cont, int64_t hw, int64_t hh)
+{
+    const double xs = head.GetXStart(), ys = head.GetYStart();
+    const double xe = cont.ContXEnd(), ye = cont.ContYEnd();
+    const double xc = cont.ContXCenter(), yc = cont.ContYCenter();
+    const double radius = std::hypot(xs - xc, ys - yc);
+    const double a0 = std::atan2(ys - yc, xs - xc);
+    const double a1 = std::atan2(ye - yc, xe - xc);
+    const bool full = head.GetXStart() == cont.ContXEnd() && head.GetYStart() == cont.ContYEnd();
+    const bool cw = head.GetIsClockwise();
+    const double sweep = full ? TWO_PI : (cw ? NormAngle(a0 - a1) : NormAngle(a1 - a0));
+    IncludeBox(r, int64_t(xs) - hw, int64_t(ys) - hh, int64_t(xs) + hw, int64_t(ys) + hh);
+    IncludeBox(r, int64_t(xe) - hw, int64_t(ye) - hh, int64_t(xe) + hw, int64_t(ye) + hh);
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * HALF_PI;
+        const double d = cw ? NormAngle(a0 - a) : NormAngle(a - a0);
+        if (d <= sweep) {
+            const int64_t px = std::llround(xc + radius * std::cos(a));
+            const int64_t py = std::llround(yc + radius * std::sin(a));
+            IncludeBox(r, px - hw, py - hh, px + hw, py + hh);
+        }
+    }
+}
+} // namespace
+
+// ---- placements ----
+
+bool CVXStepAndRepeatInfo::IsOriginal() const { return m_layer && m_layer->GetNthStepAndRepeat(0) == this; }
+
+void CVXStepAndRepeatInfo::SetOffset(int32_t x, int32_t y)
+{
+    m_offset = {ClampCoord(x), ClampCoord(y)};
+    UpdateText();
+    if (m_layer)
+        m_layer->ChangeVersion();
+}
+
+void CVXStepAndRepeatInfo::SetTransformMatrix(const CVXOrthoTransformMatrix& m)
+{
+    m_matrix = m;
+    UpdateText();
+    if (m_layer)
+        m_layer->ChangeVersion();
+}
+
+void CVXStepAndRepeatInfo::SetEditCode(unsigned code)
+{
+    m_flags = code & kVXEditCodeMask;
+    if (m_layer)
+        m_layer->ChangeVersion();
+}
+
+void CVXStepAndRepeatInfo::UpdateText()
+{
+    QString t = QStringLiteral("R%1").arg(m_matrix.GetQuarterTurns() * 90);
+    if (m_matrix.IsMirrored())
+        t += (m_matrix.a < 0 || m_matrix.c < 0) ? QStringLiteral("MX") : QStringLiteral("MY");
+    t += QStringLiteral("(%1,%2)")
+             .arg(QString::number(m_offset.x / 1e6, 'f', 4), QString::number(m_offset.y / 1e6, 'f', 4));
+    m_text = t;
+}
+
+CVXRect CVXStepAndRepeatInfo::GetExtents() const
+{
+    CVXRect r = m_layer ? m_layer->GetExtents() : CVXRect::Empty();
+    if (r.IsEmpty())
+        return r;
+    TransformAndOffset(r);
+    return r;
+}
+
+int32_t CVXStepAndRepeatInfo::TransformAndOffsetX(int32_t x, int32_t y) const
+{
+    TransformAndOffset(x, y);
+    return x;
+}
+
+int32_t CVXStepAndRepeatInfo::TransformAndOffsetY(int32_t x, int32_t y) const
+{
+    TransformAndOffset(x, y);
+    return y;
+}
+
+void CVXStepAndRepeatInfo::TransformAndOffset(CVXRect& r) const
+{
+    m_matrix.TransformRect(r);
+    r.OffsetSaturated(m_offset.x, m_offset.y);
+}
+
+CVXPoint CVXStepAndRepeatInfo::GetRelativeCenter() const
+{
+    const CVXPoint c = GetExtents().CenterPoint();
+    const CVXStepAndRepeatInfo* first = m_layer ? m_layer->GetNthStepAndRepeat(0) : nullptr;
+    const CVXPoint o = first ? first->GetExtents().CenterPoint() : CVXPoint{};
+    return {SaturateToInt(int64_t(c.x) - o.x), SaturateToInt(int64_t(c.y) - o.y)};
+}
+
+void CVXStepAndRepeatInfo::SetTransformAndCenter(CVXStepAndRepeatInfo& copy, int code, CVXPoint centre)
+{
+    copy.m_matrix = CVXOrthoTransformMatrix(code);
+    CVXRect r = copy.m_layer ? copy.m_layer->GetExtents() : CVXRect(0, 0, 0, 0);
+    if (r.IsEmpty())
+        r = {0, 0, 0, 0};
+    copy.m_matrix.TransformRect(r);
+    const CVXPoint c = r.CenterPoint();
+    copy.m_offset = {ClampCoord(int64_t(centre.x) - c.x), ClampCoord(int64_t(centre.y) - c.y)};
+    copy.UpdateText();
+    if (copy.m_layer)
+        copy.m_layer->ChangeVersion();
+}
+
+// ---- results ----
+
+CVXResult::CVXResult(const QString& text, CVXResult* parent, int typeId) : m_type(typeId), m_text(text), m_parent(parent)
+{
+}
+
+CVXResult* CVXResult::AppendChild(std::unique_ptr<CVXResult> child)
+{
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+std::unique_ptr<CVXResult> CVXResult::TakeCurrentChild()
+{
+    if (m_cursor >= m_children.size())
+        return nullptr;
+    auto c = std::move(m_children[m_cursor]);
+    m_children.erase(m_children.begin() + std::ptrdiff_t(m_cursor));
+    c->m_parent = nullptr;
+    return c;
+}
+
+CVXResult* CVXResult::GetCurElAndIncrementList()
+{
+    if (m_cursor >= m_children.size())
+        return nullptr;
+    return m_children[m_cursor++].get();
+}
+
+QString CVXResult::GetStrForSeverity(int severity)
+{
+    if (severity <= 0)
+        return QStringLiteral("Message");
+    return severity == 1 ? QStringLiteral("Warning") : QStringLiteral("Error");
+}
+
+std::unique_ptr<CVXResult> CVXResult::Clone(CVXResult* parent) const
+{
+    auto c = std::make_unique<CVXResult>(m_text, parent, m_type);
+    c->m_severity = m_severity;
+    c->m_line = m_line;
+    c->m_data = m_data;
+    for (const auto& child : m_children)
+        c->m_children.push_back(child->Clone(c.get()));
+    return c;
+}
+
+int CVXResult::CountNodes() const
+{
+    int n = 1;
+    for (const auto& c : m_children)
+        n += c->CountNodes();
+    return n;
+}
+
+// ---- data layers ----
+
+CVXDataLayer::CVXDataLayer(CVXJob* job, int slot) : m_job(job), m_slot(slot)
+{
+    m_placements.push_back(std::make_unique<CVXStepAndRepeatInfo>(this));
+}
+
+CVXDataLayer::~CVXDataLayer() = default;
+
+QString CVXDataLayer::GetStrShortText() const { return QStringLiteral("L%1").arg(m_slot + 1); }
+
+QString CVXDataLayer::GetStrText() const
+{
+    const QString name = !m_name.isEmpty() ? m_name : QFileInfo(m_import.path).fileName();
+    return name.isEmpty() ? GetStrShortText() : GetStrShortText() + QLatin1Char(' ') + name;
+}
+
+void CVXDataLayer::SetName(const QString& name)
+{
+    m_name = name;
+    ChangeVersion();
+}
+
+bool CVXDataLayer::IsBlank() const
+{
+    return !HasObjects() && m_membership.none() && m_name.isEmpty() && m_import.path.isEmpty();
+}
+
+bool CVXDataLayer::SetViewState(int state)
+{
+    if (state < 0 || state > 2)
+        return false;
+    m_viewState = state;
+    ChangeVersion();
+    return true;
+}
+
+bool CVXDataLayer::SetPolarity(int polarity)
+{
+    if (polarity < 0 || polarity > 2)
+        return false;
+    m_polarity = polarity;
+    ChangeVersion();
+    return true;
+}
+
+void CVXDataLayer::SetPointColor(int c, int* out)
+{
+    if (out)
+        *out = m_pointColor;
+    m_pointColor = c;
+    ChangeVersion();
+}
+
+void CVXDataLayer::SetLineColor(int c, int* out)
+{
+    if (out)
+        *out = m_lineColor;
+    m_lineColor = c;
+    ChangeVersion();
+}
+
+bool CVXDataLayer::SetToolListNum(int slot, int, int, int* err)
+{
+    if (slot < -1 || slot >= kVXToolListSlots) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_toolList = slot;
+    ChangeVersion();
+    return true;
+}
+
+bool CVXDataLayer::SetAperListNum(int k, int flag, int code, int* err)
+{
+    if (k < 0 || k > 127) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    return SetToolListNum(k, flag, code, err);
+}
+
+bool CVXDataLayer::SetDrillRackNum(int k, int flag, int code, int* err)
+{
+    if (k < 0 || k > 127) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    return SetToolListNum(128 + k, flag, code, err);
+}
+
+CVXToolList* CVXDataLayer::GetToolList() const { return m_job ? m_job->GetToolList(m_toolList) : nullptr; }
+CVXAperList* CVXDataLayer::GetAperList() const { return dynamic_cast<CVXAperList*>(GetToolList()); }
+CVXDrillRack* CVXDataLayer::GetDrillRack() const { return dynamic_cast<CVXDrillRack*>(GetToolList()); }
+CVXBOM* CVXDataLayer::GetBOM() const { return dynamic_cast<CVXBOM*>(GetToolList()); }
+
+int CVXDataLayer::GetKind() const
+{
+    if (m_toolList < 0 || m_toolList >= kVXToolListSlots)
+        return -1;
+    if (m_toolList == kVXBOMSlot)
+        return 3;
+    return m_toolList / 128;
+}
+
+void CVXDataLayer::SetIsOnNthPhysicalLayer(int n, bool on)
+{
+    if (n < 0 || n >= kVXPhysicalLayerSlots)
+        return;
+    m_membership.set(size_t(n), on);
+    if (on && m_job)
+        if (CVXPhysicalLayer* p = m_job->GetNthPhysicalLayer(n))
+            p->SetEmptyMark(false);
+    ChangeVersion();
+}
+
+bool CVXDataLayer::IsOnNthPhysicalLayer(int n) const
+{
+    if (n < 0 || n >= kVXPhysicalLayerSlots)
+        return false;
+    if (m_membership.test(size_t(n)))
+        return true;
+    // A through drill layer lies on every physical layer.
+    return n > 0 && m_membership.test(0) && IsHoleOrRoutLayer();
+}
+
+void CVXDataLayer::ClearPhysicalLayerMembership()
+{
+    m_membership.reset();
+    ChangeVersion();
+}
+
+int CVXDataLayer::GetPhysicalLayerMembership() const
+{
+    if (m_membership.none())
+        return -1;
+    if (m_membership.test(0))
+        return 0;
+    for (int i = 1; i < kVXPhysicalLayerSlots; ++i)
+        if (m_membership.test(size_t(i)))
+            return i;
+    return -1;
+}
+
+void CVXDataLayer::SetMembership(const std::bitset<128>& m)
+{
+    m_membership = m;
+    ChangeVersion();
+}
+
+bool CVXDataLayer::IsBottom() const
+{
+    for (int i = 1; i < kVXPhysicalLayerSlots; ++i)
+        if (m_membership.test(size_t(i))) {
+            const CVXPhysicalLayer* p = m_job ? m_job->GetNthPhysicalLayer(i) : nullptr;
+            return p && p->GetSide() == 1;
+        }
+    return false;
+}
+
+void CVXDataLayer::NoteAppend(bool clear, bool line)
+{
+    (void)line;
+    if (clear)
+        m_hasClear = true;
+    const bool lastClear = m_runs.empty() ? false : m_runs.back().clear;
+    if (clear != lastClear) {
+        m_runs.push_back({m_points.GetSlotCount(), m_lines.GetSlotCount(), clear});
+    }
+    m_modified = true;
+    ++m_changeCount;
+    if (m_job)
+        m_job->ChangeVersion();
+}
+
+VXObjPos CVXDataLayer::AppendPoint(const CVXPointObj& obj)
+{
+    if (!VXIsStorableCoord(obj.x0) || !VXIsStorableCoord(obj.y))
+        return {};
+    NoteAppend(obj.IsClear(), false);
+    auto [c, s] = m_points.Append(&obj, 1);
+    return {c, s};
+}
+
+VXObjPos CVXDataLayer::AppendLines(const CVXLineObj* records, int32_t count, bool clear)
+{
+    NoteAppend(clear, true);
+    auto [c, s] = m_lines.Append(records, count);
+    return {c, s};
+}
+
+VXObjPos CVXDataLayer::AppendLine(const CVXLineObj& obj)
+{
+    if (!VXIsStorableCoord(obj.x0) || !VXIsStorableCoord(obj.x1))
+        return {};
+    if (obj.IsArcOrTestPoint() ? !obj.IsTestPoint() : !VXIsStorableCoord(obj.y0) || !VXIsStorableCoord(obj.y1))
+        return {};
+    return AppendLines(&obj, 1, obj.IsClear());
+}
+
+VXObjPos CVXDataLayer::AppendArc(const CVXLineObj arc[2])
+{
+    const CVXLineObj& h = arc[0];
+    const CVXLineObj& c = arc[1];
+    if (!h.IsArcHead() || c.x0 != kVXMarkerArcContinuation)
+        return {};
+    for (int64_t v : {int64_t(h.x0), int64_t(h.x1), int64_t(c.ContXEnd()), int64_t(c.y0), int64_t(c.x1), int64_t(c.y1)})
+        if (!VXIsStorableCoord(v))
+            return {};
+    if (c.ContRadius() > uint32_t(kVXCoordLimit))
+        return {};
+    return AppendLines(arc, 2, h.IsClear());
+}
+
+VXObjPos CVXDataLayer::AppendPolygon(const std::vector<CVXLineObj>& records, const std::vector<int>& contourStarts)
+{
+    if (records.empty() || records.size() > size_t(1) << 24)
+        return {};
+    std::vector<CVXLineObj> edges = records;
+    // Head index of every edge (an arc's continuation belongs to the edge before it).
+    std::vector<int> heads;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        CVXLineObj& e = edges[i];
+        if (e.x0 == kVXMarkerArcContinuation)
+            continue;
+        if (e.x0 == kVXMarkerPurged)
+            return {};
+        if (e.IsArcHead() && (i + 1 >= edges.size() || edges[i + 1].x0 != kVXMarkerArcContinuation))
+            return {};
+        e.SetPolygonMarks(0);
+        heads.push_back(int(i));
+    }
+    if (heads.empty())
+        return {};
+    std::vector<int> starts{0};
+    for (int s : contourStarts)
+        if (s > 0 && s < int(edges.size()) && std::find(heads.begin(), heads.end(), s) != heads.end() && s > starts.back())
+            starts.push_back(s);
+    // Last head of each contour.
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const int first = starts[k];
+        const int end = k + 1 < starts.size() ? starts[k + 1] : int(edges.size());
+        int last = first;
+        for (int h : heads)
+            if (h >= first && h < end)
+                last = h;
+        const bool finalContour = k + 1 == starts.size();
+        unsigned m = edges[size_t(first)].GetPolygonMarks() | (k == 0 ? kVXPolyFirst : kVXPolyContourFirst);
+        edges[size_t(first)].SetPolygonMarks(m);
+        m = edges[size_t(last)].GetPolygonMarks() | (finalContour ? kVXPolyLast : kVXPolyContourLast);
+        edges[size_t(last)].SetPolygonMarks(m);
+    }
+    const bool clear = edges[0].IsClear();
+    const VXObjPos pos = AppendLines(edges.data(), int32_t(edges.size()), clear);
+    VXChunk<CVXLineObj>* chunk = m_lines.GetChunk(pos.chunk);
+    VXChunkPolygon poly;
+    poly.first = pos.slot;
+    poly.last = pos.slot + int32_t(edges.size()) - 1;
+    chunk->Polygons().push_back(poly);
+    return pos;
+}
+
+uint32_t CVXDataLayer::AddPartText(const QString& text)
+{
+    m_partTexts.push_back(text);
+    return uint32_t(m_partTexts.size() - 1);
+}
+
+const QString& CVXDataLayer::GetPartText(uint32_t index) const
+{
+    static const QString empty;
+    return index < m_partTexts.size() ? m_partTexts[index] : empty;
+}
+
+namespace {
+template <class Obj>
+bool HasObjectsIn(const VXChunkList<Obj>& list, unsigned require, unsigned exclude, bool includeHidden,
+                  const CVXToolList* tools)
+{
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        const auto* chunk = list.GetChunk(c);
+        for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+            const Obj& o = (*chunk)[s];
+            if (o.IsMarkerSlot())
+                continue;
+            const unsigned code = o.GetEditCode();
+            if ((exclude & code) || (require && !(require & code)))
+                continue;
+            if (!includeHidden && tools) {
+                const auto& sum = tools->GetSummaries();
+                const int t = o.GetToolNumber();
+                if (t < int(sum.size()) && sum[size_t(t)].hidden)
+                    continue;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Obj>
+int64_t CountObjects(const VXChunkList<Obj>& list)
+{
+    int64_t n = 0;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        const auto* chunk = list.GetChunk(c);
+        for (int32_t s = 0; s < chunk->GetCount(); ++s)
+            if (!(*chunk)[s].IsMarkerSlot())
+                ++n;
+    }
+    return n;
+}
+} // namespace
+
+bool CVXDataLayer::HasPoints(unsigned require, unsigned exclude, bool includeHidden) const
+{
+    return HasObjectsIn(m_points, require, exclude, includeHidden, GetToolList());
+}
+
+bool CVXDataLayer::HasLines(unsigned require, unsigned exclude, bool includeHidden) const
+{
+    return HasObjectsIn(m_lines, require, exclude, includeHidden, GetToolList());
+}
+
+int64_t CVXDataLayer::CountPoints() const { return CountObjects(m_points); }
+int64_t CVXDataLayer::CountLines() const { return CountObjects(m_lines); }
+
+CVXStepAndRepeatInfo* CVXDataLayer::AddStepAndRepeat(CVXPoint offset, int code)
+{
+    if (GetStepAndRepeatCount() >= kVXMaxPlacements)
+        return nullptr;
+    auto p = std::make_unique<CVXStepAndRepeatInfo>(this);
+    p->m_matrix = CVXOrthoTransformMatrix(code);
+    p->m_offset = {ClampCoord(offset.x), ClampCoord(offset.y)};
+    p->UpdateText();
+    m_placements.push_back(std::move(p));
+    ChangeVersion();
+    return m_placements.back().get();
+}
+
+bool CVXDataLayer::RemoveStepAndRepeat(int i)
+{
+    if (i <= 0 || i >= GetStepAndRepeatCount())
+        return false;
+    m_placements.erase(m_placements.begin() + i);
+    ChangeVersion();
+    return true;
+}
+
+void CVXDataLayer::ToolHalfSize(int tool, int32_t* hw, int32_t* hh) const
+{
+    *hw = *hh = 0;
+    const CVXToolList* list = GetToolList();
+    if (!list)
+        return;
+    const auto& sum = list->GetSummaries();
+    if (tool >= 0 && tool < int(sum.size())) {
+        *hw = sum[size_t(tool)].halfWidth;
+        *hh = sum[size_t(tool)].halfHeight;
+    }
+}
+
+void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
+{
+    CVXRect ext = CVXRect::Empty();
+    unsigned editUnion = 0;
+    int32_t netMin = 0, netMax = 0;
+    const auto noteNet = [&](int net) {
+        if (net == 0)
+            return;
+        if (netMin == 0 || net < netMin)
+            netMin = net;
+        if (net > netMax)
+            netMax = net;
+    };
+    if (kind == 0) {
+        const auto* chunk = m_points.GetChunk(c);
+        for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+            const CVXPointObj& o = (*chunk)[s];
+            if (o.IsMarkerSlot())
+                continue;
+            int32_t hw, hh;
+            ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+            if (o.GetOrientFlags() & 1)
+                std::swap(hw, hh);
+            if (o.GetRotationMilliDegrees() != 0) {
+                const int64_t d = std::llround(std::ceil(std::hypot(double(hw), double(hh))));
+                hw = hh = int32_t(std::min<int64_t>(d, kVXCoordLimit));
+            }
+            IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
+            editUnion |= o.GetEditCode();
+            noteNet(o.GetNetCode());
+        }
+        VXChunkSummary& sum = m_points.Summary(c);
+        sum.extents = ext;
+        sum.editUnion = editUnion;
+        sum.netMin = netMin;
+        sum.netMax = netMax;
+        sum.dirty = false;
+        return;
+    }
+    auto* chunk = m_lines.GetChunk(c);
+    for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+        const CVXLineObj& o = (*chunk)[s];
+        if (o.IsMarkerSlot())
+            continue;
+        int32_t hw, hh;
+        ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+        if (o.IsArcHead()) {
+            if (s + 1 < chunk->GetCount())
+                IncludeArc(ext, o, (*chunk)[s + 1], hw, hh);
+        } else if (o.IsTestPoint()) {
+            IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
+        } else {
+            IncludeBox(ext, int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+                       int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
+        }
+        editUnion |= o.GetEditCode();
+        noteNet(o.GetNetCode());
+    }
+    VXChunkSummary& sum = m_lines.Summary(c);
+    sum.extents = ext;
+    sum.editUnion = editUnion;
+    sum.netMin = netMin;
+    sum.netMax = netMax;
+    sum.dirty = false;
+    // Polygon extents for box filters that must yield whole polygons.
+    for (VXChunkPolygon& p : chunk->Polygons()) {
+        p.extents = CVXRect::Empty();
+        for (int32_t s = p.first; s <= p.last && s < chunk->GetCount(); ++s) {
+            const CVXLineObj& o = (*chunk)[s];
+            if (o.IsMarkerSlot())
+                continue;
+            int32_t hw, hh;
+            ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+            if (o.IsArcHead() && s + 1 <= p.last)
+                IncludeArc(p.extents, o, (*chunk)[s + 1], hw, hh);
+            else
+                IncludeBox(p.extents, int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+                           int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
+        }
+    }
+}
+
+namespace {
+template <class Obj>
+void RebuildGroups(VXChunkList<Obj>& list)
+{
+    const int32_t n = list.GetChunkCount();
+    for (int32_t g = 0; g < n; g += kVXChunkGroup) {
+        VXChunkSummary& head = list.Summary(g);
+        head.groupExtents = CVXRect::Empty();
+        head.groupEditUnion = 0;
+        head.groupNetMin = 0;
+        head.groupNetMax = 0;
+        const int32_t end = std::min(g + kVXChunkGroup, n);
+        for (int32_t c = g; c < end; ++c) {
+            const VXChunkSummary& s = list.Summary(c);
+            if (!s.extents.IsEmpty())
+                head.groupExtents.Include(s.extents);
+            head.groupEditUnion |= s.editUnion;
+            if (s.netMin != 0 && (head.groupNetMin == 0 || s.netMin < head.groupNetMin))
+                head.groupNetMin = s.netMin;
+            head.groupNetMax = std::max(head.groupNetMax, s.netMax);
+        }
+        head.groupNext = end < n ? end : -1;
+    }
+}
+} // namespace
+
+void CVXDataLayer::UpdateExtents(int kind, unsigned)
+{
+    if (kind == 0 || kind == 2) {
+        if (!m_points.IsTreeValid()) {
+            for (int32_t c = 0; c < m_points.GetChunkCount(); ++c)
+                if (m_points.Summary(c).dirty)
+                    RecomputeSummary(0, c);
+            RebuildGroups(m_points);
+            m_points.SetTreeValid();
+        }
+    }
+    if (kind == 1 || kind == 2) {
+        if (!m_lines.IsTreeValid()) {
+            for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c)
+                if (m_lines.Summary(c).dirty)
+                    RecomputeSummary(1, c);
+            RebuildGroups(m_lines);
+            m_lines.SetTreeValid();
+        }
+    }
+}
+
+CVXRect CVXDataLayer::GetExtents() const
+{
+    auto* self = const_cast<CVXDataLayer*>(this);
+    self->UpdateExtents(2);
+    CVXRect r = CVXRect::Empty();
+    for (int32_t c = 0; c < m_points.GetChunkCount(); ++c)
+        if (!m_points.Summary(c).extents.IsEmpty())
+            r.Include(m_points.Summary(c).extents);
+    for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c)
+        if (!m_lines.Summary(c).extents.IsEmpty())
+            r.Include(m_lines.Summary(c).extents);
+    return r;
+}
+
+bool CVXDataLayer::GetStepAndRepeatExtents(CVXRect* out, unsigned require, unsigned exclude) const
+{
+    CVXRect r = CVXRect::Empty();
+    for (const auto& p : m_placements) {
+        const unsigned f = p->GetEditCode();
+        if ((exclude & f) || (require && !(require & f)))
+            continue;
+        const CVXRect e = p->GetExtents();
+        if (!e.IsEmpty())
+            r.Include(e);
+    }
+    if (out)
+        *out = r;
+    return !r.IsEmpty();
+}
+
+void CVXDataLayer::OnObjectChanged(CVXDrawRef& ref)
+{
+    if (m_job && m_job->GetBusyCount() == 0 && m_job->GetFunctionPtrs().objectChanged)
+        m_job->GetFunctionPtrs().objectChanged(ref);
+}
+
+void CVXDataLayer::NoteRecordChanged(int kind, int32_t chunk, unsigned oldEditCode)
+{
+    const unsigned bits = oldEditCode == 0 ? kVXEditCodeMask : oldEditCode;
+    if (kind == 0) {
+        m_changedPoints |= bits;
+        if (chunk >= 0 && chunk < m_points.GetChunkCount())
+            m_points.MarkDirty(chunk);
+    } else {
+        m_changedLines |= bits;
+        if (chunk >= 0 && chunk < m_lines.GetChunkCount())
+            m_lines.MarkDirty(chunk);
+    }
+    m_modified = true;
+    ++m_changeCount;
+    if (m_job)
+        m_job->ChangeVersion();
+}
+
+void CVXDataLayer::ChangeVersion(bool changed)
+{
+    if (!changed)
+        return;
+    m_modified = true;
+    ++m_changeCount;
+    if (m_job)
+        m_job->ChangeVersion();
+}
+
+namespace {
+unsigned ApplyOp(int op, unsigned code, unsigned bits)
+{
+    switch (op) {
+    case 0: code |= bits; break;
+    case 1: code ^= bits; break;
+    default:
+        code &= ~bits;
+        if (bits & kVXEditMarked)
+            code &= ~(kVXEditStartMarked | kVXEditEndMarked);
+        break;
+    }
+    return code & kVXEditCodeMask;
+}
+
+template <class Obj>
+void ChangeCodes(VXChunkList<Obj>& list, int op, unsigned bits, unsigned require, int64_t* markedDelta)
+{
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        auto* chunk = list.GetChunk(c);
+        bool touched = false;
+        for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+            Obj& o = (*chunk)[s];
+            if (o.IsMarkerSlot())
+                continue;
+            const unsigned code = o.GetEditCode();
+            if (require && !(require & code))
+                continue;
+            const unsigned now = ApplyOp(op, code, bits);
+            if (now != code) {
+                *markedDelta += int((now & kVXEditMarked) != 0) - int((code & kVXEditMarked) != 0);
+                o.SetEditCodeRaw(now);
+                touched = true;
+            }
+        }
+        if (touched)
+            list.MarkDirty(c);
+    }
+}
+} // namespace
+
+void CVXDataLayer::ChangeEditCodes(int op, unsigned bits, unsigned require, int kind)
+{
+    int64_t dp = 0, dl = 0;
+    if (kind == 0 || kind == 1)
+        ChangeCodes(m_points, op, bits, require, &dp);
+    if (kind == 0 || kind == 2)
+        ChangeCodes(m_lines, op, bits, require, &dl);
+    m_changedPoints |= bits;
+    m_changedLines |= bits;
+    ChangeVersion();
+    if (m_job) {
+        m_job->AdjustMarkedCount(0, dp);
+        m_job->AdjustMarkedCount(1, dl);
+    }
+}
+
+void CVXDataLayer::MapToolUse(const std::vector<uint32_t>& map, int, int, int)
+{
+    const auto remap = [&map](auto& list) {
+        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+            auto* chunk = list.GetChunk(c);
+            for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+                auto& o = (*chunk)[s];
+                if (o.IsMarkerSlot())
+                    continue;
+                const int t = o.GetToolNumber();
+                if (t < int(map.size()) && map[size_t(t)] <= uint32_t(kVXMaxToolNumber))
+                    o.SetToolNumberRaw(int(map[size_t(t)]));
+            }
+            list.MarkDirty(c);
+        }
+    };
+    remap(m_points);
+    remap(m_lines);
+    ChangeVersion();
+}
+
+void CVXDataLayer::RecountMarked(int64_t* points, int64_t* lines) const
+{
+    const auto count = [](const auto& list) {
+        int64_t n = 0;
+        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+            const auto* chunk = list.GetChunk(c);
+            for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+                const auto& o = (*chunk)[s];
+                if (!o.IsMarkerSlot() && (o.GetEditCode() & kVXEditMarked))
+                    ++n;
+            }
+        }
+        return n;
+    };
+    *points = count(m_points);
+    *lines = count(m_lines);
+}
+
+void CVXDataLayer::Copy(const CVXDataLayer& other, int withObjects, int)
+{
+    m_name = other.m_name;
+    m_import = other.m_import;
+    m_import.importMark = false;
+    m_viewState = other.m_viewState;
+    m_polarity = other.m_polarity;
+    m_pointColor = other.m_pointColor;
+    m_lineColor = other.m_lineColor;
+    m_toolList = other.m_toolList;
+    m_membership = other.m_membership;
+    m_placements.clear();
+    for (const auto& p : other.m_placements) {
+        auto c = std::make_unique<CVXStepAndRepeatInfo>(this);
+        c->m_offset = p->m_offset;
+        c->m_matrix = p->m_matrix;
+        c->m_flags = p->m_flags;
+        c->UpdateText();
+        m_placements.push_back(std::move(c));
+    }
+    m_results = other.m_results ? other.m_results->Clone() : nullptr;
+    if (withObjects) {
+        m_points.Clear();
+        m_lines.Clear();
+        for (int32_t c = 0; c < other.m_points.GetChunkCount(); ++c) {
+            const auto* ch = other.m_points.GetChunk(c);
+            m_points.AppendChunkCopy(*ch);
+        }
+        for (int32_t c = 0; c < other.m_lines.GetChunkCount(); ++c) {
+            const auto* ch = other.m_lines.GetChunk(c);
+            m_lines.AppendChunkCopy(*ch);
+        }
+        m_partTexts = other.m_partTexts;
+        m_runs = other.m_runs;
+        m_hasClear = other.m_hasClear;
+    }
+    ChangeVersion();
+}
+
+void CVXDataLayer::DeleteContents()
+{
+    m_name.clear();
+    m_import = {};
+    m_results.reset();
+    m_viewState = 2;
+    m_polarity = 0;
+    m_pointColor = 0;
+    m_lineColor = 0;
+    m_toolList = -1;
+    m_membership.reset();
+    m_points.Clear();
+    m_lines.Clear();
+    m_partTexts.clear();
+    m_placements.clear();
+    m_placements.push_back(std::make_unique<CVXStepAndRepeatInfo>(this));
+    m_runs.clear();
+    m_hasClear = false;
+    m_changedPoints = m_changedLines = 0;
+    explorerShown = explorerSelected = 0;
+    ChangeVersion();
+}
+
+void CVXDataLayer::Compact()
+{
+    const auto compact = [](auto& list) {
+        using Obj = std::remove_reference_t<decltype((*list.GetChunk(0))[0])>;
+        VXChunkList<std::remove_const_t<Obj>> fresh;
+        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+            const auto* ch = list.GetChunk(c);
+            std::vector<std::remove_const_t<Obj>> keep;
+            for (int32_t s = 0; s < ch->GetCount(); ++s)
+                if (!(*ch)[s].IsPurged())
+                    keep.push_back((*ch)[s]);
+            if (!keep.empty())
+                fresh.AppendChunkCopy(keep.data(), int32_t(keep.size()));
+        }
+        list = std::move(fresh);
+    };
+    if (m_points.GetChunkCount() > 0)
+        compact(m_points);
+    // Line chunks stay as they are: their polygon tables and arc pairs index slots.
+    ChangeVersion();
+}
+
+// ---- physical layers ----
+
+CVXPhysicalLayer::CVXPhysicalLayer(CVXJob* job, int slot) : m_job(job), m_slot(slot)
+{
+    if (slot == 0) {
+        m_type = 1;
+        m_side = 3;
+        m_name = QStringLiteral("Through");
+    }
+}
+
+QString CVXPhysicalLayer::GetStrText() const
+{
+    return m_name.isEmpty() ? GetStrShortText() : GetStrShortText() + QLatin1Char(' ') + m_name;
+}
+
+bool CVXPhysicalLayer::SetType(int type)
+{
+    if (type < 0 || type > 19)
+        return false;
+    m_type = type;
+    ChangeVersion();
+    return true;
+}
+
+QString CVXPhysicalLayer::GetTypeNameForType(int type)
+{
+    static const char* const names[20] = {"Undefined",     "Through",       "Signal",
+                                          "Solder Mask",   "Silk Screen",   "Solder Paste",
+                                          "Parts",         "Mechanical",    "Board Outline",
+                                          "Dielectric",    "Documentation", "Rout/Score",
+                                          "Probe Points",  "Peelable Mask", "Carbon Ink",
+                                          "Coverlay",      "Power/Ground Plane", "Mixed Signal/Plane",
+                                          "Drawing",       "Other"};
+    return type >= 0 && type < 20 ? QString::fromLatin1(names[type]) : QString();
+}
+
+bool CVXPhysicalLayer::SetSide(int side)
+{
+    if (side < 0 || side > 3)
+        return false;
+    m_side = side;
+    ChangeVersion();
+    return true;
+}
+
+bool CVXPhysicalLayer::SetSignalType(int t)
+{
+    if (t < 0 || t > 2)
+        return false;
+    m_signal = t;
+    ChangeVersion();
+    return true;
+}
+
+bool CVXPhysicalLayer::IsPlaceholder() const
+{
+    if (m_slot == 0)
+        return false;
+    return m_name.isEmpty() && m_type == 0 && m_side == 3 && m_signal == 0 && m_facesDown == 0 && m_spare == 0;
+}
+
+template <class F>
+void CVXPhysicalLayer::ForEachShownDataLayer(F f) const
+{
+    if (!m_job)
+        return;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        CVXDataLayer* d = m_job->GetNthDataLayer(i);
+        if (d && d->IsExplicitlyOnNthPhysicalLayer(m_slot) && !d->IsHoleOrRoutLayer() && !d->IsBlank())
+            f(d);
+    }
+}
+
+bool CVXPhysicalLayer::ContainsAnyDataLayer() const
+{
+    if (!m_job)
+        return false;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* d = m_job->GetNthDataLayer(i);
+        if (d && !d->IsBlank() && d->IsExplicitlyOnNthPhysicalLayer(m_slot))
+            return true;
+    }
+    return false;
+}
+
+bool CVXPhysicalLayer::ContainsNegativeDataLayers() const
+{
+    if (!m_job)
+        return false;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* d = m_job->GetNthDataLayer(i);
+        if (d && d->IsExplicitlyOnNthPhysicalLayer(m_slot) && d->GetPolarity() != 0)
+            return true;
+    }
+    return false;
+}
+
+void CVXPhysicalLayer::SetDataLayersViewOnly() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(1); }); }
+void CVXPhysicalLayer::SetDataLayersHidden() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(0); }); }
+void CVXPhysicalLayer::SetDataLayersEditable() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(2); }); }
+
+void CVXPhysicalLayer::SetHiddenDataLayersVisible()
+{
+    ForEachShownDataLayer([](CVXDataLayer* d) {
+        if (d->GetViewState() == 0)
+            d->SetViewState(1);
+    });
+}
+
+void CVXPhysicalLayer::SetEditableDataLayersNonEditable()
+{
+    ForEachShownDataLayer([](CVXDataLayer* d) {
+        if (d->GetViewState() == 2)
+            d->SetViewState(1);
+    });
+}
+
+int CVXPhysicalLayer::AreDataLayersVisible() const
+{
+    int total = 0, yes = 0;
+    ForEachShownDataLayer([&](CVXDataLayer* d) {
+        ++total;
+        yes += d->GetViewState() != 0;
+    });
+    return yes == 0 ? 0 : (yes == total ? 1 : 2);
+}
+
+int CVXPhysicalLayer::AreDataLayersEditable() const
+{
+    int total = 0, yes = 0;
+    ForEachShownDataLayer([&](CVXDataLayer* d) {
+        ++total;
+        yes += d->GetViewState() == 2;
+    });
+    return yes == 0 ? 0 : (yes == total ? 1 : 2);
+}
+
+void CVXPhysicalLayer::SetDataLayersLineColor(int colour, int)
+{
+    ForEachShownDataLayer([colour](CVXDataLayer* d) { d->SetLineColor(colour); });
+}
+
+void CVXPhysicalLayer::SetDataLayersPointColor(int colour, int)
+{
+    ForEachShownDataLayer([colour](CVXDataLayer* d) { d->SetPointColor(colour); });
+}
+
+void CVXPhysicalLayer::DeleteContents()
+{
+    if (m_slot == 0)
+        return;
+    m_name.clear();
+    m_type = 0;
+    m_side = 3;
+    m_signal = 0;
+    m_facesDown = 0;
+    m_spare = 0;
+    explorerShown = explorerSelected = 0;
+    ChangeVersion();
+}
+
+void CVXPhysicalLayer::ChangeVersion(bool changed)
+{
+    if (changed && m_job)
+        m_job->ChangeVersion();
+}
+
+void CVXPhysicalLayer::CopySettings(const CVXPhysicalLayer& other)
+{
+    m_name = other.m_name;
+    m_type = other.m_type;
+    m_side = other.m_side;
+    m_signal = other.m_signal;
+    m_facesDown = other.m_facesDown;
+    m_spare = other.m_spare;
+    explorerShown = other.explorerShown;
+    explorerSelected = other.explorerSelected;
+    ChangeVersion();
+}
+
+void CVXDataLayer::SwapContents(CVXDataLayer& o)
+{
+    std::swap(m_name, o.m_name);
+    std::swap(m_import, o.m_import);
+    std::swap(m_results, o.m_results);
+    std::swap(m_viewState, o.m_viewState);
+    std::swap(m_polarity, o.m_polarity);
+    std::swap(m_pointColor, o.m_pointColor);
+    std::swap(m_lineColor, o.m_lineColor);
+    std::swap(m_toolList, o.m_toolList);
+    std::swap(m_membership, o.m_membership);
+    std::swap(m_points, o.m_points);
+    std::swap(m_lines, o.m_lines);
+    std::swap(m_partTexts, o.m_partTexts);
+    std::swap(m_placements, o.m_placements);
+    std::swap(m_runs, o.m_runs);
+    std::swap(m_hasClear, o.m_hasClear);
+    std::swap(m_changedPoints, o.m_changedPoints);
+    std::swap(m_changedLines, o.m_changedLines);
+    std::swap(explorerShown, o.explorerShown);
+    std::swap(explorerSelected, o.explorerSelected);
+    for (auto& p : m_placements)
+        p->m_layer = this;
+    for (auto& p : o.m_placements)
+        p->m_layer = &o;
+    ChangeVersion();
+    o.ChangeVersion();
+}
+
+void CVXPhysicalLayer::SwapContents(CVXPhysicalLayer& o)
+{
+    std::swap(m_name, o.m_name);
+    std::swap(m_type, o.m_type);
+    std::swap(m_side, o.m_side);
+    std::swap(m_signal, o.m_signal);
+    std::swap(m_facesDown, o.m_facesDown);
+    std::swap(m_spare, o.m_spare);
+    std::swap(explorerShown, o.explorerShown);
+    std::swap(explorerSelected, o.explorerSelected);
+    ChangeVersion();
+}

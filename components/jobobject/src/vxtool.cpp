@@ -1,0 +1,807 @@
+#include "vxdb/vxtool.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include "vxdb/vxarchive.h"
+#include "vxdb/vxjob.h"
+
+namespace {
+constexpr int kMaxParams = 64;
+constexpr uint32_t kMaxElements = 100'000;
+
+const char* const kShapeNames[kShapeCount] = {"Draw",         "Round",  "Octagon",     "Square", "Rectangle",
+                                              "Oblong",       "Donut",  "Square Donut", "Target", "Custom",
+                                              "Circle",       "Custom Part", "Null",    "Unknown"};
+
+const char* const kFormulaNames[] = {"Diamond",   "Round Thermal", "Square Thermal", "Rounded Rectangle",
+                                     "Chamfered Rectangle", "Bullet", "Text"};
+
+int32_t HalfUp(int32_t v) { return int32_t((int64_t(v) + 1) / 2); }
+
+void SerializeCoord(CVXArchive& ar, int32_t& v)
+{
+    if (ar.IsStoring())
+        ar.WriteI32(v);
+    else
+        v = ar.ReadI32In(-kVXCoordLimit, kVXCoordLimit, "coordinate");
+}
+} // namespace
+
+// ---- parameters and descriptions ----
+
+const QString& CVXFormulaCustomParameter::GetNthChoice(int n) const
+{
+    static const QString empty;
+    return n >= 0 && n < int(choices.size()) ? choices[size_t(n)] : empty;
+}
+
+void CVXCustomToolDescription::SetName(const QString& name, bool, bool, int)
+{
+    m_name = name;
+}
+
+QString CVXCustomToolDescription::GetShapeName() const
+{
+    if (m_formulaShape >= 15 && m_formulaShape <= 21)
+        return QString::fromLatin1(kFormulaNames[m_formulaShape - 15]);
+    return QFileInfo(m_name).completeBaseName();
+}
+
+int CVXCustomToolDescription::GetParamSet(CVXFormulaCustomParamSet& set, int) const
+{
+    set.params = m_params;
+    return int(m_params.size());
+}
+
+int CVXCustomToolDescription::SetParamSet(const CVXFormulaCustomParamSet& set, int)
+{
+    if (set.params.size() != m_params.size())
+        return 0;
+    for (size_t i = 0; i < m_params.size(); ++i)
+        if (set.params[i].kind != m_params[i].kind)
+            return 0;
+    for (const auto& p : set.params)
+        if (p.kind == CVXFormulaCustomParameter::Length && (p.nmValue <= 0 || p.nmValue > kVXCoordLimit))
+            return 0;
+    m_params = set.params;
+    return 1;
+}
+
+void CVXCustomToolDescription::SetElements(std::vector<VXElement> elements) { m_elements = std::move(elements); }
+
+int CVXCustomToolDescription::Compare(const CVXCustomToolDescription& other, int, int, int) const
+{
+    return *this == other ? 0 : 1;
+}
+
+bool CVXCustomToolDescription::CheckForNegativeData() const
+{
+    return std::any_of(m_elements.begin(), m_elements.end(), [](const VXElement& e) { return e.negative; });
+}
+
+void CVXCustomToolDescription::Serialize(CVXArchive& ar)
+{
+    ar.BeginItem();
+    if (ar.IsStoring()) {
+        ar.WriteI32(m_formulaShape);
+        ar.WriteString(m_name);
+        ar.WriteU32(uint32_t(m_params.size()));
+        for (const auto& p : m_params) {
+            ar.WriteI32(p.kind);
+            ar.WriteString(p.name);
+            ar.WriteI32(p.nmValue);
+            ar.WriteDouble(p.value);
+            ar.WriteString(p.strValue);
+            ar.WriteU32(uint32_t(p.choices.size()));
+            for (const auto& c : p.choices)
+                ar.WriteString(c);
+        }
+        ar.WriteU32(uint32_t(m_elements.size()));
+        for (const auto& e : m_elements) {
+            ar.WriteI32(e.kind);
+            for (int32_t v : {e.x1, e.y1, e.x2, e.y2, e.xc, e.yc, e.r, e.width})
+                ar.WriteI32(v);
+            ar.WriteI32(e.lineType);
+            ar.WriteBool(e.negative);
+            ar.WriteU8(uint8_t(e.polygonMarks));
+            ar.WriteString(e.text);
+        }
+    } else {
+        const int shape = ar.ReadEnum({0, 14, 15, 16, 17, 18, 19, 20, 21}, "formula shape");
+        QString name = ar.ReadString();
+        std::vector<CVXFormulaCustomParameter> params;
+        const uint32_t np = ar.ReadCount(kMaxParams, 29, "parameter count");
+        for (uint32_t i = 0; i < np; ++i) {
+            CVXFormulaCustomParameter p;
+            p.kind = ar.ReadEnum({0, 1, 2}, "parameter kind");
+            p.name = ar.ReadString();
+            p.nmValue = ar.ReadI32();
+            p.value = ar.ReadDouble();
+            p.strValue = ar.ReadString();
+            const uint32_t nc = ar.ReadCount(256, 4, "choice count");
+            for (uint32_t c = 0; c < nc; ++c)
+                p.choices.push_back(ar.ReadString());
+            params.push_back(std::move(p));
+        }
+        std::vector<VXElement> elements;
+        const uint32_t ne = ar.ReadCount(kMaxElements, 46, "element count");
+        elements.reserve(ne);
+        for (uint32_t i = 0; i < ne; ++i) {
+            VXElement e;
+            e.kind = ar.ReadEnum({3, 4, 5, 6, 7, 14}, "element kind");
+            for (int32_t* v : {&e.x1, &e.y1, &e.x2, &e.y2, &e.xc, &e.yc})
+                SerializeCoord(ar, *v);
+            e.r = ar.ReadI32In(-kVXCoordLimit, kVXCoordLimit, "radius");
+            e.width = ar.ReadI32In(0, kVXCoordLimit, "line width");
+            e.lineType = ar.ReadEnum({0, 9, 11}, "line type");
+            e.negative = ar.ReadBool();
+            e.polygonMarks = ar.ReadU8() & 0x1D;
+            e.text = ar.ReadString(4096);
+            elements.push_back(std::move(e));
+        }
+        m_formulaShape = shape;
+        m_name = std::move(name);
+        m_params = std::move(params);
+        m_elements = std::move(elements);
+    }
+    ar.EndItem();
+}
+
+// ---- tools ----
+
+CVXTool::CVXTool(const CVXTool& other) : CVXObject() { *this = other; }
+
+CVXTool& CVXTool::operator=(const CVXTool& other)
+{
+    if (this == &other)
+        return *this;
+    // The owning list and the index stay: they are the slot's, not the values'.
+    m_selectCode = other.m_selectCode;
+    m_status = other.m_status;
+    m_filterCodes = other.m_filterCodes;
+    m_undefined = other.m_undefined;
+    m_invisible = other.m_invisible;
+    m_unknownShape = other.m_unknownShape;
+    m_defined = other.m_defined;
+    m_r90 = other.m_r90;
+    m_mirrorX = other.m_mirrorX;
+    m_mirrorY = other.m_mirrorY;
+    NotifyChanged();
+    return *this;
+}
+
+CVXJob* CVXTool::GetJob() const { return m_list ? m_list->GetJob() : nullptr; }
+
+bool CVXTool::SetToolSelectCode(int code, int* err, bool notify)
+{
+    if (code < 0 || code > 65534) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_selectCode = code;
+    if (notify)
+        NotifyChanged();
+    return true;
+}
+
+void CVXTool::SetUndefined(bool on)
+{
+    m_undefined = on;
+    NotifyChanged();
+}
+
+void CVXTool::SetInvisibility(int on)
+{
+    m_invisible = on != 0;
+    NotifyChanged();
+}
+
+QString CVXTool::GetStrShortText() const { return QString::number(m_index + 1); }
+
+QString CVXTool::GetStrText(int) const { return GetStrShortText(); }
+
+void CVXTool::NotifyChanged()
+{
+    ++m_version;
+    if (m_list)
+        m_list->ToolChanged(m_index);
+}
+
+void CVXTool::ChangeVersion(bool changed)
+{
+    if (!changed)
+        return;
+    NotifyChanged();
+}
+
+void CVXTool::Serialize(CVXArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteI32(m_selectCode);
+        ar.WriteU16(m_status);
+        ar.WriteU32(m_filterCodes);
+        ar.WriteU8(uint8_t((m_undefined ? 1 : 0) | (m_invisible ? 2 : 0) | (m_unknownShape ? 4 : 0) |
+                           (m_defined ? 8 : 0)));
+        ar.WriteI32(m_r90);
+        ar.WriteI32(m_mirrorX);
+        ar.WriteI32(m_mirrorY);
+    } else {
+        m_selectCode = ar.ReadI32In(0, 65534, "tool code");
+        m_status = ar.ReadU16();
+        m_filterCodes = ar.ReadU32();
+        const uint8_t f = ar.ReadU8();
+        if (f & ~0xF)
+            ar.Fail(CVXArchiveException::badValue, QStringLiteral("tool flags %1").arg(f));
+        m_undefined = f & 1;
+        m_invisible = f & 2;
+        m_unknownShape = f & 4;
+        m_defined = f & 8;
+        m_r90 = ar.ReadI32In(-1, kVXHardToolCap, "rotation index");
+        m_mirrorX = ar.ReadI32In(-1, kVXHardToolCap, "mirror index");
+        m_mirrorY = ar.ReadI32In(-1, kVXHardToolCap, "mirror index");
+    }
+}
+
+bool CVXApertureOrDrillTool::SetShape(int shape, int* err, bool notify)
+{
+    if (shape < 0 || shape >= kShapeCount) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_shape = shape;
+    if (shape == kShapeSquare)
+        m_height = m_width;
+    if (notify)
+        NotifyChanged();
+    return true;
+}
+
+bool CVXApertureOrDrillTool::SetWidth(int64_t w, int* err)
+{
+    if (w < 0 || w > kVXCoordLimit) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_width = int32_t(w);
+    if (m_shape == kShapeSquare)
+        m_height = m_width;
+    NotifyChanged();
+    return true;
+}
+
+bool CVXApertureOrDrillTool::SetHeight(int64_t h, int* err)
+{
+    if (h < 0 || h > kVXCoordLimit) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_height = int32_t(h);
+    NotifyChanged();
+    return true;
+}
+
+bool CVXApertureOrDrillTool::IsValidDimensions(int64_t w, int64_t h) const
+{
+    return IsValidDimensions(m_shape, w, h);
+}
+
+bool CVXApertureOrDrillTool::IsValidDimensions(int shape, int64_t w, int64_t h)
+{
+    const auto ok = [](int64_t v) { return v >= 0 && v <= kVXCoordLimit; };
+    if (!ok(w) || !ok(h))
+        return false;
+    switch (shape) {
+    case kShapeDraw:
+        return true;
+    case kShapeRound:
+    case kShapeOctagon:
+    case kShapeSquare:
+    case kShapeCircle:
+        return w > 0;
+    case kShapeRectangle:
+    case kShapeOblong:
+        return w > 0 && h > 0;
+    case kShapeDonut:
+    case kShapeSquareDonut:
+        return w > h;
+    case kShapeTarget:
+        return w > h && h > 0;
+    case kShapeCustom:
+    case kShapeCustomPart:
+    case kShapeNull:
+    case kShapeUnknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CVXApertureOrDrillTool::IsCircularShape(int shape)
+{
+    return shape == kShapeDraw || shape == kShapeRound || shape == kShapeDonut || shape == kShapeCircle ||
+           shape == kShapeNull || shape == kShapeUnknown;
+}
+
+bool CVXApertureOrDrillTool::IsRectangularShape(int shape)
+{
+    return shape == kShapeSquare || shape == kShapeRectangle;
+}
+
+bool CVXApertureOrDrillTool::IsUnaffectedByR90(int shape)
+{
+    return !(shape == kShapeRectangle || shape == kShapeOblong || shape == kShapeCustom || shape == kShapeCustomPart);
+}
+
+bool CVXApertureOrDrillTool::IsCircular() const { return IsCircularShape(m_shape); }
+
+CVXRect CVXApertureOrDrillTool::GetBoundRect() const
+{
+    if (IsCustomShape(m_shape)) {
+        const CVXCustomToolDescription* d = GetConstCustomToolDescription(0);
+        CVXRect r = CVXRect::Empty();
+        if (d) {
+            for (const VXElement& e : d->GetElements()) {
+                const int32_t hw = HalfUp(e.width);
+                if (e.kind == 5) {
+                    const int32_t rr = e.r < 0 ? -e.r : e.r;
+                    r.Include(SaturateToInt(int64_t(e.xc) - rr), SaturateToInt(int64_t(e.yc) - rr));
+                    r.Include(SaturateToInt(int64_t(e.xc) + rr), SaturateToInt(int64_t(e.yc) + rr));
+                } else {
+                    r.Include(SaturateToInt(int64_t(std::min(e.x1, e.x2)) - hw), SaturateToInt(int64_t(std::min(e.y1, e.y2)) - hw));
+                    r.Include(SaturateToInt(int64_t(std::max(e.x1, e.x2)) + hw), SaturateToInt(int64_t(std::max(e.y1, e.y2)) + hw));
+                }
+            }
+        }
+        return r.IsEmpty() ? CVXRect(0, 0, 0, 0) : r;
+    }
+    if (m_shape == kShapeNull || m_shape == kShapeUnknown)
+        return {0, 0, 0, 0};
+    const bool twoDims = m_shape == kShapeRectangle || m_shape == kShapeOblong;
+    const int32_t hw = HalfUp(m_width);
+    const int32_t hh = twoDims ? HalfUp(m_height) : hw;
+    return {-hw, -hh, hw, hh};
+}
+
+QString CVXApertureOrDrillTool::GetStrFromShape(int shape)
+{
+    return shape >= 0 && shape < kShapeCount ? QString::fromLatin1(kShapeNames[shape]) : QStringLiteral("Unknown");
+}
+
+QString CVXApertureOrDrillTool::GetStrDim1PromptFromShape(int shape)
+{
+    switch (shape) {
+    case kShapeDraw: return QStringLiteral("Width:");
+    case kShapeRound:
+    case kShapeCircle: return QStringLiteral("Diameter:");
+    case kShapeOctagon:
+    case kShapeSquare: return QStringLiteral("Size:");
+    case kShapeRectangle:
+    case kShapeOblong: return QStringLiteral("Width:");
+    case kShapeDonut: return QStringLiteral("Outer Diameter:");
+    case kShapeSquareDonut: return QStringLiteral("Outer Size:");
+    case kShapeTarget: return QStringLiteral("Arm Length:");
+    default: return {};
+    }
+}
+
+QString CVXApertureOrDrillTool::GetStrDim2PromptFromShape(int shape)
+{
+    switch (shape) {
+    case kShapeRectangle:
+    case kShapeOblong: return QStringLiteral("Height:");
+    case kShapeDonut: return QStringLiteral("Inner Diameter:");
+    case kShapeSquareDonut: return QStringLiteral("Inner Size:");
+    case kShapeTarget: return QStringLiteral("Line Width:");
+    default: return {};
+    }
+}
+
+CVXCustomToolDescription* CVXApertureOrDrillTool::GetCustomToolDescription(int i)
+{
+    CVXCustomToolDescription* d = Description(i);
+    if (d)
+        d->UpdateToolRef(this);
+    return d;
+}
+
+const CVXCustomToolDescription* CVXApertureOrDrillTool::GetConstCustomToolDescription(int i) const
+{
+    return const_cast<CVXApertureOrDrillTool*>(this)->Description(i);
+}
+
+void CVXApertureOrDrillTool::Serialize(CVXArchive& ar)
+{
+    CVXTool::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteI32(m_shape);
+        ar.WriteI32(m_width);
+        ar.WriteI32(m_height);
+        ar.WriteI32(m_trans);
+    } else {
+        m_shape = ar.ReadI32In(0, kShapeCount - 1, "shape");
+        m_width = ar.ReadI32In(0, kVXCoordLimit, "tool width");
+        m_height = ar.ReadI32In(0, kVXCoordLimit, "tool height");
+        m_trans = ar.ReadI32();
+    }
+}
+
+CVXAperture::CVXAperture(const CVXAperture& other) : CVXApertureOrDrillTool() { *this = other; }
+
+CVXAperture& CVXAperture::operator=(const CVXAperture& other)
+{
+    if (this == &other)
+        return *this;
+    m_shape = other.m_shape;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_trans = other.m_trans;
+    m_drillCode = other.m_drillCode;
+    m_desc = other.m_desc;
+    m_desc.UpdateToolRef(this);
+    CVXTool::operator=(other);
+    return *this;
+}
+
+void CVXAperture::ReInit(int shape, int32_t w, int32_t h, int dcode, const QString& customText, int, int, int, int)
+{
+    m_shape = shape >= 0 && shape < kShapeCount ? shape : kShapeUnknown;
+    m_width = std::clamp<int32_t>(w, 0, kVXCoordLimit);
+    m_height = std::clamp<int32_t>(h, 0, kVXCoordLimit);
+    m_selectCode = std::clamp(dcode, 0, 65534);
+    m_desc = CVXCustomToolDescription();
+    if (!customText.isEmpty())
+        m_desc.SetName(customText);
+    m_desc.UpdateToolRef(this);
+    NotifyChanged();
+}
+
+QString CVXAperture::GetStrShortText() const { return QStringLiteral("D%1").arg(m_selectCode); }
+
+void CVXAperture::Serialize(CVXArchive& ar)
+{
+    CVXApertureOrDrillTool::Serialize(ar);
+    if (ar.IsStoring())
+        ar.WriteI32(m_drillCode);
+    else
+        m_drillCode = ar.ReadI32();
+    m_desc.Serialize(ar);
+    m_desc.UpdateToolRef(this);
+}
+
+CVXDrill::CVXDrill(const CVXDrill& other) : CVXApertureOrDrillTool() { *this = other; }
+
+CVXDrill& CVXDrill::operator=(const CVXDrill& other)
+{
+    if (this == &other)
+        return *this;
+    m_shape = other.m_shape;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_trans = other.m_trans;
+    m_plated = other.m_plated;
+    m_spindle = other.m_spindle;
+    m_feed = other.m_feed;
+    for (int i = 0; i < 2; ++i) {
+        m_desc[i] = other.m_desc[i];
+        m_desc[i].UpdateToolRef(this);
+    }
+    CVXTool::operator=(other);
+    return *this;
+}
+
+bool CVXDrill::SetSpindleCode(int code, int* err)
+{
+    if (code < 0 || code > 65535) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_spindle = code;
+    NotifyChanged();
+    return true;
+}
+
+QString CVXDrill::GetStrShortText() const { return QStringLiteral("T%1").arg(m_selectCode); }
+
+void CVXDrill::Serialize(CVXArchive& ar)
+{
+    CVXApertureOrDrillTool::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteU8(m_plated);
+        ar.WriteI32(m_spindle);
+        ar.WriteI32(m_feed);
+    } else {
+        m_plated = uint8_t(ar.ReadEnum({0, 1, 2}, "plating"));
+        m_spindle = ar.ReadI32In(0, 65535, "spindle code");
+        m_feed = ar.ReadI32();
+    }
+    for (auto& d : m_desc) {
+        d.Serialize(ar);
+        d.UpdateToolRef(this);
+    }
+}
+
+bool CVXProbe::SetType(int t)
+{
+    if (t < 0 || t > 4)
+        return false;
+    m_type = t;
+    NotifyChanged();
+    return true;
+}
+
+QString CVXProbe::GetTypeStr(int type)
+{
+    static const char* const names[] = {"Test Pin", "Air Hole", "Support Pin", "Mounting Pin", "Tooling Pin"};
+    return type >= 0 && type <= 4 ? QString::fromLatin1(names[type]) : QString();
+}
+
+void CVXProbe::UpdateBoundRect()
+{
+    const int32_t d = std::max({shaft, head, foot});
+    const int32_t h = HalfUp(std::clamp<int32_t>(d, 0, kVXCoordLimit));
+    m_bound = {-h, -h, h, h};
+    NotifyChanged();
+}
+
+QString CVXProbe::GetStrShortText() const { return QStringLiteral("P%1").arg(m_index + 1); }
+
+void CVXProbe::Serialize(CVXArchive& ar)
+{
+    CVXTool::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteI32(m_type);
+        for (int32_t v : {pinLength, shaft, head, foot, maxDeflection})
+            ar.WriteI32(v);
+    } else {
+        m_type = ar.ReadI32In(0, 4, "probe type");
+        for (int32_t* v : {&pinLength, &shaft, &head, &foot, &maxDeflection})
+            *v = ar.ReadI32In(0, kVXCoordLimit, "probe size");
+        const int32_t d = std::max({shaft, head, foot});
+        const int32_t h = HalfUp(d);
+        m_bound = {-h, -h, h, h};
+    }
+}
+
+QString CVXPackage::GetStrText(int units) const
+{
+    CVXRect r = CVXRect::Empty();
+    for (const VXElement& e : outline.GetElements()) {
+        r.Include(e.x1, e.y1);
+        r.Include(e.x2, e.y2);
+    }
+    if (r.IsEmpty())
+        r = {0, 0, 0, 0};
+    const int u = IsValidUnits(units) ? units : kUnitsMillimetre;
+    static const char* const abbrev[] = {"in", "mm", "mil"};
+    const auto fmt = [u](int64_t v) { return QString::number(double(v) * UnitsPerNanometre[u], 'f', u == 2 ? 1 : 3); };
+    return QStringLiteral("%1 (%2 x %3 %4)").arg(name, fmt(r.Width()), fmt(r.Height()), QLatin1String(abbrev[u]));
+}
+
+void CVXPackage::Serialize(CVXArchive& ar)
+{
+    CVXTool::Serialize(ar);
+    if (ar.IsStoring())
+        ar.WriteString(name);
+    else
+        name = ar.ReadString();
+    outline.Serialize(ar);
+}
+
+CVXPackage* CVXComponent::GetPackage() const
+{
+    auto* bom = dynamic_cast<CVXBOM*>(m_list);
+    return bom ? bom->GetPackageList().GetTool(packageIndex) : nullptr;
+}
+
+void CVXComponent::Serialize(CVXArchive& ar)
+{
+    CVXTool::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteString(componentId);
+        ar.WriteString(partNumber);
+        ar.WriteString(description);
+        ar.WriteI32(packageIndex);
+    } else {
+        componentId = ar.ReadString();
+        partNumber = ar.ReadString();
+        description = ar.ReadString();
+        packageIndex = ar.ReadI32In(-1, kVXHardToolCap, "package index");
+    }
+}
+
+// ---- lists ----
+
+bool CVXToolList::SetDisplayUnits(int units, int* err)
+{
+    if (!IsValidUnits(units)) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_units = units;
+    ChangeVersion();
+    return true;
+}
+
+QString CVXToolList::GetStrShortText() const { return {}; }
+
+QString CVXToolList::GetStrText() const
+{
+    QString s = GetStrShortText();
+    const QString name = !m_name.isEmpty() ? m_name : QFileInfo(m_fileName).fileName();
+    if (!name.isEmpty())
+        s += QLatin1Char(' ') + name;
+    return s;
+}
+
+QString CVXAperList::GetStrShortText() const { return QStringLiteral("A%1").arg(m_slot + 1); }
+QString CVXDrillRack::GetStrShortText() const { return QStringLiteral("R%1").arg(m_slot - 128 + 1); }
+QString CVXProbeTable::GetStrShortText() const { return QStringLiteral("PT%1").arg(m_slot - 256 + 1); }
+
+void CVXToolList::HandleExceededMaxNToolsError(int i)
+{
+    LegacyWarn(QStringLiteral("INTERNAL ERROR: creating %1th position in %2 position tool list \"%3\"")
+                   .arg(i)
+                   .arg(GetNTools())
+                   .arg(GetStrText()));
+    if (i >= kVXMaxTools)
+        WarnInternalError(QStringLiteral("tool position %1 is beyond the limit of %2 tools.").arg(i).arg(kVXMaxTools));
+}
+
+bool CVXToolList::RemoveNthTool(int i, int, int* err)
+{
+    if (!RemoveToolAt(i)) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CVXToolList::RemoveAllTools(bool ask)
+{
+    if (ask && GetNTools() > 0 &&
+        LegacyYesNoCancel(QStringLiteral("Remove all tools of %1?").arg(GetStrText())) != 1)
+        return false;
+    ResetToNTools(0);
+    return true;
+}
+
+void CVXToolList::ClearFilterCodeBits(uint32_t mask)
+{
+    m_filterCodes &= ~mask;
+    for (int i = 0; i < GetNTools(); ++i)
+        GetToolAt(i)->ClearFilterCodeBits(mask);
+}
+
+void CVXToolList::Init()
+{
+    ResetToNTools(0);
+    m_name.clear();
+    m_fileName.clear();
+    m_attribute = 0;
+    m_units = 1;
+    m_filterCodes = 0;
+}
+
+void CVXToolList::Copy(const CVXToolList& other)
+{
+    m_attribute = other.m_attribute;
+    m_name = other.m_name;
+    m_fileName = other.m_fileName;
+    m_units = other.m_units;
+    ChangeVersion();
+}
+
+void CVXToolList::ChangeVersion(bool changed)
+{
+    if (changed && m_job)
+        m_job->ChangeVersion();
+}
+
+void CVXToolList::ToolChanged(int index)
+{
+    if (index < 0 || index >= int(m_summaries.size()))
+        return;
+    const CVXTool* t = GetToolAt(index);
+    if (!t)
+        return;
+    VXToolSummary& s = m_summaries[size_t(index)];
+    s.hidden = t->IsInvisible();
+    s.plated = t->IsPlated();
+    s.circular = t->IsCircular();
+    s.undefined = t->IsUndefined();
+    const CVXRect r = t->GetBoundRect();
+    s.halfWidth = std::max({r.right, r.left == kVXIntMin ? kVXIntMax : -r.left, 0});
+    s.halfHeight = std::max({r.bottom, r.top == kVXIntMin ? kVXIntMax : -r.top, 0});
+    ChangeVersion();
+}
+
+void CVXToolList::RebuildSummaries()
+{
+    m_summaries.assign(size_t(GetNTools()), VXToolSummary{});
+    for (int i = 0; i < GetNTools(); ++i)
+        ToolChanged(i);
+}
+
+void CVXToolList::SerializeContents(CVXArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteU32(m_attribute);
+        ar.WriteString(m_name);
+        ar.WriteString(m_fileName);
+        ar.WriteI32(m_units);
+        ar.WriteU32(uint32_t(GetNTools()));
+        for (int i = 0; i < GetNTools(); ++i) {
+            ar.BeginItem();
+            GetToolAt(i)->Serialize(ar);
+            ar.EndItem();
+        }
+        if (auto* bom = dynamic_cast<CVXBOM*>(this))
+            bom->GetPackageList().SerializeContents(ar);
+        return;
+    }
+    const uint32_t attribute = ar.ReadU32();
+    QString name = ar.ReadString();
+    QString fileName = ar.ReadString();
+    const int units = ar.ReadI32In(0, 2, "units");
+    const uint32_t n = ar.ReadCount(kVXHardToolCap, 4 + 23, "tool count");
+    std::vector<std::unique_ptr<CVXTool>> tools;
+    tools.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        auto t = MakeTool();
+        ar.BeginItem();
+        t->Serialize(ar);
+        ar.EndItem();
+        tools.push_back(std::move(t));
+    }
+    m_attribute = attribute;
+    m_name = std::move(name);
+    m_fileName = std::move(fileName);
+    m_units = units;
+    AdoptTools(std::move(tools));
+    if (auto* bom = dynamic_cast<CVXBOM*>(this)) {
+        bom->GetPackageList().SerializeContents(ar);
+        for (int i = 0; i < bom->GetNTools(); ++i) {
+            const int p = bom->GetTool(i)->packageIndex;
+            if (p >= bom->GetPackageList().GetNTools())
+                ar.Fail(CVXArchiveException::badValue, QStringLiteral("component %1 names package %2").arg(i).arg(p));
+        }
+    }
+}
+
+void CVXBOM::CopyFrom(const CVXToolList& other)
+{
+    AperlistOrDrillrackOrProbetableOrBOMOrPackageList::CopyFrom(other);
+    if (const auto* bom = dynamic_cast<const CVXBOM*>(&other))
+        m_packages.CopyFrom(bom->m_packages);
+}
+
+void CVXBOM::DeleteContents()
+{
+    ResetToNTools(0);
+    m_packages.ResetToNTools(0);
+}
+
+void CVXToolList::SwapContents(CVXToolList& other)
+{
+    std::swap(m_attribute, other.m_attribute);
+    std::swap(m_name, other.m_name);
+    std::swap(m_fileName, other.m_fileName);
+    std::swap(m_units, other.m_units);
+    std::swap(m_filterCodes, other.m_filterCodes);
+}
+
+void CVXBOM::SwapContents(CVXToolList& other)
+{
+    AperlistOrDrillrackOrProbetableOrBOMOrPackageList::SwapContents(other);
+    m_packages.SwapContents(static_cast<CVXBOM&>(other).m_packages);
+}
