@@ -1,0 +1,144 @@
+#include "vx/ui.h"
+
+#include "vx/popupmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace vx {
+
+Ui::~Ui() = default;
+ModalDriver::~ModalDriver() = default;
+
+namespace {
+Ui* g_ui = nullptr;
+ModalDriver* g_driver = nullptr;
+} // namespace
+
+Ui* SetUi(Ui* ui)
+{
+    Ui* previous = g_ui;
+    g_ui = ui;
+    return previous;
+}
+
+Ui& GetUi()
+{
+    if (g_ui)
+        return *g_ui;
+    static QtUi qtUi;
+    return qtUi;
+}
+
+ModalDriver* SetModalDriver(ModalDriver* driver)
+{
+    ModalDriver* previous = g_driver;
+    g_driver = driver;
+    return previous;
+}
+
+ModalDriver* GetModalDriver()
+{
+    return g_driver;
+}
+
+QString CaseInsensitiveFilter(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    if (open < 0 || close < open)
+        return filter;
+    const QStringList patterns = filter.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
+    QStringList both;
+    for (const QString& p : patterns) {
+        for (const QString& v : {p, p.toLower(), p.toUpper()}) {
+            if (!both.contains(v))
+                both << v;
+        }
+    }
+    return filter.left(open + 1) + both.join(u' ') + filter.mid(close);
+}
+
+FileDialogResult QtUi::FileDialog(const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    QStringList filters;
+    for (const QString& f : request.filters)
+        filters << CaseInsensitiveFilter(f);
+    dialog.setNameFilters(filters);
+    if (request.selectedFilter >= 0 && request.selectedFilter < filters.size())
+        dialog.selectNameFilter(filters[request.selectedFilter]);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    switch (request.mode) {
+    case FileDialogRequest::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        break;
+    case FileDialogRequest::OpenMany:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileDialogRequest::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        break;
+    }
+    FileDialogResult result;
+    if (dialog.exec() != QDialog::Accepted)
+        return result;
+    result.accepted = true;
+    result.paths = dialog.selectedFiles();
+    result.filterIndex = int(filters.indexOf(dialog.selectedNameFilter()));
+    if (result.filterIndex < 0)
+        result.filterIndex = 0;
+    return result;
+}
+
+QString QtUi::ChooseFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}
+
+bool QtUi::PrintDialog(QPrinter& printer, PrintRange& range)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setMinMax(range.minPage, range.maxPage);
+    dialog.setFromTo(range.fromPage, range.toPage == 0xFFFF ? range.maxPage : range.toPage);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange;
+    if (range.selectionEnabled)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    range.all = dialog.printRange() == QAbstractPrintDialog::AllPages;
+    range.selection = dialog.printRange() == QAbstractPrintDialog::Selection;
+    range.pageNumbers = dialog.printRange() == QAbstractPrintDialog::PageRange;
+    if (range.pageNumbers) {
+        range.fromPage = dialog.fromPage();
+        range.toPage = dialog.toPage();
+    }
+    return true;
+}
+
+bool QtUi::PageSetup(QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int QtUi::TrackPopup(PopupMenu& menu, QPoint screenPoint)
+{
+    QAction* chosen = menu.Menu().exec(screenPoint);
+    return chosen ? int(chosen->data().toUInt()) : 0;
+}
+
+} // namespace vx

@@ -1,0 +1,193 @@
+#pragma once
+// Scripted seams for tests: every modal point answers from a script and records what was
+// asked. An unscripted modal (a prompt, a platform dialog, a popup or a dialog's DoModal) adds a
+// test failure naming it.
+
+#include "vx/commandtarget.h"
+#include "vx/help.h"
+#include "vx/resources.h"
+#include "vx/ui.h"
+#include "vxdb/vxprompter.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <typeinfo>
+
+namespace vx::test {
+
+// Delivers every posted message, including those posted while delivering (bounded).
+void ProcessPostedMessages();
+// Runs the deletions that deleteLater queued.
+void ProcessDeferredDeletes();
+
+// A prompter that fails the test on a prompt it has no answer for.
+class StrictPrompter : public VXScriptedPrompter {
+public:
+    int Ask(const VXPrompt& prompt) override;
+};
+
+class ScriptedUi : public Ui {
+public:
+    struct Call {
+        QString kind; // "FileDialog", "ChooseFolder", "PrintDialog", "PageSetup", "TrackPopup"
+        QString detail;
+    };
+
+    void AnswerFileDialog(FileDialogResult result) { m_files.push_back(std::move(result)); }
+    void AnswerFolder(QString folder) { m_folders.push_back(std::move(folder)); }
+    // Accepts the print dialog with the range given.
+    void AnswerPrint(PrintRange range) { m_prints.push_back(range); }
+    void AnswerPageSetup(bool accepted) { m_pageSetups.push_back(accepted); }
+    void AnswerPopup(int id) { m_popups.push_back(id); }
+
+    FileDialogResult FileDialog(const FileDialogRequest& request) override;
+    QString ChooseFolder(const QString& title, const QString& start) override;
+    bool PrintDialog(QPrinter& printer, PrintRange& range) override;
+    bool PageSetup(QPrinter& printer) override;
+    int TrackPopup(PopupMenu& menu, QPoint screenPoint) override;
+
+    const QList<Call>& Log() const { return m_log; }
+    const QList<Call>& Unscripted() const { return m_unscripted; }
+    const QList<FileDialogRequest>& FileRequests() const { return m_fileRequests; }
+    // Texts of the items of each popup tracked.
+    const QList<QStringList>& Popups() const { return m_popupItems; }
+    void Clear();
+
+private:
+    void Unscripted(const QString& kind, const QString& detail);
+
+    std::deque<FileDialogResult> m_files;
+    std::deque<QString> m_folders;
+    std::deque<PrintRange> m_prints;
+    std::deque<bool> m_pageSetups;
+    std::deque<int> m_popups;
+    QList<Call> m_log;
+    QList<Call> m_unscripted;
+    QList<FileDialogRequest> m_fileRequests;
+    QList<QStringList> m_popupItems;
+};
+
+class ScriptedModalDriver : public ModalDriver {
+public:
+    using Script = std::function<void(QDialog&)>;
+    struct Run {
+        int templateId;
+        QString className;
+        int result;
+        bool scripted;
+        bool ended; // the script ended the dialog itself
+    };
+
+    // Scripts by template id, or by the dialog's class, each used once, in order.
+    void Expect(int templateId, Script script) { m_byId[templateId].push_back(std::move(script)); }
+    template <class D> void Expect(std::function<void(D&)> script)
+    {
+        m_byClass[typeid(D).name()].push_back(
+            [script = std::move(script)](QDialog& d) { script(dynamic_cast<D&>(d)); });
+    }
+
+    void Drive(QDialog& dialog, int templateId) override;
+    void NotEnded(QDialog& dialog, int templateId) override;
+    void Finished(QDialog& dialog, int templateId, int result) override;
+
+    const QList<Run>& Runs() const { return m_runs; }
+    bool AllScriptsUsed() const;
+    void Clear();
+
+private:
+    std::map<int, std::deque<Script>> m_byId;
+    std::map<std::string, std::deque<Script>> m_byClass;
+    QList<Run> m_runs;
+    bool m_currentScripted = false;
+    bool m_currentEnded = true;
+};
+
+class RecordingHelp : public HelpService {
+public:
+    struct ControlRequest {
+        int controlId;
+        uint32_t helpId; // what the pairs give for the control
+        QList<HelpPair> pairs;
+        bool asPopup;
+    };
+    void ShowTopic(uint32_t id) override { m_topics << id; }
+    void ShowIndex() override { ++m_indexCount; }
+    void ShowControlHelp(QWidget* control, const QList<HelpPair>& pairs, bool asPopup) override;
+
+    const QList<uint32_t>& Topics() const { return m_topics; }
+    const QList<ControlRequest>& ControlRequests() const { return m_controls; }
+    // Every id asked for: topics and the resolved ids of control help, in order.
+    const QList<uint32_t>& IdsAsked() const { return m_ids; }
+    int IndexCount() const { return m_indexCount; }
+    void Clear();
+
+private:
+    QList<uint32_t> m_topics;
+    QList<ControlRequest> m_controls;
+    QList<uint32_t> m_ids;
+    int m_indexCount = 0;
+};
+
+// Strings and help topics given by the test.
+class FixtureResources : public ResourceProvider {
+public:
+    FixtureResources() = default;
+    FixtureResources(std::initializer_list<std::pair<const uint32_t, QString>> strings);
+    void SetString(uint32_t id, QString text) { m_strings.insert(id, std::move(text)); }
+    void SetTopic(uint32_t id, QString text) { m_topics.insert(id, std::move(text)); }
+    std::optional<QString> String(uint32_t id) const override;
+    std::optional<QString> HelpTopic(uint32_t id) const override;
+    // How often each string id was read.
+    int Reads(uint32_t id) const { return m_reads.value(id); }
+
+private:
+    QHash<uint32_t, QString> m_strings;
+    QHash<uint32_t, QString> m_topics;
+    mutable QHash<uint32_t, int> m_reads;
+};
+
+// Installs a provider for the scope and restores the previous one.
+class ScopedResources {
+public:
+    explicit ScopedResources(ResourceProvider& provider) : m_previous(SetResourceProvider(&provider)) {}
+    ~ScopedResources() { SetResourceProvider(m_previous); }
+
+private:
+    ResourceProvider* m_previous;
+};
+
+// A QObject command target that records the messages and commands it gets.
+class RecordingCommandTarget : public QWidget, public CommandTarget {
+public:
+    explicit RecordingCommandTarget(QString name = {}, QWidget* parent = nullptr);
+    bool OnMessage(const Message& message, intptr_t& result) override;
+    bool OnCommand(uintptr_t wParam, intptr_t lParam) override;
+
+    QString m_name;
+    QList<Message> m_messages;
+    QList<uintptr_t> m_commands;
+    // Where every recording target appends its name when it gets a message.
+    QStringList* m_journal = nullptr;
+    intptr_t m_result = 1;
+};
+
+// The seams the test environment installs; each test starts with them empty.
+StrictPrompter& Prompter();
+ScriptedUi& ScriptedUiSeam();
+ScriptedModalDriver& ModalDriverSeam();
+RecordingHelp& HelpSeam();
+// Puts the environment's seams back in place and clears them (the listener does this before
+// every test).
+void ResetSeams();
+
+} // namespace vx::test

@@ -1,0 +1,301 @@
+#include "vx/test/testsupport.h"
+
+#include "vx/controlid.h"
+#include "vx/message.h"
+#include "vx/popupmenu.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+namespace vx::test {
+
+void ProcessPostedMessages()
+{
+    // A handler may post again; stop after a bound so that a message loop cannot hang a test.
+    for (int round = 0; round < 1000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        if (MessageEvent::Pending() == 0)
+            break;
+    }
+}
+
+void ProcessDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int StrictPrompter::Ask(const VXPrompt& prompt)
+{
+    const qsizetype before = Unscripted().size();
+    const int answer = VXScriptedPrompter::Ask(prompt);
+    if (Unscripted().size() != before)
+        ADD_FAILURE() << "unscripted prompt: " << prompt.text.toStdString();
+    return answer;
+}
+
+void ScriptedUi::Unscripted(const QString& kind, const QString& detail)
+{
+    m_unscripted << Call{kind, detail};
+    ADD_FAILURE() << "unscripted " << kind.toStdString() << ": " << detail.toStdString();
+}
+
+FileDialogResult ScriptedUi::FileDialog(const FileDialogRequest& request)
+{
+    m_log << Call{QStringLiteral("FileDialog"), request.title};
+    m_fileRequests << request;
+    if (m_files.empty()) {
+        Unscripted(QStringLiteral("FileDialog"), request.title);
+        return {};
+    }
+    FileDialogResult r = std::move(m_files.front());
+    m_files.pop_front();
+    return r;
+}
+
+QString ScriptedUi::ChooseFolder(const QString& title, const QString& start)
+{
+    m_log << Call{QStringLiteral("ChooseFolder"), title};
+    if (m_folders.empty()) {
+        Unscripted(QStringLiteral("ChooseFolder"), title);
+        return {};
+    }
+    QString r = std::move(m_folders.front());
+    m_folders.pop_front();
+    return r;
+}
+
+bool ScriptedUi::PrintDialog(QPrinter&, PrintRange& range)
+{
+    m_log << Call{QStringLiteral("PrintDialog"), {}};
+    if (m_prints.empty()) {
+        Unscripted(QStringLiteral("PrintDialog"), {});
+        return false;
+    }
+    const PrintRange answer = m_prints.front();
+    m_prints.pop_front();
+    range.all = answer.all;
+    range.selection = answer.selection;
+    range.pageNumbers = answer.pageNumbers;
+    range.fromPage = answer.fromPage;
+    range.toPage = answer.toPage;
+    return true;
+}
+
+bool ScriptedUi::PageSetup(QPrinter&)
+{
+    m_log << Call{QStringLiteral("PageSetup"), {}};
+    if (m_pageSetups.empty()) {
+        Unscripted(QStringLiteral("PageSetup"), {});
+        return false;
+    }
+    const bool r = m_pageSetups.front();
+    m_pageSetups.pop_front();
+    return r;
+}
+
+int ScriptedUi::TrackPopup(PopupMenu& menu, QPoint)
+{
+    QStringList items;
+    for (int i = 0; i < menu.ItemCount(); ++i)
+        items << menu.ItemText(i);
+    m_popupItems << items;
+    m_log << Call{QStringLiteral("TrackPopup"), items.join(u'|')};
+    if (m_popups.empty()) {
+        Unscripted(QStringLiteral("TrackPopup"), items.join(u'|'));
+        return 0;
+    }
+    const int r = m_popups.front();
+    m_popups.pop_front();
+    return r;
+}
+
+void ScriptedUi::Clear()
+{
+    m_files.clear();
+    m_folders.clear();
+    m_prints.clear();
+    m_pageSetups.clear();
+    m_popups.clear();
+    m_log.clear();
+    m_unscripted.clear();
+    m_fileRequests.clear();
+    m_popupItems.clear();
+}
+
+void ScriptedModalDriver::Drive(QDialog& dialog, int templateId)
+{
+    std::deque<Script>* queue = nullptr;
+    auto byId = m_byId.find(templateId);
+    if (templateId != 0 && byId != m_byId.end() && !byId->second.empty())
+        queue = &byId->second;
+    if (!queue) {
+        auto byClass = m_byClass.find(typeid(dialog).name());
+        if (byClass != m_byClass.end() && !byClass->second.empty())
+            queue = &byClass->second;
+    }
+    m_currentEnded = true;
+    m_currentScripted = queue != nullptr;
+    if (!queue) {
+        ADD_FAILURE() << "unscripted modal dialog " << typeid(dialog).name() << " (template " << templateId << ")";
+        return;
+    }
+    Script script = std::move(queue->front());
+    queue->pop_front();
+    script(dialog);
+}
+
+void ScriptedModalDriver::NotEnded(QDialog& dialog, int templateId)
+{
+    m_currentEnded = false;
+    if (m_currentScripted)
+        ADD_FAILURE() << "the script of " << typeid(dialog).name() << " (template " << templateId
+                      << ") did not end the dialog";
+}
+
+void ScriptedModalDriver::Finished(QDialog& dialog, int templateId, int result)
+{
+    m_runs << Run{templateId, QString::fromLatin1(typeid(dialog).name()), result, m_currentScripted, m_currentEnded};
+    m_currentScripted = false;
+    m_currentEnded = true;
+}
+
+bool ScriptedModalDriver::AllScriptsUsed() const
+{
+    for (const auto& [id, q] : m_byId) {
+        if (!q.empty())
+            return false;
+    }
+    for (const auto& [name, q] : m_byClass) {
+        if (!q.empty())
+            return false;
+    }
+    return true;
+}
+
+void ScriptedModalDriver::Clear()
+{
+    m_byId.clear();
+    m_byClass.clear();
+    m_runs.clear();
+}
+
+void RecordingHelp::ShowControlHelp(QWidget* control, const QList<HelpPair>& pairs, bool asPopup)
+{
+    const int id = ControlId(control);
+    const uint32_t helpId = ControlHelpId(id, pairs);
+    m_controls << ControlRequest{id, helpId, pairs, asPopup};
+    m_ids << helpId;
+}
+
+void RecordingHelp::Clear()
+{
+    m_topics.clear();
+    m_controls.clear();
+    m_ids.clear();
+    m_indexCount = 0;
+}
+
+FixtureResources::FixtureResources(std::initializer_list<std::pair<const uint32_t, QString>> strings)
+{
+    for (const auto& [id, text] : strings)
+        m_strings.insert(id, text);
+}
+
+std::optional<QString> FixtureResources::String(uint32_t id) const
+{
+    ++m_reads[id];
+    auto it = m_strings.constFind(id);
+    if (it == m_strings.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> FixtureResources::HelpTopic(uint32_t id) const
+{
+    auto it = m_topics.constFind(id);
+    if (it == m_topics.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+RecordingCommandTarget::RecordingCommandTarget(QString name, QWidget* parent)
+    : QWidget(parent), m_name(std::move(name))
+{
+}
+
+bool RecordingCommandTarget::OnMessage(const Message& message, intptr_t& result)
+{
+    m_messages << message;
+    if (m_journal)
+        m_journal->append(m_name);
+    result = m_result;
+    return true;
+}
+
+bool RecordingCommandTarget::OnCommand(uintptr_t wParam, intptr_t lParam)
+{
+    m_commands << wParam;
+    if (m_journal)
+        m_journal->append(m_name);
+    return CommandTarget::OnCommand(wParam, lParam);
+}
+
+namespace {
+StrictPrompter* g_prompter = nullptr;
+ScriptedUi* g_ui = nullptr;
+ScriptedModalDriver* g_driver = nullptr;
+RecordingHelp* g_help = nullptr;
+
+void Create()
+{
+    // Reachable for the life of the process, never destroyed: no seam outlives its users.
+    if (!g_prompter) {
+        g_prompter = new StrictPrompter;
+        g_ui = new ScriptedUi;
+        g_driver = new ScriptedModalDriver;
+        g_help = new RecordingHelp;
+    }
+}
+} // namespace
+
+StrictPrompter& Prompter()
+{
+    Create();
+    return *g_prompter;
+}
+
+ScriptedUi& ScriptedUiSeam()
+{
+    Create();
+    return *g_ui;
+}
+
+ScriptedModalDriver& ModalDriverSeam()
+{
+    Create();
+    return *g_driver;
+}
+
+RecordingHelp& HelpSeam()
+{
+    Create();
+    return *g_help;
+}
+
+void ResetSeams()
+{
+    Create();
+    g_prompter->Clear();
+    g_ui->Clear();
+    g_driver->Clear();
+    g_help->Clear();
+    VXSetPrompter(g_prompter);
+    SetUi(g_ui);
+    SetModalDriver(g_driver);
+    SetHelpService(g_help);
+    SetResourceProvider(nullptr);
+}
+
+} // namespace vx::test
