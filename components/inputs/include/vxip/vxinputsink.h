@@ -162,5 +162,7 @@ struct VXParseResult {
     int warnings = 0;
     int objects = 0;         // flashes, lines, arcs and region contours emitted
     VXNumberFormat format;
-    bool formatDeclared = false;
+    bool formatDeclared = false;  // read from the file itself, not guessed
+    bool rout = false;            // drill files: rout paths or slots occur
+    bool needsTools = false;      // drill files: tools used without sizes in the file
 };

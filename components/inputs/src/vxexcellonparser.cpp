@@ -1,0 +1,951 @@
+#include "vxip/vxexcellonparser.h"
+#include "vxip/vxnumber.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+
+namespace {
+
+constexpr int kMaxErrors = 1000;
+constexpr int kMaxTool = 16383;
+constexpr int64_t kMaxSpindle = 65535;
+constexpr size_t kMaxSamples = 20000;
+constexpr int64_t kMaxRepeat = 100000;
+constexpr size_t kMaxPattern = 1000000;
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string Upper(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return r;
+}
+
+bool IsNumChar(char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }
+
+// First decimal number in s at or after pos; its end in *end.
+bool FindNumber(std::string_view s, size_t pos, double* v, size_t* end)
+{
+    while (pos < s.size()) {
+        if ((s[pos] >= '0' && s[pos] <= '9') || (s[pos] == '.' && pos + 1 < s.size() && s[pos + 1] >= '0' && s[pos + 1] <= '9')) {
+            size_t q = pos;
+            while (q < s.size() && ((s[q] >= '0' && s[q] <= '9') || s[q] == '.'))
+                ++q;
+            if (VXParseDecimal(s.substr(pos, q - pos), v)) {
+                *end = q;
+                return true;
+            }
+            pos = q;
+        } else {
+            ++pos;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+struct VXExcellonParser::State {
+    IVXLayerSink& sink;
+    std::string file;
+    VXExcellonOptions opt;
+    VXParseResult res;
+
+    // What the file declares (gathered by the first pass).
+    bool unitsStated = false;
+    bool zerosStated = false;
+    bool digitsStated = false;
+    bool formatFromComment = false;
+    VXNumberFormat declared;
+    std::vector<std::string> samples;  // coordinate words without a decimal point (copies: lines are reused)
+
+    // Reading state.
+    bool emit = false;
+    bool fatal = false;
+    bool ended = false;
+    bool inHeader = false;
+    VXNumberFormat fmt;
+    bool formatKnown = false;
+    int line = 0;
+    std::string lineText;
+    int64_t curX = 0, curY = 0;    // e7 in fmt.units
+    int64_t offX = 0, offY = 0;    // G93 zero set, e7
+    int tool = -1;
+    std::map<int, VXDrillTool> tools;  // defined with sizes in the file
+    std::map<int, VXDrillTool> commentTools;
+    bool sizesInFile = false;      // a T..C.. definition occurred
+    bool toolsUsedWithoutSize = false;
+    int platedNext = -1;
+    int aperFunctionPlated = -1;
+    // Rout mode.
+    bool routMode = false;
+    bool toolDown = false;
+    int routG = 1;                 // 1 linear, 2 cw, 3 ccw
+    // Pattern repeat.
+    bool recording = false;
+    std::vector<VXObject> pattern;
+    std::vector<std::string_view> attrValues;
+
+    State(IVXLayerSink& s, std::string f, VXExcellonOptions o) : sink(s), file(std::move(f)), opt(o) {}
+
+    void Reset()
+    {
+        fatal = ended = inHeader = false;
+        line = 0;
+        curX = curY = offX = offY = 0;
+        tool = -1;
+        tools.clear();
+        commentTools.clear();
+        toolsUsedWithoutSize = false;
+        sizesInFile = false;
+        platedNext = aperFunctionPlated = -1;
+        routMode = toolDown = false;
+        routG = 1;
+        recording = false;
+        pattern.clear();
+        res = VXParseResult();
+    }
+
+    // ----- messages -----
+    void Message(int severity, const std::string& text)
+    {
+        if (!emit)
+            return;
+        VXParseMessage m;
+        m.severity = severity;
+        m.line = line;
+        m.block = line;
+        m.blockText = lineText.substr(0, 80);
+        m.text = "Line " + std::to_string(line) + ": " + text;
+        sink.OnMessage(m);
+    }
+    void Info(const std::string& t) { Message(0, t); }
+    void Warn(const std::string& t)
+    {
+        ++res.warnings;
+        Message(1, t);
+    }
+    void Error(const std::string& t)
+    {
+        ++res.errors;
+        Message(2, t);
+        if (res.errors >= kMaxErrors)
+            Fatal("too many errors");
+    }
+    void Fatal(const std::string& t)
+    {
+        if (fatal)
+            return;
+        fatal = true;
+        ++res.errors;
+        Message(2, t);
+        res.ok = false;
+        res.error = file + ": line " + std::to_string(line) + ": " + t;
+    }
+
+    // ----- units -----
+    void SetUnits(int u, bool stated)
+    {
+        if (stated && !emit) {
+            unitsStated = true;
+            declared.units = u;
+        }
+        if (u == fmt.units)
+            return;
+        curX = VXNmToE7(VXE7ToNm(curX, fmt.units), u);
+        curY = VXNmToE7(VXE7ToNm(curY, fmt.units), u);
+        offX = VXNmToE7(VXE7ToNm(offX, fmt.units), u);
+        offY = VXNmToE7(VXE7ToNm(offY, fmt.units), u);
+        fmt.units = u;
+        if (!digitsStated && !opt.haveFormat) {
+            fmt.intDigits = u == kVXFileMm ? 3 : 2;
+            fmt.decDigits = u == kVXFileMm ? 3 : 4;
+        }
+    }
+
+    // ----- comments -----
+    void Comment(std::string_view c)
+    {
+        const std::string u = Upper(Trim(c));
+        if (StartsWith(u, "TYPE=PLATED")) {
+            platedNext = 1;
+            return;
+        }
+        if (StartsWith(u, "TYPE=NON_PLATED")) {
+            platedNext = 0;
+            return;
+        }
+        if (StartsWith(u, "FILE_FORMAT=")) {
+            const size_t colon = u.find(':');
+            int64_t a = 0, b = 0;
+            if (colon != std::string::npos && VXParseUInt(Trim(std::string_view(u).substr(12, colon - 12)), &a) &&
+                VXParseUInt(Trim(std::string_view(u).substr(colon + 1)), &b) && a <= 7 && b <= 7 && a + b > 0) {
+                if (!emit) {
+                    digitsStated = formatFromComment = true;
+                    declared.intDigits = static_cast<int>(a);
+                    declared.decDigits = static_cast<int>(b);
+                }
+            } else {
+                Warn("unreadable number format comment");
+            }
+            return;
+        }
+        if (StartsWith(u, "FORMAT={")) {
+            // FORMAT={3:3/ absolute / metric / suppress trailing zeros}, or -:- / ... / decimal
+            if (!emit) {
+                const size_t colon = u.find(':');
+                int64_t a = 0, b = 0;
+                if (colon != std::string::npos && VXParseUInt(Trim(std::string_view(u).substr(8, colon - 8)), &a) &&
+                    VXParseUInt(Trim(std::string_view(u).substr(colon + 1, u.find('/') - colon - 1)), &b) && a <= 7 && b <= 7) {
+                    digitsStated = true;
+                    declared.intDigits = static_cast<int>(a);
+                    declared.decDigits = static_cast<int>(b);
+                }
+                formatFromComment = true;
+                if (u.find("METRIC") != std::string::npos)
+                    unitsStated = true, declared.units = kVXFileMm;
+                else if (u.find("INCH") != std::string::npos)
+                    unitsStated = true, declared.units = kVXFileInch;
+                if (u.find("SUPPRESS TRAILING") != std::string::npos)
+                    zerosStated = true, declared.zeroSuppression = 2;
+                else if (u.find("SUPPRESS LEADING") != std::string::npos)
+                    zerosStated = true, declared.zeroSuppression = 1;
+                else if (u.find("KEEP ZEROS") != std::string::npos || u.find("DECIMAL") != std::string::npos)
+                    zerosStated = true, declared.zeroSuppression = u.find("DECIMAL") != std::string::npos ? 1 : 0;
+            }
+            return;
+        }
+        const size_t x2 = c.find("#@!");
+        if (x2 != std::string_view::npos) {
+            std::string_view a = Trim(c.substr(x2 + 3));
+            if (a.size() > 2 && a[0] == 'T' && (a[1] == 'F' || a[1] == 'A' || a[1] == 'O' || a[1] == 'D')) {
+                const char kind = a[1];
+                std::string_view rest = a.substr(2);
+                attrValues.clear();
+                std::string_view name;
+                size_t p = 0;
+                bool first = true;
+                while (true) {
+                    const size_t q = rest.find(',', p);
+                    const std::string_view f = rest.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
+                    if (first)
+                        name = f;
+                    else
+                        attrValues.push_back(f);
+                    first = false;
+                    if (q == std::string_view::npos)
+                        break;
+                    p = q + 1;
+                }
+                if (emit)
+                    sink.OnAttribute(kind, name, attrValues);
+                if (!attrValues.empty() && (name == ".AperFunction" || name == ".FileFunction")) {
+                    if (attrValues[0] == "Plated")
+                        (name == ".AperFunction" ? aperFunctionPlated : platedNext) = 1;
+                    else if (attrValues[0] == "NonPlated")
+                        (name == ".AperFunction" ? aperFunctionPlated : platedNext) = 0;
+                }
+            }
+            return;
+        }
+        // Sizes of tools that only comments define: ";T01 0.800mm ..." or
+        // ";Holesize 1. = 32.000000 Tolerance = ... PLATED MILS Quantity = 6".
+        int64_t number = -1;
+        size_t after = 0;
+        if (u.size() > 1 && u[0] == 'T' && u[1] >= '0' && u[1] <= '9') {
+            size_t q = 1;
+            while (q < u.size() && u[q] >= '0' && u[q] <= '9')
+                ++q;
+            if (q < u.size() && u[q] != ' ' && u[q] != '\t')
+                return;
+            VXParseUInt(std::string_view(u).substr(1, q - 1), &number);
+            after = q;
+        } else if (StartsWith(u, "HOLESIZE")) {
+            double n = 0;
+            size_t q = 0;
+            if (!FindNumber(u, 8, &n, &q) || n != std::floor(n))
+                return;
+            number = static_cast<int64_t>(n);
+            after = u.find('=', q);
+            if (after == std::string::npos)
+                return;
+        } else {
+            return;
+        }
+        double v = 0;
+        size_t end = 0;
+        if (number < 1 || number > kMaxTool || !FindNumber(u, after, &v, &end))
+            return;
+        int units = fmt.units;
+        double factor = 1;
+        const std::string_view tail = std::string_view(u).substr(end);
+        if (StartsWith(Trim(tail), "MM") || tail.find(" MM") != std::string_view::npos)
+            units = kVXFileMm;
+        else if (StartsWith(Trim(tail), "MIL") || tail.find(" MIL") != std::string_view::npos)
+            units = kVXFileInch, factor = 0.001;
+        else if (StartsWith(Trim(tail), "IN") || tail.find(" INCH") != std::string_view::npos)
+            units = kVXFileInch;
+        VXDrillTool t;
+        t.number = static_cast<int>(number);
+        t.diameter = VXUnitsToNm(v * factor, units);
+        t.fromComment = true;
+        t.line = line;
+        t.plated = u.find("NON_PLATED") != std::string::npos || u.find("NON-PLATED") != std::string::npos ? 0
+                   : u.find("PLATED") != std::string::npos ? 1 : platedNext;
+        if (t.diameter > 0)
+            commentTools[t.number] = t;
+    }
+
+    // ----- tools -----
+    void DefineTool(std::string_view w)
+    {
+        // T<n> followed by C, F, S, B, H, Z parameters in any order.
+        size_t p = 1;
+        while (p < w.size() && w[p] >= '0' && w[p] <= '9')
+            ++p;
+        int64_t n = 0;
+        if (!VXParseUInt(w.substr(1, p - 1), &n) || n > kMaxTool) {
+            Error("bad tool number");
+            return;
+        }
+        VXDrillTool t;
+        t.number = static_cast<int>(n);
+        t.line = line;
+        bool haveC = false;
+        while (p < w.size()) {
+            const char k = static_cast<char>(std::toupper(static_cast<unsigned char>(w[p++])));
+            size_t q = p;
+            while (q < w.size() && IsNumChar(w[q]))
+                ++q;
+            double v = 0;
+            if (q == p || !VXParseDecimal(w.substr(p, q - p), &v)) {
+                Error(std::string("bad tool parameter ") + k);
+                return;
+            }
+            p = q;
+            switch (k) {
+            case 'C':
+                if (v < 0) {
+                    Error("negative tool size");
+                    return;
+                }
+                t.diameter = VXUnitsToNm(v, fmt.units);
+                haveC = true;
+                break;
+            case 'F':
+                // inches or millimetres per minute
+                t.feedNmPerSec = std::llround(v * (fmt.units == kVXFileMm ? 1e6 : 25.4e6) / 60.0);
+                break;
+            case 'S':
+                if (v > kMaxSpindle) {
+                    Warn("spindle speed " + std::to_string(static_cast<int64_t>(v)) + " out of range; not kept");
+                } else {
+                    t.spindle = static_cast<int64_t>(v);
+                }
+                break;
+            case 'B': case 'H': case 'Z':
+                break;
+            default:
+                Error(std::string("unknown tool parameter ") + k);
+                return;
+            }
+        }
+        if (!haveC) {
+            if (inHeader)
+                Warn("tool T" + std::to_string(n) + " without a size");
+            return;
+        }
+        t.plated = aperFunctionPlated >= 0 ? aperFunctionPlated : platedNext;
+        aperFunctionPlated = -1;
+        if (tools.count(t.number))
+            Warn("tool T" + std::to_string(n) + " defined again; the new size is used");
+        tools[t.number] = t;
+        sizesInFile = true;
+        if (emit)
+            sink.OnTool(t);
+    }
+
+    void SelectTool(int n)
+    {
+        tool = n;
+        if (n == 0 && !tools.count(0))
+            return; // unloads the tool
+        if (!tools.count(n)) {
+            if (sizesInFile) {
+                Fatal("tool T" + std::to_string(n) + " is used but not defined");
+                return;
+            }
+            auto it = commentTools.find(n);
+            if (it != commentTools.end()) {
+                VXDrillTool t = it->second;
+                if (platedNext >= 0 && t.plated < 0)
+                    t.plated = platedNext;
+                tools[n] = t;
+                if (emit)
+                    sink.OnTool(t);
+            } else {
+                toolsUsedWithoutSize = true;
+            }
+        } else if (platedNext >= 0 && tools[n].plated < 0) {
+            // A plating comment before a selection (older composite files).
+            tools[n].plated = platedNext;
+            if (emit)
+                sink.OnTool(tools[n]);
+        }
+    }
+
+    // ----- coordinates -----
+    bool Coord(std::string_view text, int64_t* e7)
+    {
+        if (!emit) {
+            if (text.find('.') == std::string_view::npos && samples.size() < kMaxSamples)
+                samples.emplace_back(text);
+            *e7 = 0;
+            return true;
+        }
+        if (!VXDecodeCoord(text, fmt, e7)) {
+            Error("bad coordinate \"" + std::string(text) + "\"");
+            return false;
+        }
+        return true;
+    }
+
+    VXPoint64 Nm(int64_t x, int64_t y) const { return {VXE7ToNm(x + offX, fmt.units), VXE7ToNm(y + offY, fmt.units)}; }
+
+    bool InRange(VXPoint64 p) const
+    {
+        return p.x >= -kVXCoordLimitNm && p.x <= kVXCoordLimitNm && p.y >= -kVXCoordLimitNm && p.y <= kVXCoordLimitNm;
+    }
+
+    void Emit(VXObject& o)
+    {
+        if (!emit)
+            return;
+        if (tool < 0 || (tool == 0 && !tools.count(0))) {
+            Error("no tool selected; object skipped");
+            return;
+        }
+        o.code = tool;
+        o.line = line;
+        if (!InRange(o.end) || !InRange(o.start) || (o.kind == VXObjKind::Arc && !InRange(o.center))) {
+            Error("coordinate outside the drawing area; object skipped");
+            return;
+        }
+        if (recording && pattern.size() < kMaxPattern)
+            pattern.push_back(o);
+        ++res.objects;
+        sink.OnObject(o);
+    }
+
+    void Hit(VXPoint64 p)
+    {
+        VXObject o;
+        o.kind = VXObjKind::Flash;
+        o.start = o.end = p;
+        Emit(o);
+    }
+
+    void Segment(VXPoint64 s, VXPoint64 e)
+    {
+        res.rout = true;
+        VXObject o;
+        o.kind = VXObjKind::Line;
+        o.start = s;
+        o.end = e;
+        Emit(o);
+    }
+
+    // ----- one line -----
+    struct Words {
+        bool haveX = false, haveY = false, haveI = false, haveJ = false, haveA = false;
+        int64_t x = 0, y = 0, i = 0, j = 0;
+        double a = 0;
+    };
+
+    // Reads X, Y, I, J and A words from s; false on a bad word.
+    bool ReadWords(std::string_view s, Words* w)
+    {
+        size_t p = 0;
+        while (p < s.size()) {
+            const char k = s[p++];
+            size_t q = p;
+            while (q < s.size() && IsNumChar(s[q]))
+                ++q;
+            const std::string_view v = s.substr(p, q - p);
+            p = q;
+            int64_t e7 = 0;
+            switch (k) {
+            case 'X':
+                if (!Coord(v, &e7))
+                    return false;
+                w->x = e7, w->haveX = true;
+                break;
+            case 'Y':
+                if (!Coord(v, &e7))
+                    return false;
+                w->y = e7, w->haveY = true;
+                break;
+            case 'I':
+                if (!Coord(v, &e7))
+                    return false;
+                w->i = e7, w->haveI = true;
+                break;
+            case 'J':
+                if (!Coord(v, &e7))
+                    return false;
+                w->j = e7, w->haveJ = true;
+                break;
+            case 'M':
+                // "X001Y03M30": the end written on the last coordinate line.
+                if (v == "30" || v == "00") {
+                    ended = true;
+                    break;
+                }
+                Error("unexpected word M" + std::string(v));
+                return false;
+            case 'A': {
+                double d = 0;
+                if (!VXParseDecimal(v, &d)) {
+                    Error("bad radius");
+                    return false;
+                }
+                // A radius follows the coordinate format when written without a point.
+                int64_t r7 = 0;
+                if (v.find('.') == std::string_view::npos && emit && VXDecodeCoord(v, fmt, &r7))
+                    d = static_cast<double>(r7) / 1e7;
+                w->a = d, w->haveA = true;
+                break;
+            }
+            default:
+                Error(std::string("unexpected word ") + k);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Target(const Words& w, int64_t* tx, int64_t* ty) const
+    {
+        *tx = curX, *ty = curY;
+        if (w.haveX)
+            *tx = fmt.incremental ? curX + w.x : w.x;
+        if (w.haveY)
+            *ty = fmt.incremental ? curY + w.y : w.y;
+    }
+
+    void Move(const Words& w, int g)
+    {
+        int64_t tx, ty;
+        Target(w, &tx, &ty);
+        const VXPoint64 s = Nm(curX, curY), e = Nm(tx, ty);
+        curX = tx, curY = ty;
+        if (!emit)
+            return;
+        if (!routMode || g == 0) {
+            if (!routMode)
+                Hit(e);
+            return;
+        }
+        if (!toolDown)
+            return;
+        res.rout = true;
+        if (g == 1) {
+            Segment(s, e);
+            return;
+        }
+        VXObject o;
+        o.kind = VXObjKind::Arc;
+        o.start = s;
+        o.end = e;
+        o.clockwise = g == 2;
+        if (w.haveA) {
+            const double r = static_cast<double>(VXUnitsToNm(w.a, fmt.units));
+            const double vx = double(e.x - s.x), vy = double(e.y - s.y);
+            const double chord = std::hypot(vx, vy);
+            if (chord == 0 || r <= 0) {
+                Segment(s, e);
+                return;
+            }
+            const double h = chord / 2;
+            const double d = r > h ? std::sqrt(r * r - h * h) : 0;
+            if (r < h)
+                Warn("arc radius shorter than half its chord");
+            // The centre of the shorter arc lies left of the chord for counter-clockwise arcs.
+            const double nx = -vy / chord, ny = vx / chord, side = o.clockwise ? -1 : 1;
+            o.center = {std::llround((s.x + e.x) / 2.0 + side * nx * d), std::llround((s.y + e.y) / 2.0 + side * ny * d)};
+        } else if (w.haveI || w.haveJ) {
+            o.center = {s.x + VXE7ToNm(w.i, fmt.units), s.y + VXE7ToNm(w.j, fmt.units)};
+        } else {
+            Error("arc without a centre or radius; drawn straight");
+            Segment(s, e);
+            return;
+        }
+        if (s == e) {
+            o.fullCircle = true;
+        }
+        Emit(o);
+    }
+
+    void HeaderLine(std::string_view s)
+    {
+        const std::string u = Upper(s);
+        if (StartsWith(u, "INCH") || StartsWith(u, "METRIC")) {
+            SetUnits(StartsWith(u, "INCH") ? kVXFileInch : kVXFileMm, true);
+            size_t p = u.find(',');
+            while (p != std::string::npos) {
+                const size_t q = u.find(',', p + 1);
+                const std::string_view f = Trim(std::string_view(u).substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
+                if (f == "LZ" || f == "TZ") {
+                    if (!emit) {
+                        zerosStated = true;
+                        declared.zeroSuppression = f == "LZ" ? 2 : 1;
+                    }
+                } else if (!f.empty() && f.find_first_not_of("0.") == std::string_view::npos) {
+                    const size_t dot = f.find('.');
+                    if (dot != std::string_view::npos && !emit && dot <= 7 && f.size() - dot - 1 <= 7) {
+                        digitsStated = true;
+                        declared.intDigits = static_cast<int>(dot);
+                        declared.decDigits = static_cast<int>(f.size() - dot - 1);
+                    }
+                } else if (!f.empty()) {
+                    Warn("unknown units option \"" + std::string(f) + "\"");
+                }
+                p = q;
+            }
+            return;
+        }
+        if (u == "M71" || u == "M72") {
+            SetUnits(u == "M71" ? kVXFileMm : kVXFileInch, true);
+            return;
+        }
+        if (StartsWith(u, "ICI")) {
+            fmt.incremental = u.find("ON") != std::string::npos;
+            return;
+        }
+        if (u[0] == 'T' && u.size() > 1 && u[1] >= '0' && u[1] <= '9' && u.find('C') != std::string::npos) {
+            DefineTool(s);
+            return;
+        }
+        // Body words in a header that was never closed end it.
+        if (u[0] == 'T' || u[0] == 'X' || u[0] == 'Y' || StartsWith(u, "G0") || StartsWith(u, "M30")) {
+            inHeader = false;
+            BodyLine(s);
+            return;
+        }
+        if (StartsWith(u, "FMAT") || StartsWith(u, "VER") || StartsWith(u, "DETECT") || StartsWith(u, "ATC") ||
+            StartsWith(u, "G90") || StartsWith(u, "G91") || StartsWith(u, "R,"))
+            return;
+        Info("header word \"" + std::string(s.substr(0, 40)) + "\" ignored");
+    }
+
+    void BodyLine(std::string_view s)
+    {
+        // Leading G and M words.
+        if (s[0] == 'T') {
+            size_t p = 1;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                ++p;
+            int64_t n = 0;
+            if (p == 1 || !VXParseUInt(s.substr(1, p - 1), &n) || n > kMaxTool) {
+                Error("bad tool selection");
+                return;
+            }
+            // Feeds and speeds given at a selection change nothing we keep.
+            if (p < s.size() && s.find('C', p) != std::string_view::npos)
+                DefineTool(s);
+            SelectTool(static_cast<int>(n));
+            return;
+        }
+        if (s[0] == 'R') {
+            size_t p = 1;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                ++p;
+            int64_t n = 0;
+            if (!VXParseUInt(s.substr(1, p - 1), &n) || n > kMaxRepeat) {
+                Error("bad repeat count");
+                return;
+            }
+            Words w;
+            if (!ReadWords(s.substr(p), &w))
+                return;
+            for (int64_t k = 0; k < n && !fatal; ++k) {
+                curX += w.x, curY += w.y;
+                if (emit)
+                    Hit(Nm(curX, curY));
+            }
+            return;
+        }
+        if (s[0] == 'G' || s[0] == 'M') {
+            size_t p = 1;
+            while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+                ++p;
+            int64_t code = -1;
+            VXParseUInt(s.substr(1, p - 1), &code);
+            const std::string_view rest = s.substr(p);
+            if (s[0] == 'M') {
+                switch (code) {
+                case 30: case 0: ended = true; return;
+                case 15: toolDown = true; routMode = true; return;
+                case 16: case 17: toolDown = false; return;
+                case 71: SetUnits(kVXFileMm, true); return;
+                case 72: SetUnits(kVXFileInch, true); return;
+                case 25: recording = true; pattern.clear(); return;
+                case 1: recording = false; return;
+                case 8: pattern.clear(); return;
+                case 2: {
+                    // Repeat the recorded pattern at an offset.
+                    Words w;
+                    if (!ReadWords(rest, &w))
+                        return;
+                    recording = false;
+                    if (!emit)
+                        return;
+                    const VXPoint64 d{VXE7ToNm(w.x, fmt.units), VXE7ToNm(w.y, fmt.units)};
+                    const std::vector<VXObject> copy = pattern;
+                    for (VXObject o : copy) {
+                        o.start.x += d.x, o.start.y += d.y, o.end.x += d.x, o.end.y += d.y;
+                        o.center.x += d.x, o.center.y += d.y;
+                        const int saved = tool;
+                        tool = o.code;
+                        Emit(o);
+                        tool = saved;
+                    }
+                    return;
+                }
+                case 47: case 48: case 95: case 97: case 98: case 6: case 9:
+                    if (code == 97 || code == 98)
+                        Warn("canned text ignored");
+                    return;
+                default:
+                    Warn("unknown code M" + std::to_string(code) + " ignored");
+                    return;
+                }
+            }
+            switch (code) {
+            case 90: fmt.incremental = false; return;
+            case 91: fmt.incremental = true; return;
+            case 5: case 81: routMode = false; toolDown = false; return;
+            case 93: {
+                Words w;
+                if (ReadWords(rest, &w))
+                    offX = w.x, offY = w.y;
+                return;
+            }
+            case 0: {
+                routMode = true;
+                toolDown = false;
+                Words w;
+                if (ReadWords(rest, &w))
+                    Move(w, 0);
+                return;
+            }
+            case 1: case 2: case 3: {
+                routG = static_cast<int>(code);
+                Words w;
+                if (ReadWords(rest, &w) && (w.haveX || w.haveY))
+                    Move(w, routG);
+                return;
+            }
+            case 85:
+                break; // handled with the coordinates below
+            default:
+                Warn("unknown code G" + std::to_string(code) + " ignored");
+                return;
+            }
+        }
+        // X..Y.. [G85 X..Y..]
+        const size_t g85 = s.find("G85");
+        if (g85 != std::string_view::npos) {
+            Words a, b;
+            if (!ReadWords(s.substr(0, g85), &a) || !ReadWords(s.substr(g85 + 3), &b))
+                return;
+            int64_t ax, ay, bx, by;
+            Target(a, &ax, &ay);
+            curX = ax, curY = ay;
+            Target(b, &bx, &by);
+            curX = bx, curY = by;
+            if (emit)
+                Segment(Nm(ax, ay), Nm(bx, by));
+            return;
+        }
+        if (s[0] == 'X' || s[0] == 'Y') {
+            Words w;
+            if (ReadWords(s, &w))
+                Move(w, routMode ? routG : -1);
+            return;
+        }
+        Error("unexpected \"" + std::string(s.substr(0, 20)) + "\"");
+    }
+
+    void RunPass(std::string_view d)
+    {
+        Reset();
+        size_t i = 0;
+        const size_t n = d.size();
+        while (i < n && !fatal && !ended) {
+            // Lines end at LF, CR LF, or a lone CR (older controllers).
+            size_t end = i;
+            while (end < n && d[end] != '\n' && d[end] != '\r')
+                ++end;
+            std::string_view raw = d.substr(i, end - i);
+            i = end + 1;
+            if (end < n && d[end] == '\r' && i < n && d[i] == '\n')
+                ++i;
+            ++line;
+            raw = Trim(raw);
+            if (raw.empty())
+                continue;
+            if (raw[0] == ';') {
+                Comment(raw.substr(1));
+                continue;
+            }
+            // Blanks inside a line carry no meaning.
+            lineText.clear();
+            for (char c : raw)
+                if (c != ' ' && c != '\t')
+                    lineText.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+            const std::string_view s = lineText;
+            if (s == "M48") {
+                inHeader = true;
+                continue;
+            }
+            if (inHeader && (s == "%" || s == "M95")) {
+                inHeader = false;
+                continue;
+            }
+            if (s == "%")
+                continue;
+            if (inHeader)
+                HeaderLine(s);
+            else
+                BodyLine(s);
+        }
+        if (inHeader && emit)
+            Warn("header not ended");
+        if (!ended && !fatal && emit)
+            Warn("end of file without M30; everything read is kept");
+    }
+
+    // Picks the number format from the declarations of the first pass, guessing what is missing.
+    void ChooseFormat()
+    {
+        fmt = VXNumberFormat();
+        fmt.zeroSuppression = 2;
+        if (opt.haveFormat) {
+            fmt = opt.format;
+            formatKnown = true;
+            res.formatDeclared = true;
+            return;
+        }
+        fmt.units = unitsStated ? declared.units : kVXFileInch;
+        fmt.intDigits = digitsStated ? declared.intDigits : fmt.units == kVXFileMm ? 3 : 2;
+        fmt.decDigits = digitsStated ? declared.decDigits : fmt.units == kVXFileMm ? 3 : 4;
+        bool zeros = zerosStated;
+        if (zerosStated) {
+            fmt.zeroSuppression = declared.zeroSuppression;
+        } else {
+            // Numbers of several digits written with a leading 0 keep their leading zeros.
+            int lead = 0, total = 0;
+            for (std::string_view t : samples) {
+                if (!t.empty() && (t[0] == '-' || t[0] == '+'))
+                    t.remove_prefix(1);
+                if (t.size() < 2)
+                    continue;
+                ++total;
+                lead += t[0] == '0';
+            }
+            fmt.zeroSuppression = lead > 0 ? 2 : 1;
+            zeros = total == 0; // nothing to guess from: every number has a point
+        }
+        res.formatDeclared = (unitsStated && zeros) || formatFromComment;
+        if (!unitsStated && !formatFromComment && !samples.empty()) {
+            struct Cand {
+                int units, i, d;
+                const char* text;
+            } const cands[] = {{kVXFileInch, 2, 4, "INCH 2.4"}, {kVXFileInch, 2, 3, "INCH 2.3"},
+                               {kVXFileMm, 3, 3, "METRIC 3.3"}, {kVXFileMm, 4, 2, "METRIC 4.2"},
+                               {kVXFileMm, 3, 2, "METRIC 3.2"}};
+            const Cand* chosen = &cands[0];
+            for (const Cand& c : cands) {
+                VXNumberFormat f = fmt;
+                f.units = c.units, f.intDigits = c.i, f.decDigits = c.d;
+                bool inside = true;
+                for (std::string_view t : samples) {
+                    int64_t e7 = 0;
+                    if (!VXDecodeCoord(t, f, &e7)) {
+                        inside = false;
+                        break;
+                    }
+                    const int64_t nm = VXE7ToNm(e7, c.units);
+                    // Samples mix X and Y: check against the larger side of the bed.
+                    if (nm < std::min(opt.bedMinX, opt.bedMinY) || nm > std::max(opt.bedMaxX, opt.bedMaxY)) {
+                        inside = false;
+                        break;
+                    }
+                }
+                if (inside) {
+                    chosen = &c;
+                    break;
+                }
+            }
+            fmt.units = chosen->units, fmt.intDigits = chosen->i, fmt.decDigits = chosen->d;
+            guessText = std::string("Number format not stated; read as ") + chosen->text + ", " +
+                        (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
+            res.formatDeclared = false;
+        } else if (!res.formatDeclared && !samples.empty()) {
+            guessText = std::string("Zero suppression not stated; read with ") +
+                        (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
+        }
+    }
+    std::string guessText;
+
+    void Run(std::string_view d)
+    {
+        emit = false;
+        RunPass(d);
+        ChooseFormat();
+        const bool declaredFmt = res.formatDeclared;
+        const VXNumberFormat start = fmt;
+        emit = true;
+        fmt = start;
+        RunPass(d);
+        res.formatDeclared = declaredFmt;
+        if (!guessText.empty() && !fatal) {
+            const int saved = line;
+            line = 1;
+            Warn(guessText);
+            line = saved;
+        }
+        res.format = start;
+        res.needsTools = toolsUsedWithoutSize;
+        if (!fatal)
+            sink.OnFormat(start, declaredFmt);
+    }
+};
+
+VXExcellonParser::VXExcellonParser(IVXLayerSink& sink, std::string fileName, VXExcellonOptions options)
+    : m_state(std::make_unique<State>(sink, std::move(fileName), options))
+{
+}
+
+VXExcellonParser::~VXExcellonParser() = default;
+
+VXParseResult VXExcellonParser::Parse(std::string_view data)
+{
+    m_state->Run(data);
+    return m_state->res;
+}
