@@ -1,0 +1,80 @@
+#pragma once
+// The drawing interface on a QPainter: printers, recorded pages (QPicture) and RGB images such as
+// the navigation view. Indices become colours through the colour table.
+//
+// Known differences from the indexed device context: copy is plain source painting; merge and
+// XOR use Qt's raster operations on raster devices only and fall back to source painting on
+// printers and recorded pages, which have none; Qt draws the last pixel of a cosmetic line.
+
+#include "vxgdi/gdi.h"
+#include "vxgdi/indexedimage.h"
+
+#include <QColor>
+
+#include <vector>
+
+class QPainter;
+
+class QPainterGdi final : public Gdi {
+public:
+    // The painter must outlive this object; printing says whether raster operations are
+    // unavailable (printer, PDF or picture).
+    QPainterGdi(QPainter* painter, const IndexedColourTable& colours, bool printing);
+
+    int SetROP2(int rop) override;
+    int GetROP2() const override { return m_state.rop; }
+    void SelectPen(int style, int width, int index) override;
+    void SelectBrush(int index) override { m_state.brushIndex = index; }
+    int PenIndex() const override { return m_state.penIndex; }
+    int PenWidth() const override { return m_state.penWidth; }
+    int PenStyle() const override { return m_state.penStyle; }
+    int BrushIndex() const override { return m_state.brushIndex; }
+    void SetTextColor(int index) override { m_state.textIndex = index; }
+    void SetBkColor(int index) override { m_state.bkIndex = index; }
+    void SetBkMode(int mode) override { m_state.bkMode = mode; }
+    void SetOrigin(QPoint origin) override;
+    QPoint Origin() const override { return m_state.origin; }
+    void SetClipRect(const QRect& rect) override;
+    void ClearClip() override;
+    void SaveDC() override;
+    void RestoreDC() override;
+    bool IsPrinting() const override { return m_printing; }
+
+    void MoveTo(int x, int y) override { m_state.position = {x, y}; }
+    QPoint CurrentPosition() const override { return m_state.position; }
+    void LineTo(int x, int y) override;
+    void Polyline(const QPoint* points, int count) override;
+    void Polygon(const QPoint* points, int count) override;
+    void PolyPolygon(const QPoint* points, const int* counts, int polygons) override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) override;
+    void SetPixel(int x, int y, int index) override;
+    void PatBlt(int x, int y, int width, int height, uint32_t rop) override;
+    QSize TextExtent(const QString& text) override;
+    void DrawText(const QString& text, const QRect& rect, int flags) override;
+
+private:
+    struct State {
+        int rop = R2_COPYPEN;
+        int penStyle = PS_SOLID;
+        int penWidth = 0;
+        int penIndex = 0;
+        int brushIndex = 15;
+        int textIndex = 0;
+        int bkIndex = 15;
+        int bkMode = OPAQUE;
+        QPoint origin{0, 0};
+        QPoint position{0, 0};
+    };
+    QColor Colour(int index) const;
+    void ApplyRop();
+    void ApplyPen();
+    void ApplyBrush();
+
+    QPainter* m_painter;
+    IndexedColourTable m_colours;
+    bool m_printing;
+    State m_state;
+    std::vector<State> m_saved;
+};

@@ -1,0 +1,39 @@
+#include "vxgdi/screensink.h"
+
+void ScreenSink::Resize(QSize size)
+{
+    if (size == m_image.size())
+        return;
+    m_image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
+    if (!m_image.isNull())
+        m_image.fill(m_lut[0]);
+}
+
+void ScreenSink::SetColourTable(const IndexedColourTable& colours)
+{
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        m_lut[i] = colours[i] | 0xFF000000u;
+}
+
+QRect ScreenSink::Convert(const IndexedPixels& source, const QRect& rect)
+{
+    if (source.IsNull() || m_image.isNull())
+        return {};
+    const QRect r = rect.normalized() & QRect(0, 0, source.width, source.height) & m_image.rect();
+    if (r.isEmpty())
+        return {};
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* s = source.PixelAddress(r.left(), y);
+        auto* d = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + r.left();
+        for (int i = 0; i < r.width(); ++i)
+            d[i] = m_lut[s[i]];
+    }
+    return r;
+}
+
+void ScreenSink::Present(const IndexedPixels& source, const QRect& rect)
+{
+    const QRect done = Convert(source, rect);
+    if (!done.isEmpty() && repaint)
+        repaint(done);
+}
