@@ -1,0 +1,217 @@
+#include "vxuz/vxcompress.h"
+#include "vxdb/vxcomponent.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The private folder lives under the cache location: point it into a folder of the test.
+class CacheEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->path()));
+    }
+    void TearDown() override
+    {
+        Compress_component_shutdown();
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+[[maybe_unused]] ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
+
+struct Member {
+    Member(std::string n, std::string d, int t = AE_IFREG, std::string l = {})
+        : name(std::move(n)), data(std::move(d)), type(t), link(std::move(l)) {}
+    std::string name;
+    std::string data;
+    int type;
+    std::string link;
+};
+
+enum class Kind { Zip, TarGz, Gz };
+
+// Writes an archive with libarchive's writer.
+QString MakeArchive(const QTemporaryDir& dir, const QString& fileName, Kind kind, const std::vector<Member>& members)
+{
+    const QString path = dir.path() + "/" + fileName;
+    archive* a = archive_write_new();
+    if (kind == Kind::Zip) {
+        archive_write_set_format_zip(a);
+    } else if (kind == Kind::TarGz) {
+        archive_write_set_format_pax_restricted(a);
+        archive_write_add_filter_gzip(a);
+    } else {
+        archive_write_set_format_raw(a);
+        archive_write_add_filter_gzip(a);
+    }
+    EXPECT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const Member& m : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, m.name.c_str());
+        archive_entry_set_filetype(e, m.type);
+        archive_entry_set_perm(e, 0644);
+        if (m.type == AE_IFLNK)
+            archive_entry_set_symlink(e, m.link.c_str());
+        else
+            archive_entry_set_size(e, static_cast<la_int64_t>(m.data.size()));
+        archive_write_header(a, e);
+        if (m.type == AE_IFREG)
+            archive_write_data(a, m.data.data(), m.data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return path;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Compress, PlainFilesAreNotArchives)
+{
+    QTemporaryDir dir;
+    const QString gbr = dir.path() + "/top.gbr";
+    QFile f(gbr);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%FSLAX24Y24*%\n%MOIN*%\nM02*\n");
+    f.close();
+    EXPECT_EQ(CVXBaseCompressFile::Create(gbr, 0), nullptr);
+    EXPECT_EQ(CVXBaseCompressFile::Create(dir.path() + "/missing.zip", 0), nullptr);
+}
+
+TEST(Compress, MemberNamesNeverFormAPath)
+{
+    QTemporaryDir dir;
+    const QString zip = MakeArchive(dir, "evil.zip", Kind::Zip,
+                                    {{"../x", "one"}, {"/abs/x", "two"}, {"a/../../x", "three"}, {"C:\\dos\\y.gbr", "four"},
+                                     {"..", "five"}, {"we ird*name?.gtl", "six"}});
+    auto c = CVXBaseCompressFile::Create(zip, 0);
+    ASSERT_NE(c, nullptr);
+    QStringList files;
+    ASSERT_TRUE(c->Extract(files)) << c->GetError().toStdString();
+    ASSERT_EQ(files.size(), 6);
+    const QString root = VXCompressPrivateFolder();
+    QStringList names;
+    QSet<QString> parents;
+    for (const QString& f : files) {
+        EXPECT_TRUE(f.startsWith(root + "/")) << f.toStdString();
+        EXPECT_EQ(QFileInfo(f).canonicalFilePath(), f);
+        names << QFileInfo(f).fileName();
+        parents << QFileInfo(f).path();
+    }
+    EXPECT_EQ(names, (QStringList{"x", "x", "x", "y.gbr", "member", "we_ird_name_.gtl"}));
+    EXPECT_EQ(parents.size(), 6); // a folder of its own for every member
+    EXPECT_EQ(ReadAll(files[2]), "three");
+    // Nothing landed beside the archive or above the private folder.
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/x"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(root).path() + "/x"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(root).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(files[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Compress, SingleGzipKeepsTheDesignersName)
+{
+    QTemporaryDir dir;
+    const QString gz = MakeArchive(dir, "board.gtl.gz", Kind::Gz, {{"data", "%FSLAX24Y24*%\nM02*\n"}});
+    auto c = CVXBaseCompressFile::Create(gz, 0);
+    ASSERT_NE(c, nullptr);
+    QStringList files;
+    ASSERT_TRUE(c->Extract(files));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files[0]).fileName(), "board.gtl");
+    EXPECT_EQ(ReadAll(files[0]), "%FSLAX24Y24*%\nM02*\n");
+}
+
+TEST(Compress, TarGzWithLinksAndFolders)
+{
+    QTemporaryDir dir;
+    const QString tgz = MakeArchive(dir, "job.tar.gz", Kind::TarGz,
+                                    {{"gerber/", "", AE_IFDIR},
+                                     {"gerber/top.gtl", "T"},
+                                     {"gerber/bot.gbl", "B"},
+                                     {"drill.drl", "D"},
+                                     {"gerber/link.gtl", "", AE_IFLNK, "/etc/passwd"}});
+    auto c = CVXBaseCompressFile::Create(tgz, 0);
+    ASSERT_NE(c, nullptr);
+    QStringList files;
+    ASSERT_TRUE(c->Extract(files));
+    QStringList names;
+    for (const QString& f : files)
+        names << QFileInfo(f).fileName();
+    EXPECT_EQ(names, (QStringList{"top.gtl", "bot.gbl", "drill.drl"}));
+    EXPECT_TRUE(c->GetError().contains("gerber/link.gtl")) << c->GetError().toStdString();
+}
+
+TEST(Compress, LimitsFailAndLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    // Too many members.
+    std::vector<Member> many;
+    for (int i = 0; i < 1001; ++i)
+        many.push_back({"f" + std::to_string(i), "x"});
+    const QString zip = MakeArchive(dir, "many.zip", Kind::Zip, many);
+    auto c = CVXBaseCompressFile::Create(zip, 0);
+    ASSERT_NE(c, nullptr);
+    const QString root = VXCompressPrivateFolder();
+    const auto countFiles = [&] {
+        int n = 0;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            n += it.fileName() != "pid";
+        }
+        return n;
+    };
+    const int before = countFiles();
+    QStringList files;
+    EXPECT_FALSE(c->Extract(files));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(c->GetError().contains("more than 1000 members"));
+    EXPECT_EQ(countFiles(), before);
+    // A member that unpacks to far more than the archive's size.
+    const QString bomb = MakeArchive(dir, "bomb.gtl.gz", Kind::Gz, {{"data", std::string(4 << 20, '0')}});
+    auto b = CVXBaseCompressFile::Create(bomb, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->Extract(files));
+    EXPECT_TRUE(b->GetError().contains("beyond the limit"));
+    EXPECT_EQ(countFiles(), before);
+    // A halt from the status line stops and cleans up likewise.
+    const QString ok = MakeArchive(dir, "ok.zip", Kind::Zip, {{"a.gbr", "a"}});
+    auto h = CVXBaseCompressFile::Create(ok, 0);
+    h->SetHaltCheck([] { return true; });
+    EXPECT_FALSE(h->Extract(files));
+    EXPECT_EQ(countFiles(), before);
+}
+
+TEST(Compress, ComponentRecord)
+{
+    appinfo_struct info;
+    Compress_component_init(&info, 12);
+    EXPECT_EQ(info.name, "Compression");
+    EXPECT_EQ(info.version, "1.0.6");
+    EXPECT_EQ(info.build, 2000092217);
+}
+
+} // namespace
