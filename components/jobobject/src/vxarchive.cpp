@@ -482,3 +482,11 @@ int32_t CVXArchive::ReadEnum(std::initializer_list<int32_t> allowed, const char*
             return v;
     Fail(CVXArchiveException::badValue, QStringLiteral("%1 %2 is not allowed").arg(QLatin1String(what)).arg(v));
 }
+
+bool CVXArchive::AtEndOfFile()
+{
+    if (m_readBuffer.size() > m_readPos)
+        return false;
+    FillBuffer();
+    return m_readBuffer.size() == m_readPos;
+}

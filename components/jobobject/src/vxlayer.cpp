@@ -79,14 +79,18 @@ void CVXStepAndRepeatInfo::SetEditCode(unsigned code)
         m_layer->ChangeVersion();
 }
 
-void CVXStepAndRepeatInfo::UpdateText()
+const QString& CVXStepAndRepeatInfo::GetDescription() const
 {
+    if (m_textValid)
+        return m_text;
     QString t = QStringLiteral("R%1").arg(m_matrix.GetQuarterTurns() * 90);
     if (m_matrix.IsMirrored())
         t += (m_matrix.a < 0 || m_matrix.c < 0) ? QStringLiteral("MX") : QStringLiteral("MY");
     t += QStringLiteral("(%1,%2)")
              .arg(QString::number(m_offset.x / 1e6, 'f', 4), QString::number(m_offset.y / 1e6, 'f', 4));
     m_text = t;
+    m_textValid = true;
+    return m_text;
 }
 
 CVXRect CVXStepAndRepeatInfo::GetExtents() const
@@ -669,6 +673,17 @@ void RebuildGroups(VXChunkList<Obj>& list)
 
 void CVXDataLayer::UpdateExtents(int kind, unsigned)
 {
+    // A changed tool changes the extents of every object drawn with it.
+    const CVXToolList* list = GetToolList();
+    const uint32_t version = list ? list->GetSummaryVersion() : 0;
+    if (list != m_extentsList || version != m_extentsListVersion) {
+        for (int32_t c = 0; c < m_points.GetChunkCount(); ++c)
+            m_points.MarkDirty(c);
+        for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c)
+            m_lines.MarkDirty(c);
+        m_extentsList = list;
+        m_extentsListVersion = version;
+    }
     if (kind == 0 || kind == 2) {
         if (!m_points.IsTreeValid()) {
             for (int32_t c = 0; c < m_points.GetChunkCount(); ++c)

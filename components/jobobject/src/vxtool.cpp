@@ -38,9 +38,24 @@ const QString& CVXFormulaCustomParameter::GetNthChoice(int n) const
     return n >= 0 && n < int(choices.size()) ? choices[size_t(n)] : empty;
 }
 
+namespace {
+void DescriptionChanged(CVXTool* tool)
+{
+    if (tool)
+        tool->ChangeVersion();
+}
+} // namespace
+
+void CVXCustomToolDescription::SetFormulaShape(int shape)
+{
+    m_formulaShape = shape;
+    DescriptionChanged(m_tool);
+}
+
 void CVXCustomToolDescription::SetName(const QString& name, bool, bool, int)
 {
     m_name = name;
+    DescriptionChanged(m_tool);
 }
 
 QString CVXCustomToolDescription::GetShapeName() const
@@ -67,10 +82,15 @@ int CVXCustomToolDescription::SetParamSet(const CVXFormulaCustomParamSet& set, i
         if (p.kind == CVXFormulaCustomParameter::Length && (p.nmValue <= 0 || p.nmValue > kVXCoordLimit))
             return 0;
     m_params = set.params;
+    DescriptionChanged(m_tool);
     return 1;
 }
 
-void CVXCustomToolDescription::SetElements(std::vector<VXElement> elements) { m_elements = std::move(elements); }
+void CVXCustomToolDescription::SetElements(std::vector<VXElement> elements)
+{
+    m_elements = std::move(elements);
+    DescriptionChanged(m_tool);
+}
 
 int CVXCustomToolDescription::Compare(const CVXCustomToolDescription& other, int, int, int) const
 {
@@ -518,7 +538,9 @@ void CVXDrill::Serialize(CVXArchive& ar)
         ar.WriteI32(m_spindle);
         ar.WriteI32(m_feed);
     } else {
-        m_plated = uint8_t(ar.ReadEnum({0, 1, 2}, "plating"));
+        m_plated = ar.ReadU8();
+        if (m_plated > 2)
+            ar.Fail(CVXArchiveException::badValue, QStringLiteral("plating %1").arg(m_plated));
         m_spindle = ar.ReadI32In(0, 65535, "spindle code");
         m_feed = ar.ReadI32();
     }
@@ -722,11 +744,13 @@ void CVXToolList::ToolChanged(int index)
     const CVXRect r = t->GetBoundRect();
     s.halfWidth = std::max({r.right, r.left == kVXIntMin ? kVXIntMax : -r.left, 0});
     s.halfHeight = std::max({r.bottom, r.top == kVXIntMin ? kVXIntMax : -r.top, 0});
+    ++m_summaryVersion;
     ChangeVersion();
 }
 
 void CVXToolList::RebuildSummaries()
 {
+    ++m_summaryVersion;
     m_summaries.assign(size_t(GetNTools()), VXToolSummary{});
     for (int i = 0; i < GetNTools(); ++i)
         ToolChanged(i);

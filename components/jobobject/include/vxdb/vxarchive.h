@@ -137,6 +137,9 @@ public:
     QString ReadString(uint32_t maxBytes = kMaxString);
     void ReadBytes(std::span<uint8_t> out);
 
+    // Load, outside a section: nothing left on the device.
+    bool AtEndOfFile();
+
     // Range-checked reads: badValue naming `what` when outside.
     int32_t ReadI32In(int32_t lo, int32_t hi, const char* what = "value");
     // A u32 count; refused (tooLarge) above maxCount or when count items of minBytesPerItem

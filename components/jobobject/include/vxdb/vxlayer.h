@@ -32,7 +32,7 @@ inline constexpr int kVXMaxPlacements = 65'535;
 // layer's own position and is always offset-only.
 class CVXStepAndRepeatInfo {
 public:
-    explicit CVXStepAndRepeatInfo(CVXDataLayer* layer = nullptr) : m_layer(layer) { UpdateText(); }
+    explicit CVXStepAndRepeatInfo(CVXDataLayer* layer = nullptr) : m_layer(layer) {}
 
     CVXDataLayer* GetDataLayer() const { return m_layer; }
     int32_t GetXOffset() const { return m_offset.x; }
@@ -45,7 +45,7 @@ public:
     // Bit 0 hidden, bit 1 deleted (kept for undo), 0x10 marked.
     unsigned GetEditCode() const { return m_flags; }
     void SetEditCode(unsigned code);
-    const QString& GetDescription() const { return m_text; }
+    const QString& GetDescription() const;
     CVXRect GetExtents() const;
     int32_t TransformAndOffsetX(int32_t x, int32_t y) const;
     int32_t TransformAndOffsetY(int32_t x, int32_t y) const;
@@ -62,12 +62,15 @@ public:
 
 private:
     friend class CVXDataLayer;
-    void UpdateText();
+    friend class CVXJob;
+    void UpdateText() { m_textValid = false; }
     CVXDataLayer* m_layer;
     CVXPoint m_offset;
     CVXOrthoTransformMatrix m_matrix;
     unsigned m_flags = 0;
-    QString m_text;
+    // Made on demand: a job has hundreds of placements that nobody reads.
+    mutable QString m_text;
+    mutable bool m_textValid = false;
 };
 
 // A load-results tree node.
@@ -302,6 +305,9 @@ private:
     uint32_t m_changeCount = 0;
     unsigned m_changedPoints = 0;
     unsigned m_changedLines = 0;
+    // The tool list and its summary version the chunk extents were computed with.
+    const CVXToolList* m_extentsList = nullptr;
+    uint32_t m_extentsListVersion = 0;
 };
 
 class CVXPhysicalLayer : public CVXObject {

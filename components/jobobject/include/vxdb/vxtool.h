@@ -89,7 +89,7 @@ public:
 class CVXCustomToolDescription {
 public:
     int GetFormulaShape() const { return m_formulaShape; }
-    void SetFormulaShape(int shape) { m_formulaShape = shape; }
+    void SetFormulaShape(int shape);
     const QString& GetName() const { return m_name; }
     void SetName(const QString& name, bool loadNow = false, bool reportErrors = false, int units = 1);
     QString GetShapeName() const;
@@ -389,6 +389,8 @@ public:
     void ChangeVersion(bool changed = true) override;
 
     const std::vector<VXToolSummary>& GetSummaries() const { return m_summaries; }
+    // Raised whenever a summary changes, so layers know their extents are stale.
+    uint32_t GetSummaryVersion() const { return m_summaryVersion; }
     // Called by a tool when it changed.
     void ToolChanged(int index);
     void RebuildSummaries();
@@ -412,6 +414,7 @@ protected:
     int m_units = 1;
     uint32_t m_filterCodes = 0;
     std::vector<VXToolSummary> m_summaries;
+    uint32_t m_summaryVersion = 0;
 };
 
 class CVXAperListOrDrillRackBase : public CVXToolList {

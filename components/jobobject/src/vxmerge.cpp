@@ -1,0 +1,3 @@
+#include "vxdb/vxjob.h"
+
+bool CVXJob::Merge(CVXJob&, int, int, QString*) { return false; }
