@@ -87,6 +87,7 @@ public:
     QChar Peek() const { return AtEnd() ? QChar() : m_t[m_i]; }
     void Skip() { ++m_i; }
     qsizetype Pos() const { return m_i; }
+    void Rewind(qsizetype p) { m_i = p; }
     QString Rest() const { return m_t.mid(m_i, 20); }
     QString Letters()
     {
@@ -171,7 +172,10 @@ bool CVXLayerGroupParser::Parse(CVXLayerSet* out, QString* err)
                 if (n < 0)
                     return fail(at);
                 int m = n;
+                const qsizetype afterNumber = lx.Pos();
                 lx.SkipSeparators(false);
+                if (lx.Peek() != QLatin1Char('-'))
+                    lx.Rewind(afterNumber);
                 if (lx.Peek() == QLatin1Char('-')) {
                     lx.Skip();
                     lx.SkipSeparators(false);
