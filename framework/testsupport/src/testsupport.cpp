@@ -3,8 +3,14 @@
 #include "vx/controlid.h"
 #include "vx/message.h"
 #include "vx/popupmenu.h"
+#include "vx/profile.h"
 
+#include <QFile>
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -197,6 +203,38 @@ void RecordingHelp::Clear()
     m_indexCount = 0;
 }
 
+void Click(QWidget& dialog, int id)
+{
+    QWidget* w = FindControl(&dialog, id);
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button) {
+        ADD_FAILURE() << "no button " << id;
+        return;
+    }
+    button->click();
+}
+
+void Type(QWidget& dialog, int id, const QString& text)
+{
+    QWidget* w = FindControl(&dialog, id);
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) {
+        ADD_FAILURE() << "no edit " << id;
+        return;
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setText(text);
+    emit edit->textEdited(text);
+}
+
+QWidget* FocusedControl(QWidget& dialog)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && dialog.isAncestorOf(focus))
+        return focus;
+    return dialog.focusWidget();
+}
+
 FixtureResources::FixtureResources(std::initializer_list<std::pair<const uint32_t, QString>> strings)
 {
     for (const auto& [id, text] : strings)
@@ -240,6 +278,29 @@ bool RecordingCommandTarget::OnCommand(uintptr_t wParam, intptr_t lParam)
     if (m_journal)
         m_journal->append(m_name);
     return CommandTarget::OnCommand(wParam, lParam);
+}
+
+TempProfile::TempProfile(const QByteArray& text)
+{
+    m_path = m_dir.filePath(QStringLiteral("profile.ini"));
+    QFile file(m_path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    file.close();
+    m_previous = AppProfile().FileName();
+    AppProfile().UseFile(m_path);
+}
+
+TempProfile::~TempProfile()
+{
+    AppProfile().UseFile(m_previous);
+}
+
+QByteArray TempProfile::Text() const
+{
+    AppProfile().Flush();
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // installed and emptied before every test.
 
 #include "vx/message.h"
+#include "vx/profile.h"
 #include "vx/test/testsupport.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Lumora"));
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     vx::InstallMessageFilter();
+    // Tests never touch the user's own settings.
+    QTemporaryDir profileDir;
+    vx::AppProfile().UseFile(profileDir.filePath(QStringLiteral("Lumora.ini")));
     vx::test::ResetSeams();
 
     testing::InitGoogleTest(&argc, argv);

@@ -138,6 +138,13 @@ private:
     int m_indexCount = 0;
 };
 
+// What a modal script does, through the normal paths: a click on the control with the id, or
+// text typed into it (textEdited and textChanged follow).
+void Click(QWidget& dialog, int id);
+void Type(QWidget& dialog, int id, const QString& text);
+// The control of the dialog that has (or gets, when the window becomes active) the focus.
+QWidget* FocusedControl(QWidget& dialog);
+
 // Strings and help topics given by the test.
 class FixtureResources : public ResourceProvider {
 public:
@@ -179,6 +186,21 @@ public:
     // Where every recording target appends its name when it gets a message.
     QStringList* m_journal = nullptr;
     intptr_t m_result = 1;
+};
+
+// Points the application's profile at a temporary file holding text for the scope.
+class TempProfile {
+public:
+    explicit TempProfile(const QByteArray& text = {});
+    ~TempProfile();
+    QString Path() const { return m_path; }
+    // The file's text now (after a Flush).
+    QByteArray Text() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_previous;
 };
 
 // The seams the test environment installs; each test starts with them empty.
