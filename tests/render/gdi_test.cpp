@@ -319,8 +319,9 @@ TEST(IndexedGdi, TextIsStampedOnItsBackground)
                 outside += v != 0;
             else
                 glyph += v == 14;
-            if (inside)
+            if (inside) {
                 EXPECT_TRUE(v == 2 || v == 14);
+            }
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(glyph, 10);

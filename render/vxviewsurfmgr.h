@@ -1,0 +1,222 @@
+#pragma once
+// The surface manager: the surfaces of one output and the mapping between world coordinates
+// (int32 nanometres, y up) and device coordinates (pixels, y down).
+//
+// Three kinds: a screen manager (the view's window, an on-screen surface and two 8-bit back
+// buffers), a direct manager (a printer page or the navigation view, drawn through the given
+// device context only) and the memory manager (a fixed world rectangle onto a bitmap).
+//
+// World rectangles use the data model's CVXRect convention (top holds the smaller y); the mapping
+// state keeps the visible world rectangle as left, bottom, right, top with bottom the smaller y.
+// Device rectangles handed to the primitives include their right and bottom edges.
+
+#include "vxlinestepper.h"
+#include "vxrenderhost.h"
+#include "vxviewsurface.h"
+
+#include "vxdb/vxgeometry.h"
+
+#include <QString>
+
+#include <memory>
+
+class CDib;
+class CVXViewCache;
+class Gdi;
+class IndexedGdi;
+
+// Message texts of the mapping.
+inline constexpr int IDS_CANNOT_ZOOM_OUT = 20001;
+inline constexpr int IDS_CANNOT_ZOOM_IN = 20025;
+inline constexpr int IDS_NO_BITMAP_RESOURCES = 20060;
+
+class CVXViewSurfMgr {
+public:
+    // A screen manager (direct false, dc ignored) or a direct manager on the given device context.
+    CVXViewSurfMgr(IVXSurfaceWindow* window, IVXExtentsSource* document, bool direct, Gdi* dc,
+                   const VXViewDrawInfo* info = nullptr);
+    virtual ~CVXViewSurfMgr();
+    CVXViewSurfMgr(const CVXViewSurfMgr&) = delete;
+    CVXViewSurfMgr& operator=(const CVXViewSurfMgr&) = delete;
+
+    // ---- mapping (virtual operations in their order) ----
+    virtual int DeviceToWorldX(int x) const;
+    virtual int DeviceToWorldY(int y) const;
+    virtual bool WorldRectToDevice(int* left, int* bottom, int* right, int* top) const;
+    virtual void UpdateUnitsPerPixel();
+    virtual int GetWorldUnitsPerPixel() const;
+    virtual void OffsetDeviceOrigin(const QPoint& p);
+    virtual int WorldToDeviceYClipped(int y) const;
+    virtual int MemWorldToDeviceX(int x) const { return 0; }
+    virtual int MemWorldToDeviceY(int y) const { return 0; }
+    virtual int FlashAtWorldPoint(int x, int y, int r, bool filled);
+
+    int WorldToDeviceX(int x) const;
+    int WorldToDeviceY(int y) const;
+    int WorldLengthToDeviceX(int length) const;
+    int WorldLengthToDeviceY(int length) const;
+    // Quarter rounding of integer-reduction mode: (v / R) / 4, rounded half away from zero.
+    int QuarterRound(int v) const;
+    bool ClipSegmentToDevice(CVXPoint* a, CVXPoint* b, const CVXPoint* worldA, const CVXPoint* worldB, int margin);
+    bool ClipDevicePoint(CVXPoint* p, int outcode, int margin, double slope, bool vertical, bool horizontal) const;
+    CVXRect* DeviceRectToWorld(CVXRect* out, const CVXRect* device) const;
+    void UpdateMapping(IVXExtentsSource* document, int fitMode);
+    void FitVisibleRectToDevice();
+    // The client area in logical pixels (scroll position included); bottomSide maps it first.
+    bool UpdateVisibleRect(const CVXRect& client, const CVXOrthoTransformAndOffset* bottomSide);
+    // Left, bottom, right, top of the board, in that order.
+    const int* CalcBoardExtents(IVXExtentsSource* document, int flag);
+    void ZoomToRect(const CVXRect* world, bool zoomIn);
+    void SetZoomScale(double scale);
+    void CenterOnWorldPoint(const CVXPoint* world, CVXPoint* deviceCentre);
+    bool CalcWorldScrollSize(QSize* size);
+    void SetDeviceOffsetX(int worldDistance);
+    void SetDeviceOffsetY(int worldDistance);
+    void SetWorldOrigin(const CVXPoint* p);
+    void SyncSurfaceOrigins();
+    // Integer-reduction mode is entered only far zoomed out (R >= 5) on a screen manager in
+    // whole-world mode without the extra factor.
+    void DecideIntegerReduction();
+    // Sets the clip flag per object; setting it leaves integer-reduction mode.
+    void SetGdiOnly(bool clip);
+
+    // ---- surfaces and back buffers ----
+    bool CreateBackBuffer(const CVXRect& device, bool negative);
+    void ResizeBackBuffers();
+    int BeginDraw(QPoint logicalOrigin);
+    void ResetDrawState();
+    void BeginBackBufferUpdate(const CVXRect* world);
+    void EndBackBufferUpdate();
+    void FlushBackBuffer(bool complete);
+    bool BlitCachedImage(const CVXRect* device);
+    void EraseWorldRect(const CVXRect* world);
+    bool ScrollBackBuffers(const QPoint& distance);
+    void BeginNegativeLayer();
+    void EndNegativeLayer(int unused, bool world, const CVXRect* worldRect, const CVXRect* deviceRect);
+    void MergeNegativeSurface(IndexedGdi* target, int unused, bool world, const CVXRect* worldRect,
+                              const CVXRect* deviceRect);
+    bool CopyBackBufferTo(CDib* destination, QSize expected) const;
+    void LoadFromCache(CVXViewCache* cache);
+    void GetBackBufferSize(QSize* size) const;
+
+    // ---- raster lines and raster operations ----
+    bool UseDirectWrites() const;
+    void BlitToScreen(const CVXRect& device);
+    void ExposeRect(int left, int top, int right, int bottom);
+    void ExposeRect(const CVXRect& r) { ExposeRect(r.left, r.top, r.right, r.bottom); }
+    void ExposePenRect(int left, int top, int right, int bottom);
+    void PlotPoint(int x, int y);
+    void SetHalfWidths(int worldX, int worldY);
+    int DrawSegment(const CVXPoint& a, const CVXPoint& b, int width, int filled);
+    // A filled disc or a circle outline at a device point.
+    int FlashDisc(int x, int y, int r, bool filled);
+    int DrawDeviceLine(const CVXPoint& a, const CVXPoint& b);
+
+    // ---- strokes, ellipses, markers and texts ----
+    int FillThickSegment(const CVXPoint* a, const CVXPoint* b, int r);
+    void DrawDirectEllipse(int cx, int cy, int rx, int ry, bool filled);
+    bool DrawTextInWorldRect(const CVXRect* world, const QString& text);
+    bool DrawTextAlongArc(int cx, int cy, int sx, int sy, int ex, int ey, int size, bool direction,
+                          const QString& text);
+    // Colour codes: 0x100 + n is index n; 0x200-0x2FF the background (15 on direct managers,
+    // 0 elsewhere). Pen and fill both take it.
+    void SetDrawColor(int code);
+
+    // ---- access ----
+    CVXViewSurface* PrimarySurface() const { return m_primary; }
+    CVXViewSurface* BackSurface() const { return m_back; }
+    CVXViewSurface* NegativeSurface() const { return m_negative.get(); }
+    CVXViewSurface* CurrentSurface() const { return m_current; }
+    IVXSurfaceWindow* Window() const { return m_window; }
+    bool IsDirect() const { return m_direct; }
+    bool IsMemory() const { return m_memoryMgr; }
+    const VXViewDrawInfo& DrawInfo() const { return m_info; }
+    void SetDrawInfo(const VXViewDrawInfo& info) { m_info = info; }
+
+    // ---- mapping state (the view sets the whole-world flag, the y origin and the offsets) ----
+    int m_boardOriginX = 0, m_boardOriginY = 0;
+    double m_boardOriginXd = 0.0, m_boardOriginYd = 0.0;
+    bool m_wholeWorld = false;
+    double m_zoomScale = 500.0;
+    double m_extraFactor = 1.0;
+    bool m_extraZoom = false;
+    double m_extraOffsetX = 0.0, m_extraOffsetY = 0.0;
+    double m_prevZoomScale = 500.0, m_prevExtraFactor = 1.0;
+    double m_xScale = 1.0, m_yScale = 1.0;
+    int m_reduction = 1;
+    bool m_intReduction = false;
+    int m_yOrigin = 0;
+    int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
+    double m_devLeftd = 0, m_devRightd = 0, m_devTopd = 0, m_devBottomd = 0;
+    int m_visLeft = 0, m_visBottom = 0, m_visRight = 0, m_visTop = 0;
+    double m_visLeftd = 0, m_visRightd = 0, m_visBottomd = 0, m_visTopd = 0;
+    int m_lastDevX = kVXIntMax, m_lastDevY = kVXIntMax, m_lastWorldX = kVXIntMax, m_lastWorldY = kVXIntMax;
+    bool m_clip = true;
+    bool m_overflow = false;
+    int m_worldScrollCx = 0, m_worldScrollCy = 0;
+    int m_middleX = 0, m_middleY = 0;
+    double m_middleXd = 0, m_middleYd = 0;
+    bool m_backImage = false;
+    int m_holdCount = 0;
+    bool m_updating = false;
+    bool m_negativeLayer = false;
+    bool m_roundEnds = false;
+    int m_halfWorldX = 0, m_halfDevX = 0, m_halfWorldY = 0, m_halfDevY = 0;
+    int m_worldUnitsPerPixel = 0;
+    int m_boardWidth = 0, m_boardHeight = 0;
+    int m_boardDevWidth = 0, m_boardDevHeight = 0;
+    int m_devOffsetX = 0, m_devOffsetY = 0;
+    double m_devOffsetXd = 0, m_devOffsetYd = 0;
+    int m_boardExtents[4] = {0, 0, 0, 0}; // left, bottom, right, top
+    int m_ellipseRx = -1, m_ellipseRy = -1;
+    int64_t m_ellA = 0, m_ellA2 = 0, m_ellB = 0, m_ellB2 = 0, m_ellP = 0, m_ellDyv = 0, m_ellQ = 0;
+    bool m_ellQKnown = false;
+    int m_arcClipMargin = 0;
+
+    CVXRect DeviceRect() const { return {m_devLeft, m_devTop, m_devRight, m_devBottom}; }
+    void SetDeviceRect(const CVXRect& r);
+    void SetVisibleWorldRect(int left, int bottom, int right, int top);
+
+protected:
+    // The memory form.
+    CVXViewSurfMgr(Gdi* dc, const CVXRect* world, int left, int top, int right, int bottom, bool memory);
+    // The wide-ellipse variant for radii above 1000, in doubles.
+    void DrawDirectEllipseWide(int cx, int cy, int rx, int ry, bool filled);
+    void EllipsePlot(int cx, int cy, int x, int y, bool filled);
+    // The device half-width for a world half-width, through the cache.
+    int DeviceHalfWidth(int h);
+    void FillDeviceRectByRule(const CVXRect& r);
+    void FailFit(int stringId, double keptX, double keptY, int keptW, int keptH);
+    void Warn(const QString& text) const;
+    void DrawFixedDisc(int x, int y, int r);
+    void DrawOutlineCap(const CVXPoint& centre, const CVXPoint& offset);
+    int Outcode(int64_t x, int64_t y, int64_t margin) const;
+
+    IVXSurfaceWindow* m_window = nullptr;
+    bool m_direct = false;
+    bool m_memoryMgr = false;
+    VXViewDrawInfo m_info;
+    std::unique_ptr<CVXViewSurface> m_primaryOwned; // only when distinct from the back surface
+    std::unique_ptr<CVXViewSurface> m_backOwned;
+    std::unique_ptr<CVXViewSurface> m_negative;
+    CVXViewSurface* m_primary = nullptr;
+    CVXViewSurface* m_back = nullptr;
+    CVXViewSurface* m_current = nullptr;
+};
+
+class CVXMemSurfMgr : public CVXViewSurfMgr {
+public:
+    // Maps the world rectangle onto the device rectangle of the given device context.
+    CVXMemSurfMgr(Gdi* dc, const CVXRect* world, int left, int top, int right, int bottom);
+
+    void UpdateUnitsPerPixel() override {}
+    int GetWorldUnitsPerPixel() const override;
+    int MemWorldToDeviceX(int x) const override;
+    int MemWorldToDeviceY(int y) const override;
+    int FlashAtWorldPoint(int x, int y, int r, bool filled) override;
+    virtual int MemDeviceToWorldX(int x) const;
+    virtual int MemDeviceToWorldY(int y) const;
+};
+
+// The texts of the message ids used here.
+QString RenderString(int id);
