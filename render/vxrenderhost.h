@@ -46,6 +46,4 @@ public:
     virtual bool GetVisibleExtents(CVXRect* out, int flag) = 0;
     virtual CVXRect GetStoredBoardExtents() const = 0;
     virtual void SetStoredBoardExtents(const CVXRect& r) = 0;
-    // The status-bar text while the extents are worked out.
-    virtual void SetStatusText(const QString& text) {}
 };

@@ -187,7 +187,7 @@ protected:
     int DeviceHalfWidth(int h);
     void FillDeviceRectByRule(const CVXRect& r);
     void FailFit(int stringId, double keptX, double keptY, int keptW, int keptH);
-    void Warn(const QString& text) const;
+    void Warn(const QString& text, int level) const;
     void DrawFixedDisc(int x, int y, int r);
     void DrawOutlineCap(const CVXPoint& centre, const CVXPoint& offset);
     int Outcode(int64_t x, int64_t y, int64_t margin) const;

@@ -2,7 +2,8 @@
 
 #include "vxviewsurfmgr.h"
 
-#include "vxdb/vxprompter.h"
+#include "vxdb/vxobject.h"
+#include "vxdb/vxstatusline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +31,9 @@ QString RenderString(int id)
     }
 }
 
-void CVXViewSurfMgr::Warn(const QString& text) const
+void CVXViewSurfMgr::Warn(const QString& text, int level) const
 {
-    VXPrompt prompt;
-    prompt.kind = VXPrompt::Message;
-    prompt.level = 2;
-    prompt.text = text;
-    VXGetPrompter().Ask(prompt);
+    CVXObject().Warn(text, nullptr, level, 0);
 }
 
 void CVXViewSurfMgr::SetDeviceRect(const CVXRect& r)
@@ -375,7 +372,7 @@ const int* CVXViewSurfMgr::CalcBoardExtents(IVXExtentsSource* document, int flag
 {
     if (!document || document->GetBusyCount() != 0)
         return m_boardExtents;
-    document->SetStatusText(QStringLiteral("Calculating extents of board."));
+    const CVXStatusLine status(QStringLiteral("Calculating extents of board."));
     CVXRect r;
     if (!document->GetVisibleExtents(&r, flag) || r.IsEmpty())
         r = CVXRect(0, 0, 0, 0);
@@ -386,7 +383,6 @@ const int* CVXViewSurfMgr::CalcBoardExtents(IVXExtentsSource* document, int flag
             document->SetStoredBoardExtents(r);
         }
     }
-    document->SetStatusText(QString());
     r.Normalize();
     m_boardExtents[0] = r.left;
     m_boardExtents[1] = r.top;
@@ -446,7 +442,8 @@ void CVXViewSurfMgr::UpdateMapping(IVXExtentsSource* document, int fitMode)
 void CVXViewSurfMgr::FailFit(int stringId, double keptX, double keptY, int keptW, int keptH)
 {
     const QString text = RenderString(stringId);
-    Warn(text);
+    CVXStatusLine status(text);
+    status.Warn(text, 2, 0);
     m_xScale = keptX;
     m_yScale = keptY;
     m_boardDevWidth = keptW;

@@ -74,7 +74,7 @@ bool CVXViewSurfMgr::CreateBackBuffer(const CVXRect& device, bool negative)
     const int64_t w = device.Width(), h = device.Height();
     if (w < 0 || h < 0 || w > kMaxBufferSide || h > kMaxBufferSide) {
         // The old buffer stays.
-        Warn(RenderString(IDS_NO_BITMAP_RESOURCES));
+        Warn(RenderString(IDS_NO_BITMAP_RESOURCES), 3);
         return false;
     }
     auto dib = std::make_unique<CDib>(int(w), int(h), 8);

@@ -55,7 +55,6 @@ TEST(Mapping, AnEmptyJobGetsTheDefaultBoard)
     CVXViewSurfMgr mgr(&window, &document, false, nullptr);
     EXPECT_EQ(document.stored, CVXRect(0, 0, 508'000'000, 609'600'000));
     EXPECT_EQ(mgr.m_boardWidth, 508'000'000);
-    EXPECT_TRUE(document.texts.contains(QStringLiteral("Calculating extents of board.")));
     // A busy job keeps the extents found before.
     document.busy = 1;
     document.stored = CVXRect(0, 0, 5, 5);

@@ -40,12 +40,10 @@ public:
     }
     CVXRect GetStoredBoardExtents() const override { return stored; }
     void SetStoredBoardExtents(const CVXRect& r) override { stored = r; }
-    void SetStatusText(const QString& text) override { texts.append(text); }
 
     int busy = 0;
     CVXRect visible{0, 0, 0, 0};
     CVXRect stored{0, 0, 0, 0};
-    QStringList texts;
 };
 
 // Integer-reduction mode with R = 1: device = world / 4 rounded, y flipped; direct writes on.
