@@ -1170,3 +1170,64 @@ void CVXPhysicalLayer::SwapContents(CVXPhysicalLayer& o)
     std::swap(explorerSelected, o.explorerSelected);
     ChangeVersion();
 }
+
+CVXRect CVXDataLayer::ObjectExtents(int kind, int32_t c, int32_t s) const
+{
+    CVXRect ext = CVXRect::Empty();
+    int32_t hw, hh;
+    if (kind == 0) {
+        const auto* chunk = m_points.GetChunk(c);
+        if (!chunk || s < 0 || s >= chunk->GetCount())
+            return ext;
+        const CVXPointObj& o = (*chunk)[s];
+        ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+        if (o.GetOrientFlags() & 1)
+            std::swap(hw, hh);
+        if (o.GetRotationMilliDegrees() != 0) {
+            const int64_t d = std::llround(std::ceil(std::hypot(double(hw), double(hh))));
+            hw = hh = int32_t(std::min<int64_t>(d, kVXCoordLimit));
+        }
+        IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
+        return ext;
+    }
+    const auto* chunk = m_lines.GetChunk(c);
+    if (!chunk || s < 0 || s >= chunk->GetCount())
+        return ext;
+    for (const VXChunkPolygon& p : chunk->Polygons())
+        if (s >= p.first && s <= p.last) {
+            if (!m_lines.Summary(c).dirty)
+                return p.extents;
+            for (int32_t k = p.first; k <= p.last; ++k)
+                if (!(*chunk)[k].IsMarkerSlot()) {
+                    const CVXRect e = [&] {
+                        CVXRect r = CVXRect::Empty();
+                        const CVXLineObj& o = (*chunk)[k];
+                        int32_t w, h;
+                        ToolHalfSize(o.GetToolNumber(), &w, &h);
+                        if (o.IsArcHead() && k + 1 < chunk->GetCount())
+                            IncludeArc(r, o, (*chunk)[k + 1], w, h);
+                        else
+                            IncludeBox(r, int64_t(std::min(o.x0, o.x1)) - w, int64_t(std::min(o.y0, o.y1)) - h,
+                                       int64_t(std::max(o.x0, o.x1)) + w, int64_t(std::max(o.y0, o.y1)) + h);
+                        return r;
+                    }();
+                    if (!e.IsEmpty())
+                        ext.Include(e);
+                }
+            return ext;
+        }
+    const CVXLineObj& o = (*chunk)[s];
+    if (o.IsMarkerSlot())
+        return ext;
+    ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+    if (o.IsArcHead()) {
+        if (s + 1 < chunk->GetCount())
+            IncludeArc(ext, o, (*chunk)[s + 1], hw, hh);
+    } else if (o.IsTestPoint()) {
+        IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
+    } else {
+        IncludeBox(ext, int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+                   int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
+    }
+    return ext;
+}

@@ -246,6 +246,9 @@ public:
     void UpdateExtents(int kind = 2, unsigned mask = 0);
     CVXRect GetExtents() const;
     bool GetStepAndRepeatExtents(CVXRect* out, unsigned require = 0, unsigned exclude = 0) const;
+    // One object's extents (centre line grown by its tool), layer coordinates; kind 0 points,
+    // 1 lines. A polygon edge answers for its whole polygon.
+    CVXRect ObjectExtents(int kind, int32_t chunk, int32_t slot) const;
     // The tool bound rectangle half sizes the extents use.
     void ToolHalfSize(int tool, int32_t* hw, int32_t* hh) const;
 

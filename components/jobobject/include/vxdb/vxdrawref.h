@@ -1,0 +1,587 @@
+#pragma once
+// Cursors over the drawn objects of one data layer. A reference walks a layer's point or line
+// chunks, applying its filters (bounding box, edit codes, hidden tools, plating, net pair) as it
+// steps, and reads or writes the current object through an optional placement.
+
+#include <QString>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "vxdb/vxdrawobj.h"
+#include "vxdb/vxgeometry.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayer.h"
+#include "vxdb/vxtool.h"
+
+// The placement a reference shows its objects through: none, the layer's own (the value 1),
+// or a given one.
+struct VXPlacementArg {
+    const CVXStepAndRepeatInfo* placement = nullptr;
+    bool own = false;
+    VXPlacementArg() = default;
+    VXPlacementArg(std::nullptr_t) {}
+    VXPlacementArg(const CVXStepAndRepeatInfo* p) : placement(p) {}
+    VXPlacementArg(int v) : own(v == 1) {}
+};
+
+class CVXDrawRef {
+public:
+    virtual ~CVXDrawRef() = default;
+
+    virtual void GoBeforeFirst() = 0;
+    virtual void GoAfterLast() = 0;
+    virtual bool Next(int skipRect = 0) = 0;
+    virtual bool Prev() = 0;
+    virtual bool ChunkChanged() const = 0;
+    virtual bool GetBoundBox(CVXRect* box, CVXRect* ballStick = nullptr) const = 0;
+    virtual void SetBoundBoxFilter(const CVXRect& rect, bool accumulate = false, bool stored = false) = 0;
+    virtual QString GetStrProperties() const = 0;
+    virtual void ClearEditCodeBits(unsigned bits) = 0;
+    virtual void SetEditCodeBits(unsigned bits) = 0;
+    virtual void SetEditCode(unsigned code) = 0;
+    virtual int32_t GetToolWidth() const = 0;
+    virtual bool GetIsPart() const = 0;
+    virtual void SetToolNumber(int n) = 0;
+    virtual int GetNetCode() const = 0;
+    virtual void SetNetCode(int code) = 0;
+    virtual double GetRotateDegrees() const = 0;
+    // point and tolerance in world units (through the placement).
+    virtual bool HitTest(CVXPoint point, int tolerance, int flag = 0) const = 0;
+    virtual int GetFirstPointOrLineChunk() const = 0;
+    virtual int GetLastPointOrLineChunk() const = 0;
+    // 0 when the current object misses the rectangle (world units), non-zero when it meets it.
+    virtual int CurrentDrawObjOverlapsRect(const CVXRect& rect) const = 0;
+    virtual std::unique_ptr<CVXDrawRef> Clone() const = 0;
+
+    virtual bool IsLine() const = 0;
+    virtual bool HasCurrent() const = 0;
+    virtual int GetToolNumber() const = 0;
+    virtual unsigned GetEditCode() const = 0;
+    virtual unsigned GetOrientFlags() const = 0;
+    virtual uint32_t GetSerial() const = 0;
+
+    CVXJob* GetJob() const { return m_job; }
+    CVXDataLayer* GetLayer() const { return m_layer; }
+    const CVXStepAndRepeatInfo* GetPlacement() const { return m_placement; }
+    CVXTool* GetTool() const;
+    int32_t GetToolHeight() const;
+    CVXRect GetToolBoundRect() const;
+    // Asks the document to redraw the current object in the marked colour.
+    void NotifyMarkedRedraw();
+
+protected:
+    CVXDrawRef(CVXDataLayer* layer, VXPlacementArg placement);
+    // World (shown) coordinates of a layer point.
+    void Show(int32_t& x, int32_t& y) const;
+    // Writes a shown coordinate back: unchanged without placement, less the offset through the
+    // layer's own placement, false (nothing written) through any other.
+    bool Unshow(int32_t& x, int32_t& y) const;
+    CVXRect ToLayer(const CVXRect& world) const;
+
+    CVXJob* m_job = nullptr;
+    CVXDataLayer* m_layer = nullptr;
+    const CVXStepAndRepeatInfo* m_placement = nullptr;
+    bool m_offsetOnly = true;
+    int m_quarterTurns = 0;
+    uint32_t m_changeCount = 0;
+};
+
+template <class Chunk, class Obj, int kind>
+class CVXPointOrLineRef : public CVXDrawRef {
+public:
+    static constexpr bool kLines = kind == 1;
+
+    // require: low 16 bits the require mask (the high bits are extents flags).
+    CVXPointOrLineRef(CVXDataLayer* layer, unsigned require = 0, VXPlacementArg placement = {}, unsigned exclude = 0,
+                      int includeHidden = 1, int plating = 0)
+        : CVXDrawRef(layer, placement), m_require(require & 0xFFFF), m_exclude(exclude & 0xFFFF),
+          m_includeHidden(includeHidden), m_plating(plating)
+    {
+        if (m_require && m_layer)
+            m_layer->UpdateExtents(kind, m_require | 0x1000u << 16);
+    }
+
+    void GoBeforeFirst() override
+    {
+        m_chunk = -1;
+        m_slot = -1;
+        m_beforeFirst = true;
+        m_afterLast = false;
+        m_chunkChanged = false;
+    }
+    void GoAfterLast() override
+    {
+        CVXPointOrLineRef::GoBeforeFirst();
+        m_beforeFirst = false;
+        m_afterLast = true;
+    }
+
+    bool Next(int skipRect = 0) override
+    {
+        if (!m_layer || m_afterLast)
+            return false;
+        const int32_t previous = m_chunk;
+        if (m_filterOn)
+            EnsureTree();
+        int32_t c = m_chunk;
+        int32_t s = m_slot + 1;
+        if (c < 0) {
+            c = SkipChunks(List().GetChunkCount() > 0 ? 0 : -1);
+            s = 0;
+        }
+        while (c >= 0) {
+            const Chunk& chunk = *List().GetChunk(c);
+            m_chunkRelation = Relation(c);
+            m_chunk = c;
+            for (; s < chunk.GetCount(); ++s) {
+                m_slot = s;
+                if (FilterCurrentObject(skipRect ? 2 : 1)) {
+                    m_beforeFirst = false;
+                    m_chunkChanged = c != previous;
+                    ++m_steps;
+                    return true;
+                }
+            }
+            c = SkipChunks(List().Summary(c).next);
+            s = 0;
+        }
+        GoAfterLast();
+        return false;
+    }
+
+    bool Prev() override
+    {
+        if (!m_layer || m_beforeFirst)
+            return false;
+        const int32_t previous = m_chunk;
+        if (m_filterOn)
+            EnsureTree();
+        int32_t c = m_chunk;
+        int32_t s = m_slot - 1;
+        if (c < 0) {
+            c = List().GetChunkCount() - 1;
+            s = c >= 0 ? List().GetChunk(c)->GetCount() - 1 : -1;
+        }
+        while (c >= 0) {
+            if (m_filterOn && !List().Summary(c).extents.Intersects(m_layerRect)) {
+                c = List().Summary(c).prev;
+                s = c >= 0 ? List().GetChunk(c)->GetCount() - 1 : -1;
+                continue;
+            }
+            m_chunkRelation = Relation(c);
+            m_chunk = c;
+            for (; s >= 0; --s) {
+                m_slot = s;
+                if (FilterCurrentObject(1)) {
+                    m_afterLast = false;
+                    m_chunkChanged = c != previous;
+                    ++m_steps;
+                    return true;
+                }
+            }
+            c = List().Summary(c).prev;
+            s = c >= 0 ? List().GetChunk(c)->GetCount() - 1 : -1;
+        }
+        GoBeforeFirst();
+        return false;
+    }
+
+    bool ChunkChanged() const override { return m_chunkChanged; }
+
+    void SetBoundBoxFilter(const CVXRect& rect, bool accumulate = false, bool stored = false) override
+    {
+        CVXRect world = rect;
+        CVXRect layerRect = ToLayer(rect);
+        if (world.right <= world.left || world.bottom <= world.top) {
+            world.right = WrapAdd(world.right, 1);
+            world.bottom = WrapAdd(world.bottom, 1);
+        }
+        if (layerRect.right <= layerRect.left || layerRect.bottom <= layerRect.top) {
+            layerRect.right = WrapAdd(layerRect.right, 1);
+            layerRect.bottom = WrapAdd(layerRect.bottom, 1);
+        }
+        if (accumulate && m_filterOn) {
+            m_worldRect.Include(world);
+            m_layerRect.Include(layerRect);
+        } else {
+            m_worldRect = world;
+            m_layerRect = layerRect;
+        }
+        m_filterOn = true;
+        m_stored = stored;
+        EnsureTree();
+        if (m_chunk >= 0)
+            m_chunkRelation = Relation(m_chunk);
+    }
+    bool FiltersByRect() const { return m_filterOn; }
+    void ClearBoundBoxFilter() { m_filterOn = false; }
+    const CVXRect& GetFilterRect() const { return m_worldRect; }
+    bool CurrentChunkInsideFilter() const { return m_filterOn && m_chunkRelation == 2; }
+    bool CurrentObjectInsideFilter() const
+    {
+        if (!m_filterOn || !HasCurrent())
+            return false;
+        CVXRect box = ObjectBox();
+        return m_layerRect.OverlapKind(box) == 2;
+    }
+    void SetEditCodeFilter(unsigned exclude)
+    {
+        m_exclude = exclude & 0xFFFF;
+        m_lastCodeValid = false;
+    }
+    void SetRequireMask(unsigned require)
+    {
+        m_require = require & 0xFFFF;
+        m_lastCodeValid = false;
+    }
+    void SetNetCodePairFilter(int a, int b)
+    {
+        m_netFilter = true;
+        m_netA = a;
+        m_netB = b;
+    }
+    void ClearNetCodePairFilter() { m_netFilter = false; }
+
+    // 0 reject; otherwise 2 (accepted without a rectangle test) or the rectangle test's answer.
+    int FilterCurrentObject(int flag)
+    {
+        if (flag == 0)
+            return 0;
+        const Obj& o = Current();
+        if (o.IsMarkerSlot())
+            return m_lastResult = 0;
+        const unsigned code = o.GetEditCode();
+        if (!m_lastCodeValid || code != m_lastCode) {
+            m_lastCode = code;
+            m_lastCodeValid = true;
+            m_codeVerdict = !(m_exclude && (m_exclude & code)) && (m_require == 0 || (m_require & code));
+        }
+        if (!m_codeVerdict)
+            return m_lastResult = 0;
+        const int tool = o.GetToolNumber();
+        if (!m_lastToolValid || tool != m_lastTool) {
+            m_lastTool = tool;
+            m_lastToolValid = true;
+            m_toolVerdict = ToolVerdict(tool);
+        }
+        if (!m_toolVerdict)
+            return m_lastResult = 0;
+        if (m_netFilter) {
+            const int net = o.GetNetCode();
+            if (net != m_netA && net != m_netB)
+                return m_lastResult = 0;
+        }
+        if (!m_filterOn || flag == 2 || m_chunkRelation == 2)
+            return m_lastResult = 2;
+        return m_lastResult = ObjectBox().Intersects(m_layerRect) ? 1 : 0;
+    }
+
+    // The first chunk whose extents meet rect (world units); -1 when none.
+    int32_t FindFirstChunkInRect(const CVXRect& rect) const
+    {
+        if (!m_layer)
+            return -1;
+        const CVXRect r = ToLayer(rect);
+        const auto& list = List();
+        int32_t c = list.GetChunkCount() > 0 ? 0 : -1;
+        while (c >= 0) {
+            const VXChunkSummary& s = list.Summary(c);
+            if (!s.dirty && s.extents.Intersects(r))
+                return c;
+            if (s.dirty)
+                return c; // unknown extents: the caller tests the objects
+            if (list.IsTreeValid() && c % kVXChunkGroup == 0 && !s.groupExtents.Intersects(r))
+                c = s.groupNext;
+            else
+                c = s.next;
+        }
+        return -1;
+    }
+
+    // Sets the reference on one object (own).
+    void SetCurrent(int32_t chunk, int32_t slot)
+    {
+        m_chunk = chunk;
+        m_slot = slot;
+        m_beforeFirst = m_afterLast = false;
+    }
+    int32_t GetCurrentChunk() const { return m_chunk; }
+    int32_t GetCurrentSlot() const { return m_slot; }
+    int64_t GetStepCount() const { return m_steps; }
+    bool HasCurrent() const override
+    {
+        return m_layer && m_chunk >= 0 && m_chunk < List().GetChunkCount() && m_slot >= 0 &&
+               m_slot < List().GetChunk(m_chunk)->GetCount();
+    }
+    bool IsLine() const override { return kLines; }
+    int GetToolNumber() const override { return Current().GetToolNumber(); }
+    unsigned GetEditCode() const override { return Current().GetEditCode(); }
+    uint32_t GetSerial() const override { return List().Summary(m_chunk).serialBase + uint32_t(m_slot); }
+    int GetNetCode() const override { return Current().GetNetCode(); }
+    int GetFirstPointOrLineChunk() const override { return m_layer && List().GetChunkCount() > 0 ? 0 : -1; }
+    int GetLastPointOrLineChunk() const override { return m_layer ? List().GetChunkCount() - 1 : -1; }
+
+    void SetEditCode(unsigned code) override { WriteEditCode(code & kVXEditCodeMask); }
+    void SetEditCodeBits(unsigned bits) override
+    {
+        if (bits)
+            WriteEditCode(Current().GetEditCode() | (bits & kVXEditCodeMask));
+    }
+    void ClearEditCodeBits(unsigned bits) override
+    {
+        if (bits)
+            WriteEditCode(Current().GetEditCode() & ~bits);
+    }
+    void SetToolNumber(int n) override
+    {
+        if (n == -1 || !HasCurrent())
+            return;
+        if (n < 0 || n > kVXMaxToolNumber) {
+            m_layer->WarnInternalError(QStringLiteral("tool number %1 is beyond the last tool number %2.")
+                                           .arg(n)
+                                           .arg(kVXMaxToolNumber));
+            return;
+        }
+        Obj& o = Current();
+        const unsigned old = o.GetEditCode();
+        o.SetToolNumberRaw(n);
+        Changed(old);
+    }
+    void SetNetCode(int code) override
+    {
+        if (!HasCurrent() || code < 0 || code > kVXMaxNetCode)
+            return;
+        Obj& o = Current();
+        const unsigned old = o.GetEditCode();
+        o.SetNetCodeRaw(code);
+        Changed(old);
+    }
+    int CurrentDrawObjOverlapsRect(const CVXRect& rect) const override
+    {
+        return HasCurrent() && ObjectBox().Intersects(ToLayer(rect)) ? 1 : 0;
+    }
+
+protected:
+    const VXChunkList<Obj>& List() const
+    {
+        if constexpr (kLines)
+            return m_layer->Lines();
+        else
+            return m_layer->Points();
+    }
+    VXChunkList<Obj>& List()
+    {
+        if constexpr (kLines)
+            return m_layer->Lines();
+        else
+            return m_layer->Points();
+    }
+    Obj& Current() { return (*List().GetChunk(m_chunk))[m_slot]; }
+    const Obj& Current() const { return (*List().GetChunk(m_chunk))[m_slot]; }
+
+    // The current object's extents in layer coordinates, tool included; a polygon edge answers
+    // for its whole polygon, so box filters yield whole polygons.
+    virtual CVXRect ObjectBox() const = 0;
+
+    void Changed(unsigned oldEditCode)
+    {
+        m_layer->NoteRecordChanged(kind, m_chunk, oldEditCode);
+        m_layer->OnObjectChanged(*this);
+    }
+    void WriteEditCode(unsigned code)
+    {
+        if (!HasCurrent())
+            return;
+        Obj& o = Current();
+        const unsigned old = o.GetEditCode();
+        if (old == code)
+            return;
+        o.SetEditCodeRaw(code);
+        if (m_job && ((old ^ code) & kVXEditMarked))
+            m_job->AdjustMarkedCount(kLines ? 1 : 0, (code & kVXEditMarked) ? 1 : -1);
+        Changed(old);
+    }
+
+private:
+    void EnsureTree()
+    {
+        if (m_layer && !List().IsTreeValid())
+            m_layer->UpdateExtents(kind);
+    }
+    int Relation(int32_t c) const
+    {
+        if (!m_filterOn)
+            return 2;
+        const VXChunkSummary& s = List().Summary(c);
+        if (s.dirty)
+            return 1;
+        return m_layerRect.OverlapKind(s.extents);
+    }
+    bool ToolVerdict(int tool) const
+    {
+        const CVXToolList* list = m_layer->GetToolList();
+        const VXToolSummary* sum = nullptr;
+        if (list && tool < int(list->GetSummaries().size()))
+            sum = &list->GetSummaries()[size_t(tool)];
+        if (!m_includeHidden && sum && sum->hidden)
+            return false;
+        if (m_plating != 0) {
+            const bool plated = sum && sum->plated;
+            return m_plating == 1 ? plated : !plated;
+        }
+        return true;
+    }
+    // From chunk c on, the first chunk that may hold accepted objects; -1 when none.
+    int32_t SkipChunks(int32_t c) const
+    {
+        const auto& list = List();
+        const bool useTree = list.IsTreeValid();
+        const bool netSkip = m_netFilter && m_netA != 0 && m_netB != 0;
+        while (c >= 0) {
+            const VXChunkSummary& s = list.Summary(c);
+            if (!useTree || s.dirty)
+                return c;
+            const auto groupFails = [&] {
+                if (c % kVXChunkGroup != 0)
+                    return false;
+                if (m_filterOn && !s.groupExtents.Intersects(m_layerRect))
+                    return true;
+                if (m_require && !(s.groupEditUnion & m_require))
+                    return true;
+                if (netSkip && !NetInRange(s.groupNetMin, s.groupNetMax))
+                    return true;
+                return false;
+            };
+            if (groupFails()) {
+                c = s.groupNext;
+                continue;
+            }
+            const bool fails = (m_filterOn && !s.extents.Intersects(m_layerRect)) ||
+                               (m_require && !(s.editUnion & m_require)) ||
+                               (netSkip && !NetInRange(s.netMin, s.netMax));
+            if (!fails)
+                return c;
+            c = s.next;
+        }
+        return -1;
+    }
+    bool NetInRange(int lo, int hi) const
+    {
+        return (m_netA >= lo && m_netA <= hi) || (m_netB >= lo && m_netB <= hi);
+    }
+
+protected:
+    int32_t m_chunk = -1;
+    int32_t m_slot = -1;
+    bool m_beforeFirst = true;
+    bool m_afterLast = false;
+    bool m_chunkChanged = false;
+    int64_t m_steps = 0;
+    bool m_filterOn = false;
+    bool m_stored = false;
+    CVXRect m_worldRect;
+    CVXRect m_layerRect;
+    int m_chunkRelation = 2;
+    unsigned m_require;
+    unsigned m_exclude;
+    unsigned m_lastCode = 0;
+    bool m_lastCodeValid = false;
+    bool m_codeVerdict = false;
+    int m_includeHidden;
+    int m_plating;
+    int m_lastTool = -1;
+    bool m_lastToolValid = false;
+    bool m_toolVerdict = false;
+    bool m_netFilter = false;
+    int m_netA = 0;
+    int m_netB = 0;
+    int m_lastResult = 0;
+};
+
+class CVXLineRef : public CVXPointOrLineRef<CVXLineChunk, CVXLineObj, 1> {
+public:
+    using CVXPointOrLineRef::CVXPointOrLineRef;
+
+    bool GetBoundBox(CVXRect* box, CVXRect* ballStick = nullptr) const override;
+    QString GetStrProperties() const override;
+    int32_t GetToolWidth() const override;
+    bool GetIsPart() const override { return false; }
+    double GetRotateDegrees() const override { return 0; }
+    unsigned GetOrientFlags() const override { return 0; }
+    bool HitTest(CVXPoint point, int tolerance, int flag = 0) const override;
+    std::unique_ptr<CVXDrawRef> Clone() const override { return std::make_unique<CVXLineRef>(*this); }
+
+    // Shown coordinates.
+    int32_t GetXStart() const;
+    int32_t GetYStart() const;
+    int32_t GetXEnd() const;
+    int32_t GetYEnd() const;
+    int32_t GetXCenter() const;
+    int32_t GetYCenter() const;
+    bool IsArc() const { return HasCurrent() && Current().IsArcHead(); }
+    bool IsTestPoint() const { return HasCurrent() && Current().IsTestPoint(); }
+    bool IsArc360() const;
+    // Through a mirroring placement the sense turns.
+    bool GetIsClockwise() const;
+    double GetIncludedRadians() const;
+    uint32_t GetRadius() const;
+    unsigned GetPolygonMarks() const { return Current().GetPolygonMarks(); }
+    int GetCompensation() const { return Current().GetCompensation(); }
+    void SetCompensation(int c);
+    int GetNetPointType() const { return Current().GetNetPointType(); }
+    void SetNetPointType(int t);
+    bool SetXStart(int32_t v);
+    bool SetYStart(int32_t v);
+    bool SetXEnd(int32_t v);
+    bool SetYEnd(int32_t v, int = 0);
+    // The record of the current object and, for an arc, its continuation slot.
+    const CVXLineObj& GetRecord() const { return Current(); }
+    const CVXLineObj* GetContinuation() const;
+
+protected:
+    CVXRect ObjectBox() const override;
+
+private:
+    void Corner(bool end, int32_t* x, int32_t* y) const;
+    bool SetCoordinate(bool end, bool isY, int32_t v);
+};
+
+class CVXPointRef : public CVXPointOrLineRef<CVXPointChunk, CVXPointObj, 0> {
+public:
+    using CVXPointOrLineRef::CVXPointOrLineRef;
+
+    bool GetBoundBox(CVXRect* box, CVXRect* ballStick = nullptr) const override;
+    QString GetStrProperties() const override;
+    int32_t GetToolWidth() const override;
+    bool GetIsPart() const override { return HasCurrent() && Current().GetIsPart(); }
+    double GetRotateDegrees() const override { return HasCurrent() ? Current().GetRotateDegrees() : 0; }
+    unsigned GetOrientFlags() const override { return HasCurrent() ? Current().GetOrientFlags() : 0; }
+    bool HitTest(CVXPoint point, int tolerance, int flag = 0) const override;
+    std::unique_ptr<CVXDrawRef> Clone() const override { return std::make_unique<CVXPointRef>(*this); }
+
+    int32_t GetX() const;
+    int32_t GetY() const;
+    bool SetX(int32_t v);
+    bool SetY(int32_t v);
+    bool IsCovered() const { return Current().IsCovered(); }
+    void SetCovered(bool on);
+    bool IsTestPoint() const { return Current().IsTestPoint(); }
+    void SetTestPoint(bool on);
+    int GetNetPointType() const { return Current().GetNetPointType(); }
+    void SetNetPointType(int t);
+    QString GetStrNetPointType() const;
+    static QString GetStrNetPointType(bool covered, bool testPoint, int role);
+    const CVXPointObj& GetRecord() const { return Current(); }
+
+protected:
+    CVXRect ObjectBox() const override;
+};
+
+class CVXPadRef : public CVXPointRef {
+public:
+    using CVXPointRef::CVXPointRef;
+    std::unique_ptr<CVXDrawRef> Clone() const override { return std::make_unique<CVXPadRef>(*this); }
+};

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "vxdb/vxdrawref.h"
+
+namespace {
+// Layer 0 on aperture list 0: tool 0 round 100 nm, tool 1 the same but hidden.
+struct Fixture {
+    CVXJob job;
+    CVXDataLayer* layer;
+    CVXAperList* list;
+    Fixture()
+    {
+        int ok = 0;
+        list = job.GetNewAperList(ok);
+        list->AppendNewTool()->ReInit(kShapeRound, 100, 0, 10);
+        list->AppendNewTool()->ReInit(kShapeRound, 100, 0, 11);
+        list->GetTool(1)->SetInvisibility(1);
+        layer = job.GetNthDataLayer(0);
+        layer->SetAperListNum(0);
+    }
+};
+
+std::vector<uint32_t> Walk(CVXDrawRef& ref)
+{
+    std::vector<uint32_t> serials;
+    ref.GoBeforeFirst();
+    while (ref.Next())
+        serials.push_back(ref.GetSerial());
+    return serials;
+}
+} // namespace
+
+TEST(DrawRef, FilterChainTable)
+{
+    Fixture f;
+    // serial 0: plain; 1: deleted by edit; 2: marked; 3: hidden tool; 4: net 5; 5: purged;
+    // 6: arc head, 7: its continuation; 8: net 9.
+    auto seg = [](int tool) { return CVXLineObj::MakeSegment(0, 0, 1000, 0, tool); };
+    f.layer->AppendLine(seg(0));
+    CVXLineObj del = seg(0);
+    del.SetEditCodeRaw(kVXEditDeleted);
+    f.layer->AppendLine(del);
+    CVXLineObj marked = seg(0);
+    marked.SetEditCodeRaw(kVXEditMarked);
+    f.layer->AppendLine(marked);
+    f.layer->AppendLine(seg(1));
+    CVXLineObj net = seg(0);
+    net.SetNetCodeRaw(5);
+    f.layer->AppendLine(net);
+    f.layer->AppendLine(seg(0));
+    (*f.layer->Lines().GetChunk(0))[5].x0 = kVXMarkerPurged;
+    CVXLineObj arc[2];
+    CVXLineObj::MakeArc(10, 0, -10, 0, 0, 0, true, 0, arc);
+    f.layer->AppendArc(arc);
+    CVXLineObj net9 = seg(0);
+    net9.SetNetCodeRaw(9);
+    f.layer->AppendLine(net9);
+
+    struct Case {
+        const char* name;
+        unsigned require, exclude;
+        int hidden;
+        int netA, netB; // -1: no net filter
+        std::vector<uint32_t> serials;
+    };
+    const std::vector<Case> cases = {
+        {"no masks", 0, 0, 1, -1, -1, {0, 1, 2, 3, 4, 6, 8}},
+        {"exclude deleted", 0, 3, 1, -1, -1, {0, 2, 3, 4, 6, 8}},
+        {"require marked", kVXEditMarked, 0, 1, -1, -1, {2}},
+        {"hidden tools out", 0, 0, 0, -1, -1, {0, 1, 2, 4, 6, 8}},
+        {"net pair", 0, 0, 1, 9, 5, {4, 8}},
+        {"net zero", 0, 3, 0, 0, 0, {0, 2, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXLineRef ref(f.layer, c.require, {}, c.exclude, c.hidden, 0);
+        if (c.netA >= 0)
+            ref.SetNetCodePairFilter(c.netA, c.netB);
+        EXPECT_EQ(Walk(ref), c.serials);
+        // Backwards gives the same objects.
+        std::vector<uint32_t> back;
+        ref.GoAfterLast();
+        while (ref.Prev())
+            back.insert(back.begin(), ref.GetSerial());
+        EXPECT_EQ(back, c.serials);
+    }
+}
+
+TEST(DrawRef, PlatingFilterOnDrills)
+{
+    CVXJob job;
+    int ok = 0;
+    CVXDrillRack* rack = job.GetNewDrillRack(ok);
+    rack->AppendNewTool()->SetPlated(1);
+    rack->AppendNewTool()->SetPlated(0);
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    layer->SetDrillRackNum(0);
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 0));
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 1));
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 7)); // undefined tool: unplated
+    CVXPadRef all(layer, 0, {}, 0, 1, 0), plated(layer, 0, {}, 0, 1, 1), unplated(layer, 0, {}, 0, 1, 2);
+    EXPECT_EQ(Walk(all), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Walk(plated), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(Walk(unplated), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST(DrawRef, BoxFilterEdges)
+{
+    Fixture f;
+    f.layer->AppendPoint(CVXPointObj::Make(0, 0, 0));    // extents -50..50
+    f.layer->AppendPoint(CVXPointObj::Make(1000, 0, 0)); // 950..1050
+    f.layer->AppendPoint(CVXPointObj::Make(5000, 0, 0));
+    CVXPointRef ref(f.layer);
+    ref.SetBoundBoxFilter({1050, 0, 1050, 0}); // zero width on the pad's edge: grown by one
+    EXPECT_EQ(Walk(ref), (std::vector<uint32_t>{1}));
+    ref.SetBoundBoxFilter({-10, -10, 10, 10}, true);
+    EXPECT_EQ(Walk(ref), (std::vector<uint32_t>{0, 1}));
+    ref.SetBoundBoxFilter({-100'000, -100'000, 100'000, 100'000});
+    ref.GoBeforeFirst();
+    ASSERT_TRUE(ref.Next());
+    EXPECT_TRUE(ref.CurrentChunkInsideFilter());
+    EXPECT_TRUE(ref.Next());
+    EXPECT_TRUE(ref.Next());
+    EXPECT_FALSE(ref.Next());
+    EXPECT_FALSE(ref.Next()); // stays after the last
+    EXPECT_FALSE(ref.HasCurrent());
+    ref.GoBeforeFirst();
+    EXPECT_TRUE(ref.Next());
+}
+
+TEST(DrawRef, PolygonEdgesMeetAFilterAsAWhole)
+{
+    Fixture f;
+    f.layer->AppendPolygon({CVXLineObj::MakeSegment(0, 0, 1000, 0, 0), CVXLineObj::MakeSegment(1000, 0, 1000, 1000, 0),
+                            CVXLineObj::MakeSegment(1000, 1000, 0, 0, 0)});
+    CVXLineRef ref(f.layer);
+    ref.SetBoundBoxFilter({990, 990, 1100, 1100}); // touches only the later edges
+    EXPECT_EQ(Walk(ref).size(), 3u);
+}
+
+TEST(DrawRef, WalkWithBoxAndDeletionsEqualsBruteForce)
+{
+    Fixture f;
+    std::mt19937 rng(3);
+    std::vector<std::pair<int32_t, int32_t>> pos;
+    for (int i = 0; i < 40'000; ++i) {
+        // Spatially clustered by index so chunk and group skipping both happen.
+        const int32_t x = int32_t(i / 1000) * 100'000 + int32_t(rng() % 50'000);
+        const int32_t y = int32_t(rng() % 1'000'000);
+        pos.emplace_back(x, y);
+        CVXPointObj o = CVXPointObj::Make(x, y, 0);
+        if (rng() % 7 == 0)
+            o.SetEditCodeRaw(kVXEditDeleted);
+        f.layer->AppendPoint(o);
+    }
+    for (int i = 0; i < 500; ++i)
+        (*f.layer->Points().GetChunk(int32_t(rng() % 39)))[int32_t(rng() % 1024)].x0 = kVXMarkerPurged;
+    f.layer->Points().InvalidateTree();
+    for (int k = 0; k < 39; ++k)
+        f.layer->Points().MarkDirty(k);
+    const CVXRect box{1'234'567, 100'000, 2'345'678, 600'000};
+    std::vector<uint32_t> expected;
+    for (int32_t c = 0; c < f.layer->Points().GetChunkCount(); ++c) {
+        const auto& chunk = *f.layer->Points().GetChunk(c);
+        for (int32_t s = 0; s < chunk.GetCount(); ++s) {
+            const CVXPointObj& o = chunk[s];
+            if (o.IsMarkerSlot() || (o.GetEditCode() & 3))
+                continue;
+            if (CVXRect(o.x0 - 50, o.y - 50, o.x0 + 50, o.y + 50).Intersects(box))
+                expected.push_back(f.layer->Points().Summary(c).serialBase + uint32_t(s));
+        }
+    }
+    CVXPointRef ref(f.layer, 0, {}, 3);
+    ref.SetBoundBoxFilter(box);
+    EXPECT_EQ(Walk(ref), expected);
+    EXPECT_GT(expected.size(), 100u);
+}
+
+TEST(DrawRef, CoordinatesThroughPlacementsAndWriteBack)
+{
+    Fixture f;
+    f.layer->SetOffset(1000, 2000);
+    CVXStepAndRepeatInfo* turned = f.layer->AddStepAndRepeat({0, 0}, 1);
+    f.layer->AppendPoint(CVXPointObj::Make(10, 20, 0));
+    CVXPointRef plain(f.layer), own(f.layer, 0, 1), copy(f.layer, 0, turned);
+    for (CVXPointRef* r : {&plain, &own, &copy})
+        ASSERT_TRUE(r->Next());
+    EXPECT_EQ(CVXPoint(plain.GetX(), plain.GetY()), CVXPoint(10, 20));
+    EXPECT_EQ(CVXPoint(own.GetX(), own.GetY()), CVXPoint(1010, 2020));
+    EXPECT_EQ(CVXPoint(copy.GetX(), copy.GetY()), CVXPoint(-20, 10));
+    EXPECT_FALSE(copy.SetX(5)); // nothing written through another placement
+    EXPECT_TRUE(own.SetX(1500));
+    EXPECT_EQ(plain.GetX(), 500);
+}
+
+TEST(DrawRef, WritesNotifyAndKeepMarkedCountsExact)
+{
+    int notified = 0;
+    CVXAppFunctionPtrs fns;
+    fns.objectChanged = [&](CVXDrawRef&) { ++notified; };
+    CVXJob job(nullptr, nullptr, fns);
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    layer->AppendLine(CVXLineObj::MakeSegment(0, 0, 1, 1, 0));
+    CVXLineRef ref(layer);
+    ASSERT_TRUE(ref.Next());
+    const uint32_t before = layer->GetChangeCount();
+    ref.SetEditCodeBits(kVXEditMarked | kVXEditStartMarked);
+    EXPECT_EQ(job.GetMarkedLineCount(), 1);
+    ref.ClearEditCodeBits(kVXEditMarked);
+    EXPECT_EQ(job.GetMarkedLineCount(), 0);
+    EXPECT_EQ(ref.GetEditCode(), kVXEditStartMarked);
+    ref.SetToolNumber(16'383);
+    EXPECT_EQ(ref.GetToolNumber(), 16'383);
+    EXPECT_EQ(notified, 3);
+    EXPECT_GT(layer->GetChangeCount(), before);
+    job.RaiseBusy();
+    ref.SetNetCode(262'143);
+    job.LowerBusy();
+    EXPECT_EQ(ref.GetNetCode(), 262'143);
+    EXPECT_EQ(notified, 3); // busy: the caller redraws
+    VXScriptedPrompter prompter;
+    IVXPrompter* previous = VXSetPrompter(&prompter);
+    ref.SetToolNumber(16'384);
+    VXSetPrompter(previous);
+    EXPECT_EQ(ref.GetToolNumber(), 16'383);
+    EXPECT_EQ(prompter.Log().size(), 1);
+}
+
+TEST(DrawRef, ArcGeometry)
+{
+    Fixture f;
+    CVXLineObj arc[2];
+    CVXLineObj::MakeArc(1000, 0, 0, 1000, 0, 0, false, 0, arc);
+    f.layer->AppendArc(arc);
+    CVXLineRef ref(f.layer);
+    ASSERT_TRUE(ref.Next());
+    EXPECT_TRUE(ref.IsArc());
+    EXPECT_EQ(ref.GetRadius(), 1000u);
+    EXPECT_NEAR(ref.GetIncludedRadians(), HALF_PI, 1e-9);
+    EXPECT_EQ(CVXPoint(ref.GetXEnd(), ref.GetYEnd()), CVXPoint(0, 1000));
+    EXPECT_TRUE(ref.HitTest({707, 707}, 5));
+    EXPECT_FALSE(ref.HitTest({-707, -707}, 5));
+    EXPECT_EQ(f.layer->GetExtents(), CVXRect(-50, -50, 1050, 1050));
+    EXPECT_FALSE(ref.Next()); // the continuation slot is no object
+}
