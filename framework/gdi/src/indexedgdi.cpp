@@ -242,27 +242,47 @@ void IndexedGdi::CosmeticLine(int x0, int y0, int x1, int y1)
     if (iFirst > iLast)
         return;
     const uint8_t colour = Map(m_state.penIndex);
-    const int rop = m_state.rop;
     const int style = m_state.penStyle;
     const int64_t twoMinor = 2 * minor;
     const int64_t twoMajor = 2 * major;
     int64_t k = (twoMinor * iFirst + major) / twoMajor;
     int64_t err = twoMinor - major + twoMinor * iFirst - twoMajor * k;
-    for (int64_t i = iFirst; i <= iLast; ++i) {
-        const int64_t mj = start + s * i;
-        const int64_t mn = (xMajor ? py0 : px0) + (xMajor ? sy : sx) * k;
-        if (StyleOn(style, int((m_styleCounter + i) % 24))) {
-            const int64_t px = xMajor ? mj : mn;
-            const int64_t py = xMajor ? mn : mj;
-            if (px >= b.x0 && px < b.x1 && py >= b.y0 && py < b.y1)
-                Pixel(int(px), int(py), colour, rop);
+    const int64_t minorStart = xMajor ? py0 : px0;
+    const int minorSign = xMajor ? sy : sx;
+    const int64_t minorLo = xMajor ? b.y0 : b.x0;
+    const int64_t minorHi = xMajor ? b.y1 : b.x1;
+    const int styleBase = m_styleCounter;
+    // The raster operation is chosen once per line; the loop body writes one byte.
+    auto walk = [&](auto write) {
+        for (int64_t i = iFirst; i <= iLast; ++i) {
+            const int64_t mn = minorStart + minorSign * k;
+            if (mn >= minorLo && mn < minorHi && (style == PS_SOLID || StyleOn(style, int((styleBase + i) % 24)))) {
+                const int64_t mj = start + s * i;
+                write(xMajor ? m_target.PixelAddress(int(mj), int(mn)) : m_target.PixelAddress(int(mn), int(mj)));
+            }
+            if (err >= 0) {
+                ++k;
+                err += twoMinor - twoMajor;
+            } else {
+                err += twoMinor;
+            }
         }
-        if (err >= 0) {
-            ++k;
-            err += twoMinor - twoMajor;
-        } else {
-            err += twoMinor;
-        }
+    };
+    switch (m_state.rop) {
+    case R2_COPYPEN:
+        walk([colour](uint8_t* p) { *p = colour; });
+        break;
+    case R2_MERGEPEN:
+        walk([colour](uint8_t* p) { *p |= colour; });
+        break;
+    case R2_XORPEN:
+        walk([colour](uint8_t* p) { *p ^= colour; });
+        break;
+    default: {
+        const int rop = m_state.rop;
+        walk([colour, rop](uint8_t* p) { *p = ApplyRop2(rop, colour, *p); });
+        break;
+    }
     }
     m_styleCounter = int((m_styleCounter + major) % 24);
 }
