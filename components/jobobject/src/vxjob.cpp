@@ -132,6 +132,32 @@ void CVXJob::UpdateLastUsed()
         }
 }
 
+void CVXJob::NoteDataLayerChanged(int slot)
+{
+    const CVXDataLayer* d = GetNthDataLayer(slot);
+    if (!d)
+        return;
+    if (!d->IsBlank()) {
+        m_lastDataLayer = std::max(m_lastDataLayer, slot);
+    } else if (slot == m_lastDataLayer) {
+        while (m_lastDataLayer >= 0 && m_dataLayers[size_t(m_lastDataLayer)]->IsBlank())
+            --m_lastDataLayer;
+    }
+}
+
+void CVXJob::NotePhysicalLayerChanged(int slot)
+{
+    const CVXPhysicalLayer* p = GetNthPhysicalLayer(slot);
+    if (!p || slot == 0)
+        return;
+    if (!p->IsPlaceholder()) {
+        m_lastPhysLayer = std::max(m_lastPhysLayer, slot);
+    } else if (slot == m_lastPhysLayer) {
+        while (m_lastPhysLayer > 0 && m_physLayers[size_t(m_lastPhysLayer)]->IsPlaceholder())
+            --m_lastPhysLayer;
+    }
+}
+
 // ---- lifetime ----
 
 void CVXJob::ResetState(int newJob)

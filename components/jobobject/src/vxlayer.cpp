@@ -372,8 +372,10 @@ void CVXDataLayer::NoteAppend(bool clear, bool line)
     }
     m_modified = true;
     ++m_changeCount;
-    if (m_job)
+    if (m_job) {
         m_job->ChangeVersion();
+        m_job->NoteDataLayerChanged(m_slot);
+    }
 }
 
 VXObjPos CVXDataLayer::AppendPoint(const CVXPointObj& obj)
@@ -764,8 +766,10 @@ void CVXDataLayer::ChangeVersion(bool changed)
         return;
     m_modified = true;
     ++m_changeCount;
-    if (m_job)
+    if (m_job) {
         m_job->ChangeVersion();
+        m_job->NoteDataLayerChanged(m_slot);
+    }
 }
 
 namespace {
@@ -1112,8 +1116,10 @@ void CVXPhysicalLayer::DeleteContents()
 
 void CVXPhysicalLayer::ChangeVersion(bool changed)
 {
-    if (changed && m_job)
+    if (changed && m_job) {
         m_job->ChangeVersion();
+        m_job->NotePhysicalLayerChanged(m_slot);
+    }
 }
 
 void CVXPhysicalLayer::CopySettings(const CVXPhysicalLayer& other)

@@ -62,6 +62,9 @@ public:
     void SetLastUsedPhysicalLayer(int n) { m_lastPhysLayer = n < 0 ? 0 : (n > 127 ? 127 : n); }
     // Recomputes both last used indices from the slots.
     void UpdateLastUsed();
+    // Called by a layer whose settings or objects changed: keeps the last used indices tight.
+    void NoteDataLayerChanged(int slot);
+    void NotePhysicalLayerChanged(int slot);
 
     // File, lifetime, content.
     void Serialize(CVXArchive& ar);
