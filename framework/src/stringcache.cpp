@@ -1,0 +1,268 @@
+#include "vx/stringcache.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+// Width and precision beyond this come only from a broken template.
+constexpr int kMaxField = 1024;
+
+struct Spec {
+    QString flags; // of "-+ #0"
+    int width = -1;
+    int precision = -1;
+    enum Length { None, Short, Char, Long, LongLong } length = None;
+    QChar conversion;
+};
+
+QString Snprintf(const std::string& format, auto value)
+{
+    const int n = std::snprintf(nullptr, 0, format.c_str(), value);
+    if (n <= 0)
+        return {};
+    std::vector<char> buffer(size_t(n) + 1);
+    std::snprintf(buffer.data(), buffer.size(), format.c_str(), value);
+    return QString::fromUtf8(buffer.data(), n);
+}
+
+std::string PrefixOf(const Spec& spec)
+{
+    std::string f = "%" + spec.flags.toStdString();
+    if (spec.width >= 0)
+        f += std::to_string(spec.width);
+    if (spec.precision >= 0)
+        f += "." + std::to_string(spec.precision);
+    return f;
+}
+
+QString Pad(QString text, const Spec& spec)
+{
+    if (spec.width > text.size()) {
+        const QString fill(spec.width - text.size(), u' ');
+        text = spec.flags.contains(u'-') ? text + fill : fill + text;
+    }
+    return text;
+}
+
+long long AsSigned(const PrintfArg& a)
+{
+    switch (a.kind) {
+    case PrintfArg::Int: return a.i;
+    case PrintfArg::UInt: return static_cast<long long>(a.u);
+    case PrintfArg::Double:
+        return std::isfinite(a.d) && std::fabs(a.d) < 9.2e18 ? static_cast<long long>(a.d) : 0;
+    case PrintfArg::Pointer: return static_cast<long long>(reinterpret_cast<uintptr_t>(a.p));
+    case PrintfArg::String: return 0;
+    }
+    return 0;
+}
+
+unsigned long long AsUnsigned(const PrintfArg& a)
+{
+    return a.kind == PrintfArg::UInt ? a.u : static_cast<unsigned long long>(AsSigned(a));
+}
+
+double AsDouble(const PrintfArg& a)
+{
+    switch (a.kind) {
+    case PrintfArg::Double: return a.d;
+    case PrintfArg::Int: return double(a.i);
+    case PrintfArg::UInt: return double(a.u);
+    default: return 0;
+    }
+}
+
+QString FormatSigned(const Spec& spec, const PrintfArg& a)
+{
+    long long v = AsSigned(a);
+    switch (spec.length) {
+    case Spec::Char: v = static_cast<signed char>(v); break;
+    case Spec::Short: v = static_cast<short>(v); break;
+    case Spec::LongLong: break;
+    default: v = static_cast<int32_t>(v); break; // int and long were 32 bits
+    }
+    return Snprintf(PrefixOf(spec) + "lld", v);
+}
+
+QString FormatUnsigned(const Spec& spec, const PrintfArg& a)
+{
+    unsigned long long v = AsUnsigned(a);
+    switch (spec.length) {
+    case Spec::Char: v = static_cast<unsigned char>(v); break;
+    case Spec::Short: v = static_cast<unsigned short>(v); break;
+    case Spec::LongLong: break;
+    default: v = static_cast<uint32_t>(v); break;
+    }
+    return Snprintf(PrefixOf(spec) + "ll" + char(spec.conversion.toLatin1()), v);
+}
+
+QString FormatString(const Spec& spec, const PrintfArg& a)
+{
+    QString text;
+    switch (a.kind) {
+    case PrintfArg::String: text = a.s; break;
+    case PrintfArg::Int: text = QString::number(a.i); break;
+    case PrintfArg::UInt: text = QString::number(a.u); break;
+    case PrintfArg::Double: text = Snprintf("%g", a.d); break;
+    case PrintfArg::Pointer: text = a.p ? Snprintf("%p", a.p) : QStringLiteral("(null)"); break;
+    }
+    if (spec.precision >= 0 && text.size() > spec.precision)
+        text.truncate(spec.precision);
+    return Pad(text, spec);
+}
+
+QString FormatOne(const Spec& spec, const PrintfArg* a)
+{
+    if (!a)
+        return {};
+    const char c = spec.conversion.toLatin1();
+    // An argument of another family shows as itself rather than as reinterpreted bits.
+    if (a->kind == PrintfArg::String && c != 's' && c != 'S')
+        return FormatString(Spec{spec.flags, spec.width, -1, Spec::None, u's'}, *a);
+    switch (c) {
+    case 'd':
+    case 'i': return FormatSigned(spec, *a);
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': return FormatUnsigned(spec, *a);
+    case 'c': {
+        const unsigned long long code = AsUnsigned(*a);
+        char32_t ch = code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) ? char32_t(code) : U'?';
+        return Pad(QString::fromUcs4(&ch, 1), spec);
+    }
+    case 's':
+    case 'S': return FormatString(spec, *a);
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': return Snprintf(PrefixOf(spec) + c, AsDouble(*a));
+    case 'p': {
+        const auto v = static_cast<unsigned long long>(a->kind == PrintfArg::Pointer
+                                                            ? reinterpret_cast<uintptr_t>(a->p)
+                                                            : AsUnsigned(*a));
+        return Pad(Snprintf("%08llX", v), spec);
+    }
+    default: return {};
+    }
+}
+
+} // namespace
+
+QString FormatPrintf(const QString& format, const PrintfArg* args, std::size_t count)
+{
+    QString out;
+    std::size_t next = 0;
+    auto take = [&]() -> const PrintfArg* { return next < count ? &args[next++] : nullptr; };
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = format[i];
+        if (ch != u'%') {
+            out += ch;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        if (i < n && format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        Spec spec;
+        while (i < n && QStringView(u"-+ #0").contains(format[i]))
+            spec.flags += format[i++];
+        auto number = [&](int& value) {
+            if (i < n && format[i] == u'*') {
+                ++i;
+                const PrintfArg* a = take();
+                long long v = a ? std::clamp<long long>(AsSigned(*a), -kMaxField, kMaxField) : 0;
+                if (&value == &spec.width && v < 0) {
+                    spec.flags += u'-';
+                    v = -v;
+                }
+                value = v < 0 ? -1 : int(qMin<long long>(v, kMaxField));
+                return;
+            }
+            long long v = -1;
+            while (i < n && format[i].isDigit()) {
+                v = (v < 0 ? 0 : v) * 10 + format[i++].digitValue();
+                v = qMin<long long>(v, kMaxField);
+            }
+            if (v >= 0)
+                value = int(v);
+        };
+        number(spec.width);
+        if (i < n && format[i] == u'.') {
+            ++i;
+            spec.precision = 0;
+            number(spec.precision);
+            if (spec.precision < 0)
+                spec.precision = 0;
+        }
+        // Length modifiers.
+        if (format.mid(i, 3) == u"I64") {
+            spec.length = Spec::LongLong;
+            i += 3;
+        } else if (format.mid(i, 3) == u"I32") {
+            i += 3;
+        } else if (format.mid(i, 2) == u"ll" || format.mid(i, 2) == u"hh") {
+            spec.length = format[i] == u'l' ? Spec::LongLong : Spec::Char;
+            i += 2;
+        } else if (i < n && QStringView(u"hlLqjztw").contains(format[i])) {
+            const QChar m = format[i++];
+            spec.length = m == u'h' ? Spec::Short : (m == u'q' || m == u'j') ? Spec::LongLong : Spec::Long;
+        }
+        if (i >= n) {
+            out += format.mid(start); // an unfinished conversion stays as written
+            break;
+        }
+        spec.conversion = format[i++];
+        const char c = spec.conversion.toLatin1();
+        if (c == 'n') {
+            take(); // never written through
+            continue;
+        }
+        if (!QByteArrayView("diuxXocsSfFeEgGaAp").contains(c) || c == 0) {
+            out += format.mid(start, i - start);
+            continue;
+        }
+        out += FormatOne(spec, take());
+    }
+    return out;
+}
+
+StringCache::StringCache(Loader loader) : m_loader(std::move(loader)) {}
+
+StringCache::~StringCache() = default;
+
+const QString& StringCache::Load(uint32_t id)
+{
+    static const QString empty;
+    auto it = m_texts.find(id);
+    if (it != m_texts.end())
+        return *it->second;
+    std::optional<QString> text = m_loader ? m_loader(id) : std::nullopt;
+    if (!text || text->isEmpty())
+        return empty;
+    auto [inserted, ok] = m_texts.emplace(id, std::make_unique<const QString>(std::move(*text)));
+    return *inserted->second;
+}
+
+void StringCache::Free()
+{
+    m_texts.clear();
+}
+
+} // namespace vx
