@@ -498,3 +498,17 @@ QString CVXPointRef::GetStrProperties() const
         s += QStringLiteral(" net %1").arg(GetNetCode());
     return s;
 }
+
+CVXCustomToolIterator CVXPointRef::GetCustomToolIterator(int throughPlacement) const
+{
+    if (!HasCurrent())
+        return {};
+    const CVXCustomToolDescription* desc = nullptr;
+    if (const auto* a = dynamic_cast<const CVXApertureOrDrillTool*>(GetTool()))
+        desc = a->GetConstCustomToolDescription(0);
+    else if (const auto* c = dynamic_cast<const CVXComponent*>(GetTool()))
+        desc = c->GetPackage() ? &c->GetPackage()->outline : nullptr;
+    const CVXPointObj& o = Current();
+    return CVXCustomToolIterator(desc, {o.x0, o.y}, o.GetOrientFlags(), o.GetRotationMilliDegrees(),
+                                 throughPlacement ? m_placement : nullptr);
+}

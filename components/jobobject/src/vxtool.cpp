@@ -88,7 +88,7 @@ int CVXCustomToolDescription::SetParamSet(const CVXFormulaCustomParamSet& set, i
 
 void CVXCustomToolDescription::SetElements(std::vector<VXElement> elements)
 {
-    m_elements = std::move(elements);
+    m_elements = std::make_shared<const std::vector<VXElement>>(std::move(elements));
     DescriptionChanged(m_tool);
 }
 
@@ -99,7 +99,7 @@ int CVXCustomToolDescription::Compare(const CVXCustomToolDescription& other, int
 
 bool CVXCustomToolDescription::CheckForNegativeData() const
 {
-    return std::any_of(m_elements.begin(), m_elements.end(), [](const VXElement& e) { return e.negative; });
+    return std::any_of(m_elements->begin(), m_elements->end(), [](const VXElement& e) { return e.negative; });
 }
 
 void CVXCustomToolDescription::Serialize(CVXArchive& ar)
@@ -119,8 +119,8 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
             for (const auto& c : p.choices)
                 ar.WriteString(c);
         }
-        ar.WriteU32(uint32_t(m_elements.size()));
-        for (const auto& e : m_elements) {
+        ar.WriteU32(uint32_t(m_elements->size()));
+        for (const auto& e : *m_elements) {
             ar.WriteI32(e.kind);
             for (int32_t v : {e.x1, e.y1, e.x2, e.y2, e.xc, e.yc, e.r, e.width})
                 ar.WriteI32(v);
@@ -165,7 +165,7 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
         m_formulaShape = shape;
         m_name = std::move(name);
         m_params = std::move(params);
-        m_elements = std::move(elements);
+        m_elements = std::make_shared<const std::vector<VXElement>>(std::move(elements));
     }
     ar.EndItem();
 }

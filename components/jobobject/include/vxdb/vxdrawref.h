@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vxdb/vxcustomiter.h"
 #include "vxdb/vxdrawobj.h"
 #include "vxdb/vxgeometry.h"
 #include "vxdb/vxjob.h"
@@ -573,6 +574,8 @@ public:
     int GetNetPointType() const { return Current().GetNetPointType(); }
     void SetNetPointType(int t);
     QString GetStrNetPointType() const;
+    // The pad's custom aperture elements placed at the pad; with 1 also through the placement.
+    CVXCustomToolIterator GetCustomToolIterator(int throughPlacement = 1) const;
     static QString GetStrNetPointType(bool covered, bool testPoint, int role);
     const CVXPointObj& GetRecord() const { return Current(); }
 

@@ -97,9 +97,11 @@ public:
     int GetParamSet(CVXFormulaCustomParamSet& set, int units) const;
     // 1 accepted, 0 refused (nothing changed).
     int SetParamSet(const CVXFormulaCustomParamSet& set, int units);
-    const std::vector<VXElement>& GetElements() const { return m_elements; }
+    const std::vector<VXElement>& GetElements() const { return *m_elements; }
+    // An immutable snapshot that stays valid whatever happens to the description.
+    std::shared_ptr<const std::vector<VXElement>> GetElementsSnapshot() const { return m_elements; }
     void SetElements(std::vector<VXElement> elements);
-    bool IsEmpty() const { return m_formulaShape == 0 && m_name.isEmpty() && m_elements.empty(); }
+    bool IsEmpty() const { return m_formulaShape == 0 && m_name.isEmpty() && m_elements->empty(); }
     // 0 when equal (canonical bytes).
     int Compare(const CVXCustomToolDescription& other, int = 0, int = 0, int = 1) const;
     void UpdateToolRef(CVXTool* tool) { m_tool = tool; }
@@ -111,14 +113,14 @@ public:
     friend bool operator==(const CVXCustomToolDescription& a, const CVXCustomToolDescription& b)
     {
         return a.m_formulaShape == b.m_formulaShape && a.m_name == b.m_name && a.m_params == b.m_params &&
-               a.m_elements == b.m_elements;
+               *a.m_elements == *b.m_elements;
     }
 
 private:
     int m_formulaShape = 0;
     QString m_name;
     std::vector<CVXFormulaCustomParameter> m_params;
-    std::vector<VXElement> m_elements;
+    std::shared_ptr<const std::vector<VXElement>> m_elements = std::make_shared<const std::vector<VXElement>>();
     CVXTool* m_tool = nullptr;
 };
 
