@@ -1,0 +1,493 @@
+#include "vxip/vxinputs.h"
+
+#include "vxip/vxexcellonparser.h"
+#include "vxip/vxgerberparser.h"
+#include "vxip/vxrecognize.h"
+#include "vxlayerbuilder.h"
+
+#include "vxdb/vxcomponent.h"
+#include "vxdb/vxjob.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+IVXImportDialogs* g_dialogs = nullptr;
+
+std::mutex& TempLock()
+{
+    static std::mutex m;
+    return m;
+}
+std::set<QString>& TempSet()
+{
+    static std::set<QString> s;
+    return s;
+}
+
+bool HasReader(LoadFlavor f) { return f == LF_GERBER || f == LF_FLAVOR_9 || f == LF_NCDRILL || f == LF_NCROUT; }
+
+} // namespace
+
+void VXSetImportDialogs(IVXImportDialogs* dialogs) { g_dialogs = dialogs; }
+
+// ---------------------------------------------------------------- load parameters
+
+QString CVXDataLayerLoadParams::ToText() const
+{
+    if (!m_havePdf)
+        return {};
+    const CVXProgrammableDataFormat& f = m_pdf;
+    const char* zeros = f.zeroSuppression == 1 ? "leading-zero" : f.zeroSuppression == 2 ? "trailing-zero" : "no-zero";
+    return QStringLiteral("%1 %2.%3 %4 %5")
+        .arg(f.units == 1 ? "mm" : "in")
+        .arg(f.intDigits)
+        .arg(f.decDigits)
+        .arg(QLatin1String(zeros))
+        .arg(f.incremental ? "incremental" : "absolute");
+}
+
+CVXDataLayerLoadParams CVXDataLayerLoadParams::FromText(const QString& text)
+{
+    CVXDataLayerLoadParams p;
+    const QStringList w = text.split(' ', Qt::SkipEmptyParts);
+    if (w.size() != 4)
+        return p;
+    CVXProgrammableDataFormat f;
+    f.units = w[0] == "mm" ? 1 : 0;
+    const QStringList d = w[1].split('.');
+    bool a = false, b = false;
+    if (d.size() != 2)
+        return p;
+    f.intDigits = d[0].toInt(&a);
+    f.decDigits = d[1].toInt(&b);
+    if (!a || !b || f.intDigits < 0 || f.intDigits > 7 || f.decDigits < 0 || f.decDigits > 7)
+        return p;
+    f.zeroSuppression = w[2] == "leading-zero" ? 1 : w[2] == "trailing-zero" ? 2 : 0;
+    f.incremental = w[3] == "incremental";
+    p.SetLoadPDF(f);
+    return p;
+}
+
+// ---------------------------------------------------------------- temporary files
+
+struct CVXImportListNode::TempFile {
+    QString path;
+    explicit TempFile(QString p) : path(std::move(p))
+    {
+        std::lock_guard<std::mutex> g(TempLock());
+        TempSet().insert(path);
+    }
+    ~TempFile()
+    {
+        QFile::remove(path);
+        std::lock_guard<std::mutex> g(TempLock());
+        TempSet().erase(path);
+    }
+};
+
+// What a reload's Unload(…, 1) set aside: the layers as they were, and a tool list the import made.
+struct CVXImportListNode::Retained {
+    struct Layer {
+        int slot = -1;
+        std::unique_ptr<CVXDataLayer> copy;
+        CVXImportRecord record;
+        std::unique_ptr<CVXResult> results;
+    };
+    std::vector<Layer> layers;
+    int listSlot = -1;
+    std::unique_ptr<CVXToolList> list;
+};
+
+void CVXInputs::DeleteTempFiles()
+{
+    std::set<QString> paths;
+    {
+        std::lock_guard<std::mutex> g(TempLock());
+        paths.swap(TempSet());
+    }
+    for (const QString& p : paths)
+        QFile::remove(p);
+}
+
+QString CVXInputs::GetInputFlavorStrFrFlavor(unsigned flavor)
+{
+    static const char* const names[kVXLoadFlavorCount] = {
+        "Automatic", "Gerber RS-274X", "DPF",     "NC Drill", "NC Rout",       "HPGL",        "Emma/Quest",  "DXF",
+        "Mentor Neutral", "Gerber RS-274-D", "Reserved", "DWG", "Aperture List", "Drill Rack", "Probe Table", "BOM"};
+    return flavor < kVXLoadFlavorCount ? QString::fromLatin1(names[flavor]) : QString();
+}
+
+void inputs_component_init(appinfo_struct* info, int)
+{
+    if (!info)
+        return;
+    info->name = QStringLiteral("Input Filters");
+    info->version = QStringLiteral("1.0.6");
+    info->build = 2000092217;
+}
+
+// ---------------------------------------------------------------- node
+
+CVXImportListNode::CVXImportListNode(CVXJob* job, const QString& path) : m_job(job), m_path(path) {}
+
+CVXImportListNode::CVXImportListNode(CVXDataLayer* layer)
+{
+    if (!layer)
+        return;
+    m_job = layer->GetJob();
+    const CVXImportRecord& rec = layer->GetImportRecord();
+    m_path = rec.path;
+    m_nLoadFlavor = rec.flavour;
+    m_params = CVXDataLayerLoadParams::FromText(rec.loadParameters);
+    m_nToolTableNum = rec.toolListSlot;
+    m_nLoadContext = rec.loadContext;
+    m_nPhysLayer = rec.physicalLayer >= 0 ? rec.physicalLayer : layer->GetPhysicalLayerMembership();
+    m_bInclude = true;
+    m_bImported = rec.importMark;
+    m_bLayerFileConfident = true;
+    m_toolSizes = rec.toolListSlot >= 0;
+    m_strStatus = QStringLiteral("Imported");
+    const int member = layer->GetPhysicalLayerMembership();
+    m_destination = layer->IsHoleOrRoutLayer() ? IMPDEST_HOLES_ROUTS
+                    : member > 0              ? IMPDEST_PHYSICAL_LAYER
+                                              : IMPDEST_UNASSIGNED;
+    if (member > 0)
+        m_nPhysLayer = member;
+}
+
+CVXImportListNode::CVXImportListNode(const CVXImportListNode& o) = default;
+CVXImportListNode& CVXImportListNode::operator=(const CVXImportListNode& o) = default;
+CVXImportListNode::CVXImportListNode(CVXImportListNode&&) noexcept = default;
+CVXImportListNode& CVXImportListNode::operator=(CVXImportListNode&&) noexcept = default;
+CVXImportListNode::~CVXImportListNode() = default;
+
+void CVXImportListNode::SetArchiveSource(const QString& archivePath, const QString& member)
+{
+    m_archivePath = archivePath;
+    m_archiveMember = member;
+}
+
+bool CVXImportListNode::ReadFile(QByteArray* data, QString* err) const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *err = QStringLiteral("%1: %2").arg(m_path, f.errorString());
+        return false;
+    }
+    *data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *err = QStringLiteral("%1: %2").arg(m_path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CVXImportListNode::Recognize()
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1: %2").arg(m_path, f.errorString());
+        return false;
+    }
+    const QByteArray head = f.read(qint64(kVXRecognizeBytes));
+    const QByteArray name = QFile::encodeName(m_path);
+    const VXRecognition r = VXRecognizeContent(std::string_view(head.constData(), size_t(head.size())),
+                                               std::string_view(name.constData(), size_t(name.size())));
+    m_nLoadFlavor = r.flavor;
+    m_params.Reset();
+    if (r.haveFormat) {
+        if (r.confident)
+            m_params.SetLoadPDF(CVXProgrammableDataFormat::From(r.format));
+        else
+            m_params.SetGuessedPDF(CVXProgrammableDataFormat::From(r.format));
+    }
+    m_bLayerFileConfident = r.confident;
+    m_toolSizes = r.toolSizes;
+    if (r.flavor == LF_AUTOMATIC) {
+        m_error = QStringLiteral("%1: the file type was not recognised").arg(GetFilenameText());
+        return false;
+    }
+    m_bInclude = true;
+    return true;
+}
+
+bool CVXImportListNode::OkForImport()
+{
+    if (m_nLoadFlavor == LF_AUTOMATIC) {
+        m_error = QStringLiteral("%1: the file type was not recognised").arg(GetFilenameText());
+        return false;
+    }
+    if (!HasReader(m_nLoadFlavor)) {
+        m_error = QStringLiteral("Reading %1 files is not supported by this version.").arg(GetFiletypeText());
+        return false;
+    }
+    return true;
+}
+
+bool CVXImportListNode::GetNeedsTools() const
+{
+    if (m_nLoadFlavor == LF_FLAVOR_9)
+        return true;
+    return IsDrillOrRout() && !m_toolSizes;
+}
+
+QString CVXImportListNode::GetFilenameText() const { return QFileInfo(m_path).fileName(); }
+
+QString CVXImportListNode::GetFiletypeText() const { return CVXInputs::GetInputFlavorStrFrFlavor(m_nLoadFlavor); }
+
+QString CVXImportListNode::GetFileparamsText() const
+{
+    if (IsToolTableType())
+        return m_converter;
+    return m_params.ToText();
+}
+
+bool CVXImportListNode::DoFormat()
+{
+    if (IsToolTableType() || !g_dialogs)
+        return false;
+    if (!g_dialogs->EditFormat(*this))
+        return false;
+    m_bLayerFileConfident = true;
+    return true;
+}
+
+void CVXImportListNode::SetLoadFlavor(unsigned flavor)
+{
+    m_nLoadFlavor = flavor;
+    m_params.Reset();
+    m_bLayerFileConfident = false;
+}
+
+QString CVXImportListNode::GetToolListName() const
+{
+    switch (m_nToolTableNum) {
+    case NEW_DEFAULT_APERTURE_TABLE:
+        return QStringLiteral("New Default Aperture Table");
+    case NEW_DEFAULT_DRILL_TABLE:
+        return QStringLiteral("New Default Drill Table");
+    case NEW_DEFAULT_PROBE_TABLE:
+        return QStringLiteral("New Default Probe Table");
+    default:
+        break;
+    }
+    const CVXToolList* l = m_job ? m_job->GetToolList(m_nToolTableNum) : nullptr;
+    return l ? l->GetStrText() : QString();
+}
+
+bool CVXImportListNode::ImportToolTableFile()
+{
+    m_loadFailed = true;
+    m_error = QStringLiteral("Reading %1 files is not supported by this version.").arg(GetFiletypeText());
+    m_strStatus = QStringLiteral("Not imported");
+    return false;
+}
+
+int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
+{
+    m_loadFailed = false;
+    m_error.clear();
+    Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
+    auto fail = [&](const QString& why) {
+        m_loadFailed = true;
+        m_error = why;
+        m_strStatus = QStringLiteral("Not imported");
+        // A reload that cannot read the file gives the layers their objects back.
+        if (retained && m_job) {
+            for (Retained::Layer& l : retained->layers) {
+                CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
+                if (!layer || !l.copy)
+                    continue;
+                layer->Copy(*l.copy, 1);
+                layer->ImportRecord() = l.record;
+                layer->SetLoadResults(l.results ? l.results->Clone() : nullptr);
+                layer->UpdateExtents(2);
+            }
+            if (retained->list && retained->listSlot >= 0)
+                if (CVXToolList* list = m_job->GetToolList(retained->listSlot))
+                    list->CopyFrom(*retained->list);
+            m_job->SetRefreshPending(true);
+        }
+        return 0;
+    };
+    if (!m_job)
+        return fail(QStringLiteral("No job to import into."));
+    if (!OkForImport())
+        return fail(m_error);
+    QByteArray data;
+    QString err;
+    if (!ReadFile(&data, &err))
+        return fail(err);
+
+    const CVXToolList* external = nullptr;
+    int externalSlot = -1;
+    if (m_nLoadFlavor == LF_FLAVOR_9) {
+        const CVXToolList* l = m_job->GetToolList(m_nToolTableNum);
+        if (!l || l->GetKind() != TOOLLIST_APERTURE)
+            return fail(QStringLiteral("%1: no aperture table assigned").arg(GetFilenameText()));
+        external = l;
+        externalSlot = m_nToolTableNum;
+    } else if (IsDrillOrRout() && !m_toolSizes) {
+        const CVXToolList* l = m_job->GetToolList(m_nToolTableNum);
+        if (l && l->GetKind() == TOOLLIST_DRILL) {
+            external = l;
+            externalSlot = m_nToolTableNum;
+        }
+    }
+
+    VXLayerBuilder builder(m_nLoadFlavor, m_path, external);
+    const std::string fileName = GetFilenameText().toStdString();
+    const std::string_view text(data.constData(), size_t(data.size()));
+    VXParseResult res;
+    const bool userFormat = m_params.HasLoadPDF() && !m_params.IsGuessedPDF() && !m_bLayerFileConfident;
+    if (IsDrillOrRout()) {
+        VXExcellonOptions opt;
+        const CVXRect bed = m_job->GetBedExtents();
+        opt.bedMinX = bed.left, opt.bedMinY = bed.bottom, opt.bedMaxX = bed.right, opt.bedMaxY = bed.top;
+        if (userFormat) {
+            opt.haveFormat = true;
+            opt.format = m_params.GetLoadPDF().ToNumberFormat();
+        }
+        VXExcellonParser parser(builder, fileName, opt);
+        res = parser.Parse(text);
+    } else {
+        VXGerberOptions opt;
+        opt.externalApertures = m_nLoadFlavor == LF_FLAVOR_9;
+        if (m_params.HasLoadPDF() && (userFormat || m_nLoadFlavor == LF_FLAVOR_9)) {
+            opt.haveFormat = true;
+            opt.format = m_params.GetLoadPDF().ToNumberFormat();
+        }
+        VXGerberParser parser(builder, fileName, opt);
+        res = parser.Parse(text);
+    }
+    if (!res.ok)
+        return fail(QString::fromStdString(res.error));
+    builder.Finish(res);
+    if (!m_params.HasLoadPDF() || m_bLayerFileConfident || m_params.IsGuessedPDF())
+        m_params.SetLoadPDF(CVXProgrammableDataFormat::From(res.format));
+    if (builder.ObjectCount() == 0 && builder.Errors() > 0)
+        return fail(QStringLiteral("%1: nothing could be read").arg(GetFilenameText()));
+
+    VXCommitParams p;
+    p.job = m_job;
+    p.path = m_path;
+    p.flavor = m_nLoadFlavor;
+    p.loadParameters = m_params.ToText();
+    p.externalListSlot = externalSlot;
+    p.destination = destination;
+    p.physLayer = physLayer;
+    if (retained && !retained->layers.empty())
+        p.reuseSlot = retained->layers.front().slot;
+    const VXCommitResult r = VXCommitLayer(builder, p);
+    if (!r.ok)
+        return fail(r.error);
+    m_destination = destination;
+    m_nLoadContext = r.loadContext;
+    m_nPhysLayer = r.physLayer;
+    if (r.toolListSlot >= 0)
+        m_nToolTableNum = r.toolListSlot;
+    m_createdList = r.createdList;
+    m_bImported = true;
+    m_strStatus = QStringLiteral("Imported");
+    if (m_backup)
+        m_backup->m_retained.reset();
+    return 1;
+}
+
+bool CVXImportListNode::Import()
+{
+    if (IsToolTableType())
+        return ImportToolTableFile();
+    return ImportLyrTypeFile(m_destination, m_nPhysLayer) != 0;
+}
+
+void CVXImportListNode::SetIsImported(bool on)
+{
+    m_bImported = on;
+    m_strStatus = on ? QStringLiteral("Imported") : QStringLiteral("Not imported");
+}
+
+bool CVXImportListNode::Unload(QList<int>* contextsOut, int flag)
+{
+    if (!m_job)
+        return false;
+    if (IsToolTableType()) {
+        CVXToolList* list = m_job->GetToolList(m_nToolTableNum);
+        if (!list || list->IsEmpty())
+            return false;
+        for (int i = 0; i < kVXDataLayerSlots; ++i) {
+            const CVXDataLayer* l = m_job->GetNthDataLayer(i);
+            if (!l->IsBlank() && l->GetToolListNum() == m_nToolTableNum && contextsOut &&
+                l->GetLoadResultsContextNum() > 0 && !contextsOut->contains(l->GetLoadResultsContextNum()))
+                contextsOut->append(l->GetLoadResultsContextNum());
+        }
+        list->Init();
+        m_bImported = false;
+        m_strStatus = QStringLiteral("Unloaded");
+        m_job->SetRefreshPending(true);
+        return true;
+    }
+    if (m_nLoadContext <= 0)
+        return false;
+    std::vector<int> layerSlots;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* l = m_job->GetNthDataLayer(i);
+        if (!l->IsBlank() && l->GetImportMark() && l->GetLoadResultsContextNum() == m_nLoadContext)
+            layerSlots.push_back(i);
+    }
+    if (layerSlots.empty())
+        return false;
+    CVXToolList* made = m_createdList ? m_job->GetToolList(m_nToolTableNum) : nullptr;
+    if (flag == 1) {
+        // Before a reload: keep the layerSlots and their settings, and the objects aside until the
+        // new load has succeeded.
+        m_retained = std::make_shared<Retained>();
+        for (int s : layerSlots) {
+            CVXDataLayer* layer = m_job->GetNthDataLayer(s);
+            Retained::Layer kept;
+            kept.slot = s;
+            kept.copy = std::make_unique<CVXDataLayer>(m_job, -1);
+            kept.copy->Copy(*layer, 1);
+            kept.record = layer->GetImportRecord();
+            kept.results = layer->GetLoadResults() ? layer->GetLoadResults()->Clone() : nullptr;
+            layer->DeleteContents();
+            layer->Copy(*kept.copy, 0);
+            for (int k = layer->GetStepAndRepeatCount() - 1; k >= 1; --k)
+                layer->RemoveStepAndRepeat(k);
+            layer->ClearImportRecord();
+            layer->SetLoadResults(nullptr);
+            m_retained->layers.push_back(std::move(kept));
+        }
+        if (made) {
+            m_retained->listSlot = m_nToolTableNum;
+            m_retained->list = made->GetKind() == TOOLLIST_DRILL ? std::unique_ptr<CVXToolList>(std::make_unique<CVXDrillRack>())
+                                                                 : std::unique_ptr<CVXToolList>(std::make_unique<CVXAperList>());
+            m_retained->list->CopyFrom(*made);
+            made->Init();
+        }
+    } else {
+        for (int s : layerSlots)
+            m_job->GetNthDataLayer(s)->DeleteContents();
+        if (made)
+            made->Init();
+        m_job->UpdateLastUsed();
+    }
+    m_bImported = false;
+    m_strStatus = QStringLiteral("Unloaded");
+    m_job->SetRefreshPending(true);
+    return true;
+}
+
+void CVXImportListNode::SaveBackupNode()
+{
+    auto b = std::make_shared<CVXImportListNode>(*this);
+    b->m_backup.reset();
+    m_backup = std::move(b);
+}
+
+void CVXImportListNode::AddTempFileToDelete(const QString& path) { m_temps.push_back(std::make_shared<TempFile>(path)); }

@@ -1,0 +1,380 @@
+#include "testfiles.h"
+#include "vxip/vxinputs.h"
+
+#include "vxdb/vxcomponent.h"
+#include "vxdb/vxjob.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+class ImportTest : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_dir.path() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    QString Fixture(const std::string& rel)
+    {
+        return Write(QFileInfo(QString::fromStdString(rel)).fileName(), QByteArray::fromStdString(ReadTestFile(rel)));
+    }
+    CVXImportListNode Recognized(const QString& path)
+    {
+        CVXImportListNode node(&m_job, path);
+        EXPECT_TRUE(node.Recognize()) << path.toStdString();
+        return node;
+    }
+
+    QTemporaryDir m_dir;
+    CVXJob m_job;
+};
+
+TEST_F(ImportTest, GerberFileBecomesOneLayerWithItsApertureTable)
+{
+    CVXImportListNode node = Recognized(Fixture("gerber/boards/SE_SG_IF_V2.GTL"));
+    EXPECT_EQ(node.m_nLoadFlavor, LF_GERBER);
+    EXPECT_TRUE(node.GetIsConfidentInLoadParamsGuess());
+    EXPECT_TRUE(node.OkForImport());
+    EXPECT_FALSE(node.GetNeedsTools());
+    EXPECT_EQ(node.GetFiletypeText(), "Gerber RS-274X");
+    EXPECT_EQ(node.GetFileparamsText(), "in 2.3 leading-zero absolute");
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_PHYSICAL_LAYERS, 0), 1) << node.GetImportErrorStr().toStdString();
+    EXPECT_TRUE(node.m_bImported);
+    EXPECT_EQ(node.m_strStatus, "Imported");
+
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->CountPoints(), 1034);
+    EXPECT_EQ(layer->CountLines(), 7889 + 799);
+    EXPECT_EQ(layer->GetName(), "SE_SG_IF_V2.GTL");
+    EXPECT_EQ(layer->GetViewState(), 2);
+    const CVXImportRecord& rec = layer->GetImportRecord();
+    EXPECT_TRUE(rec.importMark);
+    EXPECT_EQ(rec.flavour, LF_GERBER);
+    EXPECT_EQ(rec.loadContext, node.m_nLoadContext);
+    const CVXToolList* list = m_job.GetToolList(node.m_nToolTableNum);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetKind(), TOOLLIST_APERTURE);
+    EXPECT_EQ(list->GetNTools(), 68);
+    EXPECT_EQ(list->GetName(), "SE_SG_IF_V2");
+    EXPECT_EQ(layer->GetToolListNum(), node.m_nToolTableNum);
+    // A .GTL file goes onto a top signal layer.
+    const int phys = layer->GetPhysicalLayerMembership();
+    ASSERT_GE(phys, 1);
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(phys)->GetType(), 2);
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(phys)->GetSide(), 0);
+    // Results: one root, a summary at its end.
+    const CVXResult* root = layer->GetLoadResults();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetResultTypeID(), 5);
+    const CVXResult* last = root->GetChild(root->GetChildCount() - 1);
+    EXPECT_EQ(last->GetResultTypeID(), 7);
+    EXPECT_EQ(last->GetStrText(), "9722 objects read, 0 warnings, 0 errors");
+    EXPECT_EQ(m_job.GetLoadState(), 3);
+    EXPECT_TRUE(m_job.IsRefreshPending());
+}
+
+TEST_F(ImportTest, ApertureShapesMapToTheTableShapes)
+{
+    const QString path = Write("shapes.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,0.5*%%ADD11C,1X0.4*%%ADD12R,1X1*%"
+                                             "%ADD13R,2X1*%%ADD14O,2X1*%%ADD15P,1X8X22.5*%%ADD16P,1X6*%%ADD17C,0*%"
+                                             "%AMT*1,1,1,0,0*1,0,0.5,0,0*%%ADD18T*%%ADD19R,2X1X0.5*%"
+                                             "D10*X0Y0D03*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXAperList* list = m_job.GetAperList(node.m_nToolTableNum);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetNTools(), 10);
+    const int shapes[] = {kShapeRound, kShapeDonut, kShapeSquare, kShapeRectangle, kShapeOblong,
+                          kShapeOctagon, kShapeCustom, kShapeDraw, kShapeCustom, kShapeCustom};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(list->GetTool(i)->GetShape(), shapes[i]) << i;
+    EXPECT_EQ(list->GetTool(0)->GetToolSelectCode(), 10);
+    EXPECT_EQ(list->GetTool(1)->GetHeight(), 400000);
+    EXPECT_EQ(list->GetTool(5)->GetWidth(), 923880); // across flats of a 1 mm octagon
+    // The macro's clear circle stays a negative element of the custom shape.
+    const auto& el = list->GetTool(8)->GetConstCustomToolDescription(0)->GetElements();
+    ASSERT_EQ(el.size(), 2u);
+    EXPECT_FALSE(el[0].negative);
+    EXPECT_TRUE(el[1].negative);
+    // A rectangle with a hole: the hole is a further contour of the same polygon.
+    const auto& holed = list->GetTool(9)->GetConstCustomToolDescription(0)->GetElements();
+    int contours = 0;
+    for (const VXElement& e : holed)
+        contours += (e.polygonMarks & (kVXPolyFirst | kVXPolyContourFirst)) != 0;
+    EXPECT_EQ(contours, 2);
+    EXPECT_FALSE(m_job.GetNthDataLayer(0)->IsOnAnyPhysicalLayer());
+}
+
+TEST_F(ImportTest, TransformsOnFlashes)
+{
+    const QString path = Write("xf.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10R,2X1*%%AMM*21,1,2,1,0,0,0*%%ADD11M*%"
+                                         "D10*X0Y0D03*%LR90*%X1D03*%LR30*%X2D03*%LR0*%%LS2*%X3D03*%LS1*%"
+                                         "D11*%LMX*%%LR90*%X4D03*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    const CVXAperList* list = m_job.GetAperList(node.m_nToolTableNum);
+    std::vector<CVXPointObj> pts;
+    for (int32_t c = 0; c < layer->Points().GetChunkCount(); ++c)
+        for (int32_t s = 0; s < layer->Points().GetChunk(c)->GetCount(); ++s)
+            pts.push_back((*layer->Points().GetChunk(c))[s]);
+    ASSERT_EQ(pts.size(), 5u);
+    EXPECT_EQ(pts[0].GetToolNumber(), 0);
+    // Quarter turn of a rectangle: a tool with width and height swapped.
+    const CVXAperture* turned = list->GetTool(pts[1].GetToolNumber());
+    EXPECT_EQ(turned->GetShape(), kShapeRectangle);
+    EXPECT_EQ(turned->GetWidth(), 1000000);
+    EXPECT_EQ(turned->GetHeight(), 2000000);
+    EXPECT_EQ(turned->GetToolSelectCode(), 10);
+    EXPECT_EQ(list->GetTool(pts[2].GetToolNumber())->GetShape(), kShapeCustom); // 30°
+    EXPECT_EQ(list->GetTool(pts[3].GetToolNumber())->GetWidth(), 4000000);       // scaled 2×
+    // A macro mirrored and turned keeps its tool and carries the orientation flags:
+    // mirror then turn 90° is the flags' turn of 270° and the mirror.
+    EXPECT_EQ(pts[4].GetToolNumber(), 1);
+    EXPECT_EQ(pts[4].GetOrientFlags(), 3u | 4u);
+}
+
+TEST_F(ImportTest, PolarityRunsNetsAndRegions)
+{
+    const QString path = Write("runs.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*%TO.N,GND*%X0Y0D03*%TD*%"
+                                           "%LPC*%X10000Y0D03*G36*X0Y0D02*X10000D01*Y10000D01*X0D01*Y0D01*"
+                                           "X20000Y0D02*X30000D01*Y10000D01*X20000Y0D01*G37*%LPD*%"
+                                           "%TO.N,N/C*%X0Y0D02*X10000D01*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_TRUE(layer->HasClearObjects());
+    // Dark, clear, dark: runs start at the first clear object.
+    ASSERT_GE(layer->GetPolarityRuns().size(), 2u);
+    EXPECT_TRUE(layer->GetPolarityRuns().end()[-2].clear);
+    EXPECT_FALSE(layer->GetPolarityRuns().back().clear);
+    EXPECT_EQ(layer->GetPolarityRuns().back().pointStart, 2);
+    EXPECT_EQ(layer->CountPoints(), 2);
+    EXPECT_EQ(layer->CountLines(), 4 + 3 + 1);      // two region polygons and one draw
+    const CVXPointObj& first = (*layer->Points().GetChunk(0))[0];
+    EXPECT_EQ(m_job.GetNetName(first.GetNetCode()), "GND");
+    const CVXPointObj& second = (*layer->Points().GetChunk(0))[1];
+    EXPECT_EQ(second.GetNetCode(), 0);
+    EXPECT_TRUE(second.IsClear());
+}
+
+TEST_F(ImportTest, WholeImageStepAndRepeatBecomesPlacements)
+{
+    const QString whole = Write("sr.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%%SRX3Y2I10J5*%D10*X0Y0D03*%SR*%M02*");
+    CVXImportListNode a = Recognized(whole);
+    ASSERT_EQ(a.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetStepAndRepeatCount(), 6);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->CountPoints(), 1);
+    // With anything outside the block the copies are objects.
+    const QString part = Write("sr2.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X50000Y0D03*%SRX3Y2I10J5*%X0Y0D03*%SR*%M02*");
+    CVXImportListNode b = Recognized(part);
+    ASSERT_EQ(b.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetStepAndRepeatCount(), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->CountPoints(), 7);
+}
+
+TEST_F(ImportTest, BlocksArePlacedWithTheirPolarities)
+{
+    const QString path = Write("ab.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%%ABD20*%D10*X0Y0D03*%LPC*%X10000D03*%AB*%"
+                                         "%LPD*%D20*X0Y0D03*X50000Y0D03*%LPC*%X0Y50000D03*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    ASSERT_EQ(layer->CountPoints(), 6);
+    const auto& ch = *layer->Points().GetChunk(0);
+    EXPECT_EQ(ch[3].GetX(), 6000000);           // second flash, block's second object
+    EXPECT_TRUE(ch[3].IsClear());
+    EXPECT_TRUE(ch[4].IsClear());               // flashed under LPC: polarities turn
+    EXPECT_FALSE(ch[5].IsClear());
+}
+
+TEST_F(ImportTest, NegativeImage)
+{
+    CVXImportListNode a = Recognized(Write("neg.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(a.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
+    CVXImportListNode b = Recognized(Write("neg2.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*%LPC*%X1D03*M02*"));
+    ASSERT_EQ(b.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->GetPolarity(), 0);
+    EXPECT_EQ(layer->CountLines(), 4);          // the dark rectangle under everything
+    const auto& pts = *layer->Points().GetChunk(0);
+    EXPECT_TRUE(pts[0].IsClear());
+    EXPECT_FALSE(pts[1].IsClear());
+}
+
+TEST_F(ImportTest, DrillFileBecomesAHoleLayerWithItsRack)
+{
+    CVXImportListNode node = Recognized(Fixture("excellon/boards/LimeSDR-QPCIe_1v2-RoundHoles.TXT"));
+    EXPECT_EQ(node.m_nLoadFlavor, LF_NCDRILL);
+    EXPECT_TRUE(node.IsDrillOrRout());
+    EXPECT_FALSE(node.GetNeedsTools());
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_TRUE(layer->IsHoleOrRoutLayer());
+    EXPECT_TRUE(layer->IsOnNthPhysicalLayer(0));
+    EXPECT_EQ(layer->CountPoints(), 4255);
+    const CVXDrillRack* rack = layer->GetDrillRack();
+    ASSERT_NE(rack, nullptr);
+    EXPECT_EQ(rack->GetNTools(), 12);
+    EXPECT_EQ(rack->GetTool(0)->GetWidth(), 200000);
+    EXPECT_EQ(rack->GetTool(0)->GetPlated(), 1);
+}
+
+TEST_F(ImportTest, HeaderlessDrillUsesTheAssignedRack)
+{
+    int ok = 0;
+    CVXDrillRack* rack = m_job.GetNewDrillRack(ok);
+    ASSERT_TRUE(ok);
+    CVXDrill* d = rack->AppendNewTool();
+    d->SetToolSelectCode(1);
+    d->SetWidth(800000);
+    CVXImportListNode node = Recognized(Write("plain.nc", "T1\nX012500Y005000\nM30\n"));
+    EXPECT_TRUE(node.GetNeedsTools());
+    EXPECT_FALSE(node.GetIsConfidentInLoadParamsGuess());
+    node.m_nToolTableNum = rack->GetToolListNumber();
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->GetToolListNum(), rack->GetToolListNumber());
+    EXPECT_EQ(layer->CountPoints(), 1);
+    bool warned = false;
+    for (int i = 0; i < layer->GetLoadResults()->GetChildCount(); ++i)
+        warned = warned || layer->GetLoadResults()->GetChild(i)->GetStrText().contains("Number format not stated");
+    EXPECT_TRUE(warned);
+}
+
+TEST_F(ImportTest, Rs274dTakesItsAperturesFromATable)
+{
+    int ok = 0;
+    CVXAperList* list = m_job.GetNewAperList(ok);
+    ASSERT_TRUE(ok);
+    for (int code : {11, 12}) {
+        CVXAperture* t = list->AppendNewTool();
+        t->SetToolSelectCode(code);
+        t->SetWidth(254000);
+    }
+    CVXImportListNode node = Recognized(Write("l1.off", "D12*\nX1776Y1024D02*\nX1524D01*\nD11*\nX1000Y1000D03*\nM02*\n"));
+    EXPECT_EQ(node.m_nLoadFlavor, LF_FLAVOR_9);
+    EXPECT_TRUE(node.GetNeedsTools());
+    EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 0); // no table assigned yet
+    EXPECT_TRUE(node.IsLoadFailure());
+    node.m_nToolTableNum = list->GetToolListNumber();
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->GetToolListNum(), list->GetToolListNumber());
+    EXPECT_EQ((*layer->Lines().GetChunk(0))[0].GetToolNumber(), 1);
+    EXPECT_EQ((*layer->Points().GetChunk(0))[0].GetToolNumber(), 0);
+    EXPECT_EQ(list->GetNTools(), 2); // the job's table is not changed by a load
+}
+
+TEST_F(ImportTest, AFileThatFailsChangesNothing)
+{
+    CVXImportListNode node = Recognized(Fixture("gerber/test_syntax_error.gbr"));
+    EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_PHYSICAL_LAYERS, 0), 0);
+    EXPECT_TRUE(node.IsLoadFailure());
+    EXPECT_EQ(node.GetImportErrorStr(), "test_syntax_error.gbr: line 10: aperture D99 is used but not defined");
+    EXPECT_EQ(node.m_strStatus, "Not imported");
+    EXPECT_TRUE(m_job.IsEmpty());
+}
+
+TEST_F(ImportTest, UnsupportedFlavoursAreRefusedWithAMessage)
+{
+    CVXImportListNode node = Recognized(Write("part.dxf", "  0\nSECTION\n  2\nHEADER\n"));
+    EXPECT_EQ(node.m_nLoadFlavor, LF_DXF);
+    EXPECT_FALSE(node.OkForImport());
+    EXPECT_EQ(node.GetImportErrorStr(), "Reading DXF files is not supported by this version.");
+    EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 0);
+    CVXImportListNode unknown(&m_job, Write("notes.txt", "hello\n"));
+    EXPECT_FALSE(unknown.Recognize());
+    EXPECT_FALSE(unknown.m_bInclude);
+}
+
+TEST_F(ImportTest, UnloadAndReload)
+{
+    const QString path = Write("top.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*X10000D03*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    m_job.GetNthDataLayer(0)->SetName("my name");
+    m_job.GetNthDataLayer(0)->SetLineColor(7);
+
+    // Reload from the layer after the file changed: same slot, same settings, new objects.
+    Write("top.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*X10000D03*X20000D03*M02*");
+    CVXImportListNode re(m_job.GetNthDataLayer(0));
+    EXPECT_EQ(re.GetFullFilename(), path);
+    EXPECT_EQ(re.GetImportDestination(), IMPDEST_UNASSIGNED);
+    re.SaveBackupNode();
+    ASSERT_TRUE(re.GetBackupNode()->Unload(nullptr, 1));
+    ASSERT_EQ(re.ImportLyrTypeFile(re.GetImportDestination(), re.m_nPhysLayer), 1) << re.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->CountPoints(), 3);
+    EXPECT_EQ(layer->GetName(), "my name");
+    EXPECT_EQ(layer->GetLineColor(), 7);
+    EXPECT_TRUE(m_job.GetNthDataLayer(1)->IsBlank());
+
+    // A reload of a file that no longer reads keeps the layer's objects.
+    Write("top.gbr", "%FSLAX34Y34*%%MOMM*%D99*X0Y0D03*M02*");
+    CVXImportListNode bad(m_job.GetNthDataLayer(0));
+    bad.SaveBackupNode();
+    ASSERT_TRUE(bad.GetBackupNode()->Unload(nullptr, 1));
+    EXPECT_EQ(bad.ImportLyrTypeFile(bad.GetImportDestination(), bad.m_nPhysLayer), 0);
+    EXPECT_TRUE(bad.IsLoadFailure());
+    EXPECT_EQ(layer->CountPoints(), 3);
+    EXPECT_TRUE(layer->GetImportMark());
+    EXPECT_EQ(m_job.GetAperList(layer->GetToolListNum())->GetNTools(), 1);
+
+    // Unload for good: the layer and the table it brought are emptied.
+    CVXImportListNode last(m_job.GetNthDataLayer(0));
+    const int table = layer->GetToolListNum();
+    last.m_nToolTableNum = table;
+    ASSERT_TRUE(last.Unload(nullptr, 0));
+    EXPECT_TRUE(layer->IsBlank());
+    EXPECT_FALSE(last.Unload(nullptr, 0)); // nothing carries the context any more
+}
+
+TEST_F(ImportTest, TemporaryFilesGoWithTheirLastNode)
+{
+    const QString tmp = Write("extracted.gbr", "%FSLAX24Y24*%M02*");
+    {
+        CVXImportListNode a(&m_job, tmp);
+        a.AddTempFileToDelete(tmp);
+        CVXImportListNode b = a;
+        a = CVXImportListNode(&m_job, QString());
+        EXPECT_TRUE(QFile::exists(tmp));
+    }
+    EXPECT_FALSE(QFile::exists(tmp));
+    const QString left = Write("left.gbr", "x");
+    auto* keep = new CVXImportListNode(&m_job, left);
+    keep->AddTempFileToDelete(left);
+    CVXInputs::DeleteTempFiles();
+    EXPECT_FALSE(QFile::exists(left));
+    delete keep;
+}
+
+TEST(ImportNames, FlavoursToolListsAndComponent)
+{
+    EXPECT_EQ(CVXInputs::GetInputFlavorStrFrFlavor(LF_FLAVOR_9), "Gerber RS-274-D");
+    EXPECT_EQ(CVXInputs::GetInputFlavorStrFrFlavor(LF_PROBE_LIST), "Probe Table");
+    EXPECT_EQ(CVXInputs::GetInputFlavorStrFrFlavor(16), "");
+    CVXJob job;
+    CVXImportListNode n(&job, "x");
+    n.m_nToolTableNum = NEW_DEFAULT_DRILL_TABLE;
+    EXPECT_EQ(n.GetToolListName(), "New Default Drill Table");
+    appinfo_struct info;
+    inputs_component_init(&info, 12);
+    EXPECT_EQ(info.name, "Input Filters");
+    EXPECT_EQ(info.build, 2000092217);
+    const CVXDataLayerLoadParams p = CVXDataLayerLoadParams::FromText("mm 3.5 leading-zero absolute");
+    ASSERT_TRUE(p.HasLoadPDF());
+    EXPECT_EQ(p.GetLoadPDF().decDigits, 5);
+    EXPECT_EQ(p.ToText(), "mm 3.5 leading-zero absolute");
+}
+
+} // namespace
