@@ -134,7 +134,7 @@ void CVXViewSurface::FillRect(int left, int top, int right, int bottom)
     if (!m_dc)
         return;
     if (!MixColors() && !m_dc->IsPrinting()) {
-        m_dc->PatBlt(left, top, right - left + 1, bottom - top + 1, PATCOPY);
+        m_dc->PatBlt(left, top, SaturateToInt(int64_t(right) - left + 1), SaturateToInt(int64_t(bottom) - top + 1), PATCOPY);
         return;
     }
     if (!(m_penWidth < 2 && m_selectedPenIndex == m_penIndex)) {
@@ -142,13 +142,13 @@ void CVXViewSurface::FillRect(int left, int top, int right, int bottom)
         m_selectedPenIndex = m_penIndex;
         SelectPenOrBrush(1, m_penStyle, 0, m_penIndex);
     }
-    m_dc->Rectangle(left, top, right + 1, bottom + 1);
+    m_dc->Rectangle(left, top, SaturateToInt(int64_t(right) + 1), SaturateToInt(int64_t(bottom) + 1));
 }
 
 void CVXViewSurface::ClearRect(int left, int top, int right, int bottom)
 {
     if (m_dc && !m_dc->IsPrinting())
-        m_dc->PatBlt(left, top, right - left, bottom - top, BLACKNESS);
+        m_dc->PatBlt(left, top, SaturateToInt(int64_t(right) - left), SaturateToInt(int64_t(bottom) - top), BLACKNESS);
 }
 
 void CVXViewSurface::SetPixel(int x, int y, const COLORREF* colour)
@@ -162,7 +162,7 @@ void CVXViewSurface::SetPixel(int x, int y, const COLORREF* colour)
     }
     if (m_dc)
         m_dc->SetPixel(x, y, index & 0xFF);
-    GrowBox({x, y, x + 1, y + 1});
+    GrowBox({x, y, SaturateToInt(int64_t(x) + 1), SaturateToInt(int64_t(y) + 1)});
 }
 
 int CVXViewSurface::PushColors()
@@ -326,7 +326,7 @@ void CVXViewSurface::GdiLine(const CVXPoint& a, const CVXPoint& b)
     if (!m_boxFrozen) {
         const int h = m_penWidth / 2;
         CVXRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-        box.Inflate(h, h);
+        box.InflateRect(h, h);
         m_dirtyBox.Include(box);
     }
     SelectPenColor();
@@ -344,7 +344,7 @@ void CVXViewSurface::GdiArc(int left, int top, int right, int bottom, int xs, in
         const int h = m_penWidth / 2;
         CVXRect box(left, top, right, bottom);
         box.Normalize();
-        box.Inflate(h, h);
+        box.InflateRect(h, h);
         m_dirtyBox.Include(box);
     }
     SelectPenColor();
@@ -359,7 +359,8 @@ void CVXViewSurface::DrawDisc(int x, int y, int r)
     if (!m_dc)
         return;
     if (r == 1)
-        m_dc->PatBlt(x - 1, y - 1, 3, 3, PATCOPY);
+        m_dc->PatBlt(SaturateToInt(x - 1LL), SaturateToInt(y - 1LL), 3, 3, PATCOPY);
     else
-        m_dc->Ellipse(x - r, y - r, x + r, y + r);
+        m_dc->Ellipse(SaturateToInt(int64_t(x) - r), SaturateToInt(int64_t(y) - r), SaturateToInt(int64_t(x) + r),
+                      SaturateToInt(int64_t(y) + r));
 }

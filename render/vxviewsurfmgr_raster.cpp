@@ -34,6 +34,12 @@ const int* DiscRows(int r)
     }
 }
 
+// Device sums near the 32-bit limits saturate instead of overflowing.
+int S(int64_t v)
+{
+    return SaturateToInt(v);
+}
+
 } // namespace
 
 bool CVXViewSurfMgr::UseDirectWrites() const
@@ -51,8 +57,10 @@ void CVXViewSurfMgr::BlitToScreen(const CVXRect& device)
     CVXRect r = device;
     r.Normalize();
     const int64_t w = r.Width() + 1, h = r.Height() + 1;
-    const QRect pixels(r.left - m_back->m_originX, r.top - m_back->m_originY, int(std::min<int64_t>(w, INT32_MAX)),
-                       int(std::min<int64_t>(h, INT32_MAX)));
+    // The screen image is at most 32767 pixels wide; anything beyond is cut by the sink.
+    const auto clampPixel = [](int64_t v) { return int(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); };
+    const QRect pixels(clampPixel(int64_t(r.left) - m_back->m_originX), clampPixel(int64_t(r.top) - m_back->m_originY),
+                       clampPixel(w), clampPixel(h));
     sink->Present(m_back->BackBuffer()->Pixels(), pixels);
 }
 
@@ -64,8 +72,8 @@ void CVXViewSurfMgr::ExposeRect(int left, int top, int right, int bottom)
 
 void CVXViewSurfMgr::ExposePenRect(int left, int top, int right, int bottom)
 {
-    const int w = m_current->m_penWidth;
-    ExposeRect(left - w, top - w, right + w, bottom + w);
+    const int64_t w = m_current->m_penWidth;
+    ExposeRect(S(left - w), S(top - w), S(right + w), S(bottom + w));
 }
 
 void CVXViewSurfMgr::PlotPoint(int x, int y)
@@ -74,7 +82,7 @@ void CVXViewSurfMgr::PlotPoint(int x, int y)
         m_current->DibPutPixelDev(x, y);
     else
         m_current->SetPixel(x, y, nullptr);
-    ExposeRect(x, y, x + 1, y + 1);
+    ExposeRect(x, y, S(int64_t(x) + 1), S(int64_t(y) + 1));
 }
 
 void CVXViewSurfMgr::SetHalfWidths(int worldX, int worldY)
@@ -133,7 +141,7 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
         if (m_direct) {
             s->SelectThinPen();
             s->GdiLine(a, b);
-            ExposeRect(minX - 1, minY - 1, maxX + 1, maxY + 1);
+            ExposeRect(S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL));
             return 1;
         }
         if (dx == 0 || dy == 0) {
@@ -145,7 +153,7 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
         if (!UseDirectWrites()) {
             s->SelectThinPen();
             s->GdiLine(a, b);
-            ExposeRect(minX - 1, minY - 1, maxX + 1, maxY + 1);
+            ExposeRect(S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL));
             return 1;
         }
         CVXLineStepper stepper;
@@ -194,8 +202,8 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
     const int fill = s->m_fillIndex;
     if (m_roundEnds && r <= 1 && (dx == 0 || dy == 0)) {
         // Four pixels across, not three: the block reaches one further right and down.
-        const CVXRect rect = dx == 0 ? CVXRect(a.x - 1, minY - 1, a.x + 2, maxY + 2)
-                                     : CVXRect(minX - 1, a.y - 1, maxX + 2, a.y + 2);
+        const CVXRect rect = dx == 0 ? CVXRect(S(a.x - 1LL), S(minY - 1LL), S(a.x + 2LL), S(maxY + 2LL))
+                                     : CVXRect(S(minX - 1LL), S(a.y - 1LL), S(maxX + 2LL), S(a.y + 2LL));
         FillDeviceRectByRule(rect);
         ExposeRect(rect);
         return 1;
@@ -205,7 +213,7 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
                             s->m_lastDotColor == fill;
         if (!shared) {
             if (r <= 1) {
-                FillDeviceRectByRule({a.x - r - 1, a.y - r, a.x + r + 1, a.y + r});
+                FillDeviceRectByRule({S(int64_t(a.x) - r - 1), S(int64_t(a.y) - r), S(int64_t(a.x) + r + 1), S(int64_t(a.y) + r)});
             } else {
                 s->PrepareSolidDraw();
                 if (UseDirectWrites()) {
@@ -216,17 +224,18 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
                 } else {
                     s->SelectThinPen();
                     s->DrawDisc(a.x, a.y, r);
-                    ExposeRect(a.x - r, a.y - r, a.x + r + 1, a.y + r + 1);
+                    ExposeRect(S(int64_t(a.x) - r), S(int64_t(a.y) - r), S(int64_t(a.x) + r + 1), S(int64_t(a.y) + r + 1));
                 }
             }
-            ExposeRect(a.x - r, a.y - r, a.x + r, a.y + r);
+            ExposeRect(S(int64_t(a.x) - r), S(int64_t(a.y) - r), S(int64_t(a.x) + r), S(int64_t(a.y) + r));
         }
         if (r <= 1) {
-            FillDeviceRectByRule({b.x - r - 1, b.y - r, b.x + r + 1, b.y + r});
-            ExposeRect(b.x - r - 1, b.y - r, b.x + r + 1, b.y + r);
+            const CVXRect cap(S(int64_t(b.x) - r - 1), S(int64_t(b.y) - r), S(int64_t(b.x) + r + 1), S(int64_t(b.y) + r));
+            FillDeviceRectByRule(cap);
+            ExposeRect(cap);
         } else {
             FlashDisc(b.x, b.y, r, true);
-            ExposeRect(b.x - r, b.y - r, b.x + r, b.y + r);
+            ExposeRect(S(int64_t(b.x) - r), S(int64_t(b.y) - r), S(int64_t(b.x) + r), S(int64_t(b.y) + r));
         }
         s->m_lastDotX = b.x;
         s->m_lastDotY = b.y;
@@ -236,13 +245,14 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
     if (dx == 0 && dy == 0)
         return 1;
     if (dx == 0 || dy == 0) {
-        const CVXRect rect = dx == 0 ? CVXRect(a.x - r, minY, a.x + r, maxY) : CVXRect(minX, a.y - r, maxX, a.y + r);
+        const CVXRect rect = dx == 0 ? CVXRect(S(int64_t(a.x) - r), minY, S(int64_t(a.x) + r), maxY)
+                                     : CVXRect(minX, S(int64_t(a.y) - r), maxX, S(int64_t(a.y) + r));
         FillDeviceRectByRule(rect);
         ExposeRect(rect);
         return 1;
     }
     FillThickSegment(&a, &b, r);
-    ExposeRect(minX - r, minY - r, maxX + r, maxY + r);
+    ExposeRect(S(int64_t(minX) - r), S(int64_t(minY) - r), S(int64_t(maxX) + r), S(int64_t(maxY) + r));
     return 1;
 }
 
@@ -255,51 +265,55 @@ void CVXViewSurfMgr::DrawOutlineCap(const CVXPoint& c, const CVXPoint& n)
     const int sx = WorldToDeviceX(WrapAdd(c.x, n.x)), sy = WorldToDeviceY(WrapAdd(c.y, n.y));
     const int ex = WorldToDeviceX(WrapSub(c.x, n.x)), ey = WorldToDeviceY(WrapSub(c.y, n.y));
     m_current->SelectThinPen();
-    m_current->GdiArc(x - r, y - r, x + r + 1, y + r + 1, sx, sy, ex, ey);
-    ExposePenRect(x - r, y - r, x + r + 1, y + r + 1);
+    const int left = S(int64_t(x) - r), top = S(int64_t(y) - r);
+    const int right = S(int64_t(x) + r + 1), bottom = S(int64_t(y) + r + 1);
+    m_current->GdiArc(left, top, right, bottom, sx, sy, ex, ey);
+    ExposePenRect(left, top, right, bottom);
 }
 
 int CVXViewSurfMgr::FlashDisc(int x, int y, int r, bool filled)
 {
     CVXViewSurface* s = m_current;
     s->PrepareSolidDraw();
+    const int left = S(int64_t(x) - r), top = S(int64_t(y) - r);
+    const int right = S(int64_t(x) + r + 1), bottom = S(int64_t(y) + r + 1);
     if (r == 0) {
         if (UseDirectWrites())
             s->DibPutPixelDev(x, y);
         else
             s->SetPixel(x, y, nullptr);
-        ExposeRect(x, y, x + 1, y + 1);
+        ExposeRect(x, y, S(int64_t(x) + 1), S(int64_t(y) + 1));
         return 1;
     }
     if (UseDirectWrites()) {
         if (filled && r >= 1 && r <= 5) {
             if (r == 1) {
-                s->DibPutPixelDev(x, y - 1);
-                s->DibSpanDev(x - 1, y, 3);
-                s->DibPutPixelDev(x, y + 1);
+                s->DibPutPixelDev(x, S(y - 1LL));
+                s->DibSpanDev(S(x - 1LL), y, 3);
+                s->DibPutPixelDev(x, S(y + 1LL));
             } else {
                 DrawFixedDisc(x, y, r);
             }
-            ExposeRect(x - r, y - r, x + r + 1, y + r + 1);
+            ExposeRect(left, top, right, bottom);
             return 1;
         }
         DrawDirectEllipse(x, y, r, r, filled);
-        ExposeRect(x - r, y - r, x + r + 1, y + r + 1);
+        ExposeRect(left, top, right, bottom);
         return 1;
     }
     if (filled) {
         if (r == 1) {
-            s->FillRect(x - 1, y - 1, x + 1, y + 1);
+            s->FillRect(S(x - 1LL), S(y - 1LL), S(x + 1LL), S(y + 1LL));
         } else {
             s->SelectThinPen();
             s->DrawDisc(x, y, r);
         }
-        ExposeRect(x - r, y - r, x + r + 1, y + r + 1);
+        ExposeRect(left, top, right, bottom);
         return 1;
     }
     s->SelectThinPen();
-    s->GdiArc(x - r, y - r, x + r + 1, y + r + 1, x + r, y, x + r, y);
-    ExposePenRect(x - r, y - r, x + r + 1, y + r + 1);
+    s->GdiArc(left, top, right, bottom, S(int64_t(x) + r), y, S(int64_t(x) + r), y);
+    ExposePenRect(left, top, right, bottom);
     return 1;
 }
 
@@ -325,6 +339,6 @@ int CVXViewSurfMgr::DrawDeviceLine(const CVXPoint& a, const CVXPoint& b)
         s->GdiLine(a, b);
     }
     if (m_holdCount == 0 && m_current == m_back)
-        BlitToScreen({minX - 1, minY - 1, maxX + 1, maxY + 1});
+        BlitToScreen({S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL)});
     return 1;
 }

@@ -35,7 +35,9 @@ int CVXViewSurfMgr::FillThickSegment(const CVXPoint* a, const CVXPoint* b, int r
         ox = dy > 0 ? 1 : -1;
         oy = dx > 0 ? 1 : -1;
     }
-    const CVXPoint c1{t.x - ox, t.y + oy}, c2{t.x + ox, t.y - oy}, c3{u.x - ox, u.y + oy}, c4{u.x + ox, u.y - oy};
+    auto at = [](int base, int64_t delta) { return SaturateToInt(int64_t(base) + delta); };
+    const CVXPoint c1{at(t.x, -int64_t(ox)), at(t.y, oy)}, c2{at(t.x, ox), at(t.y, -int64_t(oy))};
+    const CVXPoint c3{at(u.x, -int64_t(ox)), at(u.y, oy)}, c4{at(u.x, ox), at(u.y, -int64_t(oy))};
     CVXViewSurface* s = m_current;
     if (!UseDirectWrites()) {
         if (!(s->m_penWidth <= 1 && s->m_selectedPenIndex == s->m_penIndex)) {

@@ -25,8 +25,7 @@ CVXViewSurfMgr::CVXViewSurfMgr(IVXSurfaceWindow* window, IVXExtentsSource* docum
     CVXRect client(0, 0, 0, 0);
     if (window) {
         const QRect c = window->ClientRect();
-        const QPoint s = window->ScrollPosition();
-        client = CVXRect(s.x(), s.y(), s.x() + c.width(), s.y() + c.height());
+        client = CVXRect(0, 0, c.width(), c.height());
     }
     SetDeviceRect(client);
     UpdateMapping(document, 0);

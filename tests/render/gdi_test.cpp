@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using ::testing::ElementsAre;
@@ -366,4 +367,25 @@ TEST(QPainterGdi, DrawsTableColoursAndMerges)
     EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(5, 5), qRgb(255, 0, 255));
     EXPECT_EQ(image.pixel(5, 1), qRgb(0, 0, 255));
+}
+
+// Coordinates at the 32-bit limits (saturated transforms produce them) draw without overflow and
+// without walking the whole shape.
+TEST(IndexedGdi, SaturatedCoordinatesStayDefined)
+{
+    Canvas c(8, 8);
+    c.gdi.SetOrigin({-3, 5});
+    c.gdi.SelectPen(PS_SOLID, 0, 1);
+    c.gdi.SelectBrush(2);
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    c.gdi.Rectangle(lo, lo, hi, hi);
+    c.gdi.Ellipse(lo, lo, hi, hi);
+    c.gdi.Arc(lo, lo, hi, hi, hi, 0, hi, 0);
+    c.gdi.PatBlt(lo, lo, hi, hi, PATCOPY);
+    c.gdi.SetPixel(lo, hi, 3);
+    c.gdi.MoveTo(lo, lo);
+    c.gdi.LineTo(hi, hi);
+    const QPoint tri[] = {{lo, lo}, {hi, 0}, {0, hi}};
+    c.gdi.Polygon(tri, 3);
+    EXPECT_EQ(c.image.PixelAt(4, 4), 2) << "inside the huge ellipse and triangle";
 }

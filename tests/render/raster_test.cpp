@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -200,4 +202,26 @@ TEST(DrawSegment, OutlineOfASquareEndedStroke)
                             "....55555555555.....", "....5.........5.....", "....5.........5.....",
                             "....5.........5.....", "....55555555555.....", "....................",
                             "....................", "....................", "...................."));
+}
+
+// Without clipping, world points far away map to saturated device coordinates; the primitives
+// stay defined and draw what lies on the surface.
+TEST(DrawSegment, SaturatedDeviceCoordinates)
+{
+    for (const bool mix : {false, true}) {
+        ScreenRig rig({8, 8});
+        UseQuarterScale(*rig.mgr);
+        rig.mgr->m_xScale = rig.mgr->m_yScale = 4.0;
+        VXViewDrawInfo info;
+        info.mixColors = mix;
+        rig.mgr->SetDrawInfo(info);
+        rig.mgr->m_roundEnds = true;
+        const int hi = std::numeric_limits<int>::max(), lo = std::numeric_limits<int>::min();
+        rig.mgr->DrawSegment({0, -1}, {hi, -1}, 0, 1);
+        rig.mgr->DrawSegment({lo, lo}, {hi, hi}, hi, 1);
+        rig.mgr->DrawSegment({lo, -1}, {hi, -1}, hi, 0);
+        rig.mgr->FlashDisc(4, 4, hi, true);
+        rig.mgr->FlashAtWorldPoint(0, 0, hi, false);
+        EXPECT_EQ(rig.At(5, 4), 5) << mix;
+    }
 }

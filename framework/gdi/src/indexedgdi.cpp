@@ -59,6 +59,14 @@ int64_t LargestWithParity(__int128 lim, __int128 b2, int parity)
     return s;
 }
 
+// Coordinates far outside any image are pulled in to a range where adding an origin or a pixel
+// cannot overflow; nothing visible moves, since images and origins stay far inside it.
+constexpr int64_t kCoordLimit = int64_t(1) << 29;
+int Safe(int64_t v)
+{
+    return int(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+
 } // namespace
 
 void RopSpan(uint8_t* p, int count, uint8_t colour, int rop)
@@ -245,8 +253,9 @@ void IndexedGdi::CosmeticLine(int x0, int y0, int x1, int y1)
     const int style = m_state.penStyle;
     const int64_t twoMinor = 2 * minor;
     const int64_t twoMajor = 2 * major;
-    int64_t k = (twoMinor * iFirst + major) / twoMajor;
-    int64_t err = twoMinor - major + twoMinor * iFirst - twoMajor * k;
+    // Closed form of the stepper after iFirst steps; 128 bits because a line may span 2^32.
+    int64_t k = int64_t((__int128(twoMinor) * iFirst + major) / twoMajor);
+    int64_t err = int64_t(__int128(twoMinor) - major + __int128(twoMinor) * iFirst - __int128(twoMajor) * k);
     const int64_t minorStart = xMajor ? py0 : px0;
     const int minorSign = xMajor ? sy : sx;
     const int64_t minorLo = xMajor ? b.y0 : b.x0;
@@ -361,7 +370,7 @@ void IndexedGdi::FillPolygons(const QPoint* points, const int* counts, int polyg
             const bool down = a.y() < b.y();
             const QPoint& t = down ? a : b;
             const QPoint& u = down ? b : a;
-            Edge e{t.y() - oy, u.y() - oy, t.x() - ox, double(u.x() - t.x()) / double(u.y() - t.y())};
+            Edge e{t.y() - oy, u.y() - oy, t.x() - ox, (double(u.x()) - t.x()) / (double(u.y()) - t.y())};
             minY = std::min(minY, e.yTop);
             maxY = std::max(maxY, e.yBottom);
             edges.push_back(e);
@@ -399,6 +408,10 @@ void IndexedGdi::FillPolygons(const QPoint* points, const int* counts, int polyg
 
 void IndexedGdi::Rectangle(int left, int top, int right, int bottom)
 {
+    left = Safe(left);
+    top = Safe(top);
+    right = Safe(right);
+    bottom = Safe(bottom);
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -440,13 +453,14 @@ void IndexedGdi::Rectangle(int left, int top, int right, int bottom)
     }
 }
 
-// Per row of [top, bottom) the covered run [spanLeft, spanRight] (logical x), or left > right.
-void IndexedGdi::EllipseCoverage(int left, int top, int right, int bottom, std::vector<int>& spanLeft,
-                                 std::vector<int>& spanRight) const
+// Per row of [rowFrom, rowTo] (inside [top, bottom)) the covered run [spanLeft, spanRight]
+// (logical x), or left > right.
+void IndexedGdi::EllipseCoverage(int left, int top, int right, int bottom, int rowFrom, int rowTo,
+                                 std::vector<int>& spanLeft, std::vector<int>& spanRight) const
 {
-    const int rows = bottom - top;
-    spanLeft.assign(std::size_t(std::max(rows, 0)), 1);
-    spanRight.assign(std::size_t(std::max(rows, 0)), 0);
+    const int rows = std::max(rowTo - rowFrom + 1, 0);
+    spanLeft.assign(std::size_t(rows), 1);
+    spanRight.assign(std::size_t(rows), 0);
     const int64_t a = int64_t(right) - left;
     const int64_t bb = int64_t(bottom) - top;
     if (a <= 0 || bb <= 0)
@@ -457,7 +471,9 @@ void IndexedGdi::EllipseCoverage(int left, int top, int right, int bottom, std::
     const __int128 b2 = __int128(bb) * bb;
     const int parity = int((1 - (int64_t(left) + right)) & 1);
     for (int i = 0; i < rows; ++i) {
-        const int64_t y = int64_t(top) + i;
+        const int64_t y = int64_t(rowFrom) + i;
+        if (y < top || y >= bottom)
+            continue;
         const int64_t yy = 2 * y + 1 - (int64_t(top) + bottom);
         const __int128 lim = a2 * (b2 - __int128(yy) * yy);
         const int64_t s = LargestWithParity(lim, b2, parity);
@@ -470,6 +486,10 @@ void IndexedGdi::EllipseCoverage(int left, int top, int right, int bottom, std::
 
 void IndexedGdi::Ellipse(int left, int top, int right, int bottom)
 {
+    left = Safe(left);
+    top = Safe(top);
+    right = Safe(right);
+    bottom = Safe(bottom);
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
@@ -486,15 +506,16 @@ void IndexedGdi::Ellipse(int left, int top, int right, int bottom)
     if (rowFirst > rowLast || right <= left)
         return;
     std::vector<int> sl, sr;
-    EllipseCoverage(left, top, right, bottom, sl, sr);
+    const int rowFrom = rowFirst - 1;
+    EllipseCoverage(left, top, right, bottom, rowFrom, rowLast + 1, sl, sr);
     auto covered = [&](int y, int& l, int& r) {
-        if (y < top || y >= bottom) {
+        if (y < top || y >= bottom || y < rowFrom || y > rowLast + 1) {
             l = 1;
             r = 0;
             return false;
         }
-        l = sl[std::size_t(y - top)];
-        r = sr[std::size_t(y - top)];
+        l = sl[std::size_t(y - rowFrom)];
+        r = sr[std::size_t(y - rowFrom)];
         return l <= r;
     };
     const int rop = m_state.rop;
@@ -532,6 +553,10 @@ void IndexedGdi::Ellipse(int left, int top, int right, int bottom)
 
 void IndexedGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye)
 {
+    left = Safe(left);
+    top = Safe(top);
+    right = Safe(right);
+    bottom = Safe(bottom);
     if (!HasPen())
         return;
     if (left > right)
@@ -564,15 +589,16 @@ void IndexedGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, i
     if (rowFirst > rowLast)
         return;
     std::vector<int> sl, sr;
-    EllipseCoverage(left, top, right, bottom, sl, sr);
+    const int rowFrom = rowFirst - 1;
+    EllipseCoverage(left, top, right, bottom, rowFrom, rowLast + 1, sl, sr);
     auto covered = [&](int y, int& l, int& r) {
-        if (y < top || y >= bottom) {
+        if (y < top || y >= bottom || y < rowFrom || y > rowLast + 1) {
             l = 1;
             r = 0;
             return false;
         }
-        l = sl[std::size_t(y - top)];
-        r = sr[std::size_t(y - top)];
+        l = sl[std::size_t(y - rowFrom)];
+        r = sr[std::size_t(y - rowFrom)];
         return l <= r;
     };
     const uint8_t pc = Map(m_state.penIndex);
@@ -602,19 +628,20 @@ void IndexedGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, i
 void IndexedGdi::SetPixel(int x, int y, int index)
 {
     // Sets the colour whatever the raster operation.
-    Pixel(x - m_state.origin.x(), y - m_state.origin.y(), Map(index), R2_COPYPEN);
+    Pixel(Safe(x) - m_state.origin.x(), Safe(y) - m_state.origin.y(), Map(index), R2_COPYPEN);
 }
 
 void IndexedGdi::PatBlt(int x, int y, int width, int height, uint32_t rop)
 {
-    if (width < 0) {
-        x += width;
-        width = -width;
-    }
-    if (height < 0) {
-        y += height;
-        height = -height;
-    }
+    int64_t x0 = x, y0 = y, x1 = int64_t(x) + width, y1 = int64_t(y) + height;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    x = Safe(x0);
+    y = Safe(y0);
+    width = Safe(x1) - x;
+    height = Safe(y1) - y;
     int op;
     uint8_t colour = 0;
     switch (rop) {
@@ -659,6 +686,12 @@ bool IndexedGdi::BitBlt(int x, int y, int width, int height, const IndexedGdi& s
         return false;
     if (width <= 0 || height <= 0 || source.m_target.IsNull())
         return width >= 0 && height >= 0;
+    x = Safe(x);
+    y = Safe(y);
+    sx = Safe(sx);
+    sy = Safe(sy);
+    width = Safe(width);
+    height = Safe(height);
     int dx0 = x - m_state.origin.x(), dy0 = y - m_state.origin.y();
     int sx0 = sx - source.m_state.origin.x(), sy0 = sy - source.m_state.origin.y();
     const Bounds b = DrawBounds();
@@ -752,8 +785,8 @@ void IndexedGdi::DrawText(const QString& text, const QRect& rect, int flags)
     const QSize extent = TextExtent(text);
     if (extent.isEmpty())
         return;
-    const int x = (flags & DT_CENTER) ? rect.left() + (rect.width() - extent.width()) / 2 : rect.left();
-    const int y = rect.top();
+    const int x = Safe((flags & DT_CENTER) ? int64_t(rect.left()) + (int64_t(rect.width()) - extent.width()) / 2 : rect.left());
+    const int y = Safe(rect.top());
     const int ox = m_state.origin.x(), oy = m_state.origin.y();
     if (m_state.bkMode != TRANSPARENT && m_state.bkIndex >= 0) {
         const uint8_t bk = Map(m_state.bkIndex);

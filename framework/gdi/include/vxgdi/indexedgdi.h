@@ -11,6 +11,9 @@
 // - pens wider than 1 have round caps and joins; their shape is painted by QPainter without
 //   antialiasing into a coverage mask and then stamped with the pen index;
 // - styled cosmetic pens: PS_DOT 3 on 3 off, PS_DASH 18 on 6 off, others solid.
+// Where this differs from the platform: its lines decide exact ties by the diamond-exit rule, not
+// by the error term, so a few slanted lines differ by a pixel; its ellipse and arc outlines and its
+// wide pens follow curves of its own; its pen width 1 is cosmetic like 0.
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/indexedimage.h"
@@ -110,8 +113,8 @@ private:
     void Pixel(int x, int y, uint8_t colour, int rop);
     void CosmeticLine(int x0, int y0, int x1, int y1);
     void FillPolygons(const QPoint* points, const int* counts, int polygons, uint8_t colour);
-    void EllipseCoverage(int left, int top, int right, int bottom, std::vector<int>& spanLeft,
-                         std::vector<int>& spanRight) const;
+    void EllipseCoverage(int left, int top, int right, int bottom, int rowFrom, int rowTo,
+                         std::vector<int>& spanLeft, std::vector<int>& spanRight) const;
     // Paints a path (logical coordinates) into a coverage mask and stamps the covered pixels.
     void StampPath(const QPainterPath& path, bool stroke, uint8_t colour, int rop);
     void StampMask(const QImage& mask, int px, int py, uint8_t colour, int rop);
