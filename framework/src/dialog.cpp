@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -51,6 +52,31 @@ public:
     }
 
 private:
+    DialogCore* m_dialog;
+    int m_id;
+};
+
+void Notify(DialogCore* dialog, QWidget* control, int id, int code);
+
+// Turns the showing and hiding of a combo's list into CBN_DROPDOWN and CBN_CLOSEUP.
+class PopupNotifier : public QObject {
+public:
+    PopupNotifier(QComboBox* combo, DialogCore* dialog, int id) : QObject(combo), m_combo(combo), m_dialog(dialog), m_id(id)
+    {
+        if (QWidget* container = combo->view()->parentWidget())
+            container->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            Notify(m_dialog, m_combo, m_id, CBN_DROPDOWN);
+        else if (event->type() == QEvent::Hide)
+            Notify(m_dialog, m_combo, m_id, CBN_CLOSEUP);
+        return false;
+    }
+
+private:
+    QComboBox* m_combo;
     DialogCore* m_dialog;
     int m_id;
 };
@@ -154,6 +180,7 @@ void DialogCore::BindControl(QWidget* control, int id)
         new FocusNotifier(e, this, id);
     } else if (auto* c = qobject_cast<QComboBox*>(control)) {
         QObject::connect(c, &QComboBox::activated, c, [this, c, id] { Notify(this, c, id, CBN_SELCHANGE); });
+        new PopupNotifier(c, this, id);
     } else if (auto* l = qobject_cast<QListWidget*>(control)) {
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this, l, id] { Notify(this, l, id, LBN_SELCHANGE); });
         QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this, l, id] { Notify(this, l, id, LBN_DBLCLK); });

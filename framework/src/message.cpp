@@ -2,6 +2,7 @@
 
 #include "vx/commandtarget.h"
 #include "vx/messagebox.h"
+#include "vxdb/vxarchive.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -203,8 +204,10 @@ void GuardedDispatch(bool inCommand, const std::function<void()>& step)
 
 namespace vx {
 
-QString ExceptionMessage(const std::exception&)
+QString ExceptionMessage(const std::exception& e)
 {
+    if (auto* data = dynamic_cast<const CVXException*>(&e))
+        return data->message();
     return {};
 }
 

@@ -1,3 +1,4 @@
+#include "vx/controlid.h"
 #include "vx/help.h"
 #include "vx/messagebox.h"
 #include "vx/resources.h"
@@ -54,6 +55,17 @@ TEST(Help, TheQtServiceSaysNoHelpForAMissingTopicAndShowsAnExistingOne)
     ASSERT_NE(help.Window(), nullptr);
     EXPECT_EQ(help.Window()->toPlainText(), "Layer settings help");
     EXPECT_EQ(vx::QtHelpService::TopicText(0x20099), "No help is available for this item.");
+}
+
+TEST(Help, ContextMenuHelpOffersWhatsThisThroughThePopupSeam)
+{
+    vx::QtHelpService help;
+    QWidget control;
+    vx::SetControlId(&control, 1001);
+    vx::test::ScriptedUiSeam().AnswerPopup(0);
+    help.ShowControlHelp(&control, {{1001, 0x5001}, {0, 0}}, true);
+    ASSERT_EQ(vx::test::ScriptedUiSeam().Popups().size(), 1);
+    EXPECT_EQ(vx::test::ScriptedUiSeam().Popups()[0], QStringList{"What's This?"});
 }
 
 TEST(Help, AControlsIdIsTheFirstPairWithItsIdAndANonZeroHelpId)
