@@ -14,6 +14,7 @@ constexpr int64_t kMaxSpindle = 65535;
 constexpr size_t kMaxSamples = 20000;
 constexpr int64_t kMaxRepeat = 100000;
 constexpr size_t kMaxPattern = 1000000;
+constexpr size_t kProgressStep = 1 << 16;
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -796,7 +797,15 @@ struct VXExcellonParser::State {
         Reset();
         size_t i = 0;
         const size_t n = d.size();
+        size_t nextReport = kProgressStep;
         while (i < n && !fatal && !ended) {
+            if (emit && i >= nextReport && opt.progress) {
+                nextReport = i + kProgressStep;
+                if (!opt.progress(int64_t(i), int64_t(n))) {
+                    Fatal("stopped");
+                    return;
+                }
+            }
             // Lines end at LF, CR LF, or a lone CR (older controllers).
             size_t end = i;
             while (end < n && d[end] != '\n' && d[end] != '\r')

@@ -15,6 +15,7 @@ constexpr int32_t kMaxCode = 65534;
 constexpr int kMaxErrors = 1000;
 constexpr size_t kMaxRegionVertices = 10'000'000;
 constexpr size_t kMaxBlockDepth = 16;
+constexpr size_t kProgressStep = 1 << 16;
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -1086,7 +1087,15 @@ struct VXGerberParser::State {
         const size_t n = d.size();
         size_t i = 0;
         bool firstBlock = true;
+        size_t nextReport = kProgressStep;
         while (i < n && !fatal && !ended) {
+            if (i >= nextReport && opt.progress) {
+                nextReport = i + kProgressStep;
+                if (!opt.progress(int64_t(i), int64_t(n))) {
+                    Fatal(line, "stopped");
+                    return;
+                }
+            }
             const char c = s[i];
             if (c == '\n') {
                 ++line;

@@ -7,6 +7,7 @@
 
 #include "vxdb/vxcomponent.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxstatusline.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -340,6 +341,12 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
         }
     }
 
+    CVXStatusLine status(m_job, QStringLiteral("Importing %1").arg(GetFilenameText()));
+    status.InitShowProgress(QStringLiteral("Importing %1").arg(GetFilenameText()));
+    const VXProgressFn progress = [&status](int64_t done, int64_t total) {
+        status.ShowProgress(done, total);
+        return status.CheckHalt() == 0;
+    };
     VXLayerBuilder builder(m_nLoadFlavor, m_path, external);
     const std::string fileName = GetFilenameText().toStdString();
     const std::string_view text(data.constData(), size_t(data.size()));
@@ -347,6 +354,7 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
     const bool userFormat = m_params.HasLoadPDF() && !m_params.IsGuessedPDF() && !m_bLayerFileConfident;
     if (IsDrillOrRout()) {
         VXExcellonOptions opt;
+        opt.progress = progress;
         const CVXRect bed = m_job->GetBedExtents();
         opt.bedMinX = bed.left, opt.bedMinY = bed.bottom, opt.bedMaxX = bed.right, opt.bedMaxY = bed.top;
         if (userFormat) {
@@ -357,6 +365,7 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
         res = parser.Parse(text);
     } else {
         VXGerberOptions opt;
+        opt.progress = progress;
         opt.externalApertures = m_nLoadFlavor == LF_FLAVOR_9;
         if (m_params.HasLoadPDF() && (userFormat || m_nLoadFlavor == LF_FLAVOR_9)) {
             opt.haveFormat = true;

@@ -686,3 +686,25 @@ TEST(GerberFiles, RealBoardsGivePlausibleCounts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GerberProgress, ReportsAndStops)
+{
+    std::string g = Mm("%ADD10C,1*%D10*");
+    for (int i = 0; i < 20000; ++i)
+        g += "X" + std::to_string(i) + "Y0D03*\n";
+    g += "M02*";
+    int calls = 0;
+    VXGerberOptions opt;
+    opt.progress = [&](int64_t done, int64_t total) {
+        EXPECT_LE(done, total);
+        return ++calls < 2;
+    };
+    auto p = Parse(g, opt, "big.gbr");
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(p->res.ok);
+    EXPECT_NE(p->res.error.find("stopped"), std::string::npos);
+}
+
+} // namespace

@@ -13,6 +13,7 @@ struct VXExcellonOptions {
     VXNumberFormat format;
     // Bed extents in nm: a guessed number format must put every hit inside them.
     int64_t bedMinX = 0, bedMinY = 0, bedMaxX = 508000000, bedMaxY = 609600000;
+    VXProgressFn progress;
 };
 
 class VXExcellonParser {

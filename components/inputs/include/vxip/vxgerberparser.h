@@ -14,6 +14,7 @@ struct VXGerberOptions {
     // Number format to use when the file declares none (RS-274-D, or a format chosen by the user).
     bool haveFormat = false;
     VXNumberFormat format;
+    VXProgressFn progress;
 };
 
 class VXGerberParser {

@@ -5,6 +5,7 @@
 // the model's coordinate limit happens where a value becomes an object.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -154,6 +155,10 @@ public:
                              std::span<const std::string_view> values) {}
     virtual void OnMessage(const VXParseMessage& msg) {}
 };
+
+// Called now and then with the bytes read so far and the file's size; false stops the reader,
+// which then fails with "stopped".
+using VXProgressFn = std::function<bool(int64_t done, int64_t total)>;
 
 struct VXParseResult {
     bool ok = true;
