@@ -359,6 +359,70 @@ bool CVXApertureOrDrillTool::IsUnaffectedByR90(int shape)
     return !(shape == kShapeRectangle || shape == kShapeOblong || shape == kShapeCustom || shape == kShapeCustomPart);
 }
 
+bool CVXApertureOrDrillTool::MergeEqual(const CVXTool& earlierTool) const
+{
+    const auto* e = dynamic_cast<const CVXApertureOrDrillTool*>(&earlierTool);
+    if (!e)
+        return false;
+    const int s = m_shape, es = e->m_shape;
+    switch (s) {
+    case kShapeDraw:
+    case kShapeRound:
+        return (es == kShapeDraw || es == kShapeRound) && e->m_width == m_width;
+    case kShapeOctagon:
+    case kShapeCircle:
+        return es == s && e->m_width == m_width;
+    case kShapeSquare:
+    case kShapeRectangle:
+        return (es == kShapeSquare || es == kShapeRectangle) && e->m_width == m_width && e->m_height == m_height;
+    case kShapeOblong:
+    case kShapeDonut:
+    case kShapeSquareDonut:
+    case kShapeTarget:
+        return es == s && e->m_width == m_width && e->m_height == m_height;
+    case kShapeCustom:
+    case kShapeCustomPart: {
+        if (es != kShapeCustom && es != kShapeCustomPart)
+            return false;
+        const auto* a = GetConstCustomToolDescription(0);
+        const auto* b = e->GetConstCustomToolDescription(0);
+        return a && b && a->Compare(*b) == 0;
+    }
+    case kShapeNull:
+    case kShapeUnknown:
+        return es == s;
+    default:
+        return false;
+    }
+}
+
+bool CVXApertureOrDrillTool::AdjustSize(double fx, double fy, int roundTo, int* err)
+{
+    const auto scale = [roundTo](int32_t v, double f, int64_t* out) {
+        double r = double(v) * f;
+        if (std::isnan(r) || r < 0 || r > double(kVXCoordLimit))
+            return false;
+        int64_t n = std::llround(r);
+        if (roundTo > 0)
+            n = std::llround(double(n) / roundTo) * roundTo;
+        if (n > kVXCoordLimit)
+            return false;
+        *out = n;
+        return true;
+    };
+    int64_t w = 0, h = 0;
+    const bool circular = IsCircularShape(m_shape) || m_shape == kShapeDonut;
+    if (!scale(m_width, fx, &w) || !scale(m_height, circular ? fx : fy, &h)) {
+        if (err)
+            *err = 1;
+        return false;
+    }
+    m_width = int32_t(w);
+    m_height = int32_t(h);
+    NotifyChanged();
+    return true;
+}
+
 bool CVXApertureOrDrillTool::IsCircular() const { return IsCircularShape(m_shape); }
 
 CVXRect CVXApertureOrDrillTool::GetBoundRect() const
@@ -690,11 +754,139 @@ bool CVXToolList::RemoveNthTool(int i, int, int* err)
 
 bool CVXToolList::RemoveAllTools(bool ask)
 {
-    if (ask && GetNTools() > 0 &&
-        LegacyYesNoCancel(QStringLiteral("Remove all tools of %1?").arg(GetStrText())) != 1)
-        return false;
+    if (ask && GetNTools() > 0) {
+        const std::vector<int> users = UsingLayers(true);
+        if (!users.empty() &&
+            LegacyYesNoCancel(QStringLiteral("Tool table %1 is used by layer %2. Delete its tools anyway?")
+                                  .arg(GetIDcxx())
+                                  .arg(users.back() + 1)) != 1)
+            return false;
+    }
     ResetToNTools(0);
     return true;
+}
+
+std::vector<int> CVXToolList::UsingLayers(bool withObjectsOnly) const
+{
+    std::vector<int> users;
+    if (!m_job)
+        return users;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* d = m_job->GetNthDataLayer(i);
+        if (d->GetToolListNum() == m_slot && (!withObjectsOnly || d->HasObjects()))
+            users.push_back(i);
+    }
+    return users;
+}
+
+void CVXToolList::MapLayers(const std::vector<uint32_t>& map)
+{
+    const std::vector<int> users = UsingLayers(false);
+    for (auto it = users.rbegin(); it != users.rend(); ++it)
+        m_job->GetNthDataLayer(*it)->MapToolUse(map, 0, 0, 1);
+}
+
+void CVXToolList::TagToolsInUse(int bit, int placements, int deleted, int hiddenLayers, int clearFirst)
+{
+    (void)placements;
+    const uint32_t mask = 1u << (bit & 31);
+    const int n = GetNTools();
+    if (clearFirst)
+        for (int i = 0; i < n; ++i)
+            GetToolAt(i)->ClearFilterCodeBits(mask);
+    if (!m_job)
+        return;
+    std::vector<bool> used(size_t(n), false);
+    const auto scan = [&](const auto& list) {
+        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+            const auto& chunk = *list.GetChunk(c);
+            for (int32_t s = 0; s < chunk.GetCount(); ++s) {
+                const auto& o = chunk[s];
+                if (o.IsMarkerSlot())
+                    continue;
+                if (!deleted && (o.GetEditCode() & (kVXEditDeleted | kVXEditSuperseded)))
+                    continue;
+                const int t = o.GetToolNumber();
+                if (t < n)
+                    used[size_t(t)] = true;
+            }
+        }
+    };
+    for (int i : UsingLayers(false)) {
+        const CVXDataLayer* d = m_job->GetNthDataLayer(i);
+        if (!hiddenLayers && d->GetViewState() == 0)
+            continue;
+        scan(d->Points());
+        scan(d->Lines());
+    }
+    for (int i = 0; i < n; ++i)
+        if (used[size_t(i)])
+            GetToolAt(i)->SetFilterCodeBits(mask);
+}
+
+int CVXToolList::FindLastToolWithFilterBits(uint32_t mask) const
+{
+    for (int i = GetNTools() - 1; i >= 0; --i)
+        if (GetToolAt(i)->GetFilterCodes() & mask & ~1u)
+            return i;
+    return -1;
+}
+
+void CVXToolList::InitToolSelectCodes()
+{
+    const int first = m_kind == TOOLLIST_APERTURE ? 10 : 1;
+    std::vector<bool> taken;
+    for (int i = 0; i < GetNTools(); ++i) {
+        const int c = GetToolAt(i)->GetToolSelectCode();
+        if (c >= int(taken.size()))
+            taken.resize(size_t(c) + 1, false);
+        taken[size_t(c)] = true;
+    }
+    int next = first;
+    for (int i = 0; i < GetNTools(); ++i) {
+        CVXTool* t = GetToolAt(i);
+        if (t->GetToolSelectCode() != 0 || (m_kind != TOOLLIST_APERTURE && m_kind != TOOLLIST_DRILL))
+            continue;
+        while (next < int(taken.size()) && taken[size_t(next)])
+            ++next;
+        if (next > 65534)
+            return;
+        t->SetToolSelectCode(next, nullptr, false);
+        ++next;
+    }
+}
+
+void CVXToolList::SetupR90Codes()
+{
+    for (int i = 0; i < GetNTools(); ++i) {
+        auto* t = dynamic_cast<CVXApertureOrDrillTool*>(GetToolAt(i));
+        if (!t)
+            continue;
+        int found = -1;
+        if (CVXApertureOrDrillTool::IsUnaffectedByR90(t->GetShape())) {
+            found = i;
+        } else if (t->GetShape() == kShapeRectangle || t->GetShape() == kShapeOblong) {
+            for (int k = 0; k < GetNTools() && found < 0; ++k) {
+                const auto* o = dynamic_cast<const CVXApertureOrDrillTool*>(GetToolAt(k));
+                if (o && o->GetShape() == t->GetShape() && o->GetWidth() == t->GetHeight() &&
+                    o->GetHeight() == t->GetWidth())
+                    found = k;
+            }
+        }
+        t->SetR90Index(found);
+    }
+}
+
+void CVXToolList::SetupMirrorCodes()
+{
+    for (int i = 0; i < GetNTools(); ++i) {
+        CVXTool* t = GetToolAt(i);
+        const auto* a = dynamic_cast<const CVXApertureOrDrillTool*>(t);
+        // Standard shapes are symmetric; custom shapes have no known mirror image.
+        const int m = a && CVXApertureOrDrillTool::IsCustomShape(a->GetShape()) ? -1 : i;
+        t->SetMirrorXIndex(m);
+        t->SetMirrorYIndex(m);
+    }
 }
 
 void CVXToolList::ClearFilterCodeBits(uint32_t mask)
@@ -828,4 +1020,103 @@ void CVXBOM::SwapContents(CVXToolList& other)
 {
     AperlistOrDrillrackOrProbetableOrBOMOrPackageList::SwapContents(other);
     m_packages.SwapContents(static_cast<CVXBOM&>(other).m_packages);
+}
+
+// ---- aperture lists and drill racks ----
+
+void CVXAperListOrDrillRackBase::SafeSortToolCodes(int renumber, int descending, bool* ok)
+{
+    const int n = GetNTools();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ca = GetToolAt(a)->GetToolSelectCode(), cb = GetToolAt(b)->GetToolSelectCode();
+        return descending ? ca > cb : ca < cb;
+    });
+    bool fine = true;
+    if (renumber && m_job) {
+        std::vector<uint32_t> map(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            map[size_t(order[size_t(k)])] = uint32_t(k);
+        for (int i : UsingLayers(false)) {
+            const CVXDataLayer* d = m_job->GetNthDataLayer(i);
+            const auto check = [&](const auto& list) {
+                for (int32_t c = 0; c < list.GetChunkCount(); ++c)
+                    for (int32_t s = 0; s < list.GetChunk(c)->GetCount(); ++s) {
+                        const auto& o = (*list.GetChunk(c))[s];
+                        if (!o.IsMarkerSlot() && o.GetToolNumber() >= n)
+                            fine = false;
+                    }
+            };
+            check(d->Points());
+            check(d->Lines());
+        }
+        MapLayers(map);
+    }
+    ReorderTools(order);
+    if (ok)
+        *ok = fine;
+}
+
+bool CVXAperListOrDrillRackBase::AdjustSize(const QString& which, double fx, double fy, int roundTo, int* err)
+{
+    // Parse the code list first: nothing changes on a bad one.
+    std::vector<std::pair<int, int>> ranges;
+    const QString w = which.trimmed();
+    if (w.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        ranges.emplace_back(0, 65535);
+    } else {
+        for (const QString& part : w.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList ends = part.split(QLatin1Char('-'));
+            bool ok1 = false, ok2 = true;
+            const int a = ends.value(0).trimmed().toInt(&ok1);
+            const int b = ends.size() > 1 ? ends.value(1).trimmed().toInt(&ok2) : a;
+            if (!ok1 || !ok2 || ends.size() > 2 || b < a) {
+                if (err)
+                    *err = 1;
+                return false;
+            }
+            ranges.emplace_back(a, b);
+        }
+    }
+    bool all = true;
+    for (int i = 0; i < GetNTools(); ++i) {
+        auto* t = static_cast<CVXApertureOrDrillTool*>(GetToolAt(i));
+        const int code = t->GetToolSelectCode();
+        const bool selected = std::any_of(ranges.begin(), ranges.end(),
+                                          [code](const auto& r) { return code >= r.first && code <= r.second; });
+        if (selected && !t->AdjustSize(fx, fy, roundTo, err))
+            all = false;
+    }
+    return all;
+}
+
+void CVXAperList::CopyFromRack(const CVXDrillRack& rack, int)
+{
+    Copy(rack);
+    ResetToNTools(0);
+    for (int i = 0; i < rack.GetNTools(); ++i) {
+        const CVXDrill* d = rack.GetTool(i);
+        CVXAperture* a = AppendNewTool();
+        if (!a)
+            break;
+        a->ReInit(kShapeRound, d->GetWidth(), 0, d->GetToolSelectCode());
+    }
+}
+
+void CVXDrillRack::CopyFromAperList(const CVXAperList& list, int)
+{
+    Copy(list);
+    ResetToNTools(0);
+    for (int i = 0; i < list.GetNTools(); ++i) {
+        const CVXAperture* a = list.GetTool(i);
+        CVXDrill* d = AppendNewTool();
+        if (!d)
+            break;
+        d->SetShape(kShapeRound);
+        d->SetWidth(a->GetWidth());
+        d->SetToolSelectCode(a->GetToolSelectCode());
+        d->SetPlated(1);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "vxdb/vxdrawobj.h"
@@ -16,6 +17,8 @@ class CVXArchive;
 class CVXJob;
 class CVXToolList;
 class CVXTool;
+class CVXAperList;
+class CVXDrillRack;
 
 inline constexpr int TOOLLIST_APERTURE = 0;
 inline constexpr int TOOLLIST_DRILL = 1;
@@ -165,6 +168,8 @@ public:
     virtual QString GetStrShortText() const;
     virtual QString GetStrText(int style = 0) const;
     QString GetTextIdentifier() const { return GetStrShortText(); }
+    // Compress's merge rule: this tool equals an earlier one.
+    virtual bool MergeEqual(const CVXTool& earlier) const { (void)earlier; return false; }
     // Plated flag for the reference filters (drills only).
     virtual bool IsPlated() const { return false; }
     virtual bool IsCircular() const { return true; }
@@ -219,6 +224,10 @@ public:
     static bool Is2ParamShape(int shape) { return shape >= 4 && shape <= 8; }
     static bool IsCustomShape(int shape) { return shape == kShapeCustom || shape == kShapeCustomPart; }
     static bool IsUnaffectedByR90(int shape);
+    bool MergeEqual(const CVXTool& earlier) const override;
+    // Scales the size (circular shapes scale both dimensions by fx); roundTo > 0 rounds to
+    // multiples of it. False (nothing changed) when a result is out of range.
+    bool AdjustSize(double fx, double fy, int roundTo = 0, int* err = nullptr);
 
     virtual int GetCustomDescriptionCount() const = 0;
     CVXCustomToolDescription* GetCustomToolDescription(int i = 0);
@@ -381,6 +390,19 @@ public:
     // With ask, goes on only when the user answers Yes.
     bool RemoveAllTools(bool ask = false);
     void ClearFilterCodeBits(uint32_t mask);
+    // Sets filter bit `bit` on the tools that objects of the layers drawing with this list use.
+    void TagToolsInUse(int bit, int placements = 1, int deleted = 0, int hiddenLayers = 1, int clearFirst = 1);
+    // Highest index whose tool shares a filter bit other than bit 0 with mask; -1 when none.
+    int FindLastToolWithFilterBits(uint32_t mask) const;
+    // Drops unused tools, with merge also tools equal to an earlier one; layers renumbered.
+    virtual void Compress(bool merge) = 0;
+    // Tools whose select code is 0 get the next free code.
+    void InitToolSelectCodes();
+    // Each tool's index of its quarter-turned and mirrored forms in this list (-1: none).
+    void SetupR90Codes();
+    void SetupMirrorCodes();
+    // Numbers the layers drawing with this list use; the slot numbers in *layers.
+    std::vector<int> UsingLayers(bool withObjectsOnly = true) const;
     void Init();
     // Settings only.
     void Copy(const CVXToolList& other);
@@ -406,6 +428,8 @@ protected:
     virtual std::unique_ptr<CVXTool> MakeTool() const = 0;
     virtual void AdoptTools(std::vector<std::unique_ptr<CVXTool>> tools) = 0;
     void HandleExceededMaxNToolsError(int i);
+    // Renumbers every using layer's tool references through map (index = old number).
+    void MapLayers(const std::vector<uint32_t>& map);
 
     int m_kind;
     CVXJob* m_job = nullptr;
@@ -422,6 +446,14 @@ protected:
 class CVXAperListOrDrillRackBase : public CVXToolList {
 public:
     using CVXToolList::CVXToolList;
+    // Stable sort by tool select code; the layers' references follow. *ok false only when a
+    // layer holds a tool number not below the count (damaged data).
+    void SafeSortToolCodes(int renumber = 1, int descending = 0, bool* ok = nullptr);
+    // which: "all" or a code list such as "10-20,31".
+    bool AdjustSize(const QString& which, double fx, double fy, int roundTo = 0, int* err = nullptr);
+
+protected:
+    virtual void ReorderTools(const std::vector<int>& order) = 0;
 };
 
 template <class T, class Base>
@@ -504,6 +536,63 @@ public:
         this->ChangeVersion();
     }
 
+    void Compress(bool merge) override
+    {
+        const int n = GetNTools();
+        if (this->GetKind() == TOOLLIST_PACKAGE || n == 0)
+            return;
+        constexpr uint32_t kTag = 1u << 2;
+        this->TagToolsInUse(2, 1, 0, 1, 1);
+        std::vector<uint32_t> map(size_t(n), 0);
+        std::vector<int> kept;
+        for (int i = 0; i < n; ++i) {
+            T& t = *m_tools[size_t(i)];
+            if (!(t.GetFilterCodes() & kTag))
+                continue;
+            int equal = -1;
+            if (merge)
+                for (int k : kept)
+                    if (t.MergeEqual(*m_tools[size_t(k)])) {
+                        equal = k;
+                        break;
+                    }
+            if (equal >= 0) {
+                map[size_t(i)] = map[size_t(equal)];
+                t.ClearFilterCodeBits(kTag);
+            } else {
+                map[size_t(i)] = uint32_t(kept.size());
+                kept.push_back(i);
+            }
+        }
+        this->MapLayers(map);
+        // Never below one tool.
+        if (kept.empty())
+            kept.push_back(0);
+        std::vector<std::unique_ptr<T>> tools;
+        for (int k : kept)
+            tools.push_back(std::move(m_tools[size_t(k)]));
+        m_tools = std::move(tools);
+        for (auto& t : m_tools) {
+            const auto remap = [&](int v) { return v >= 0 && v < n ? int(map[size_t(v)]) : v; };
+            t->SetR90Index(remap(t->GetR90Index()));
+            t->SetMirrorXIndex(remap(t->GetMirrorXIndex()));
+            t->SetMirrorYIndex(remap(t->GetMirrorYIndex()));
+        }
+        Reindex();
+        this->ClearFilterCodeBits(kTag);
+        this->ChangeVersion();
+    }
+    // Moves the tools into the order of `order` (order[k] = old index of the new tool k).
+    void Reorder(const std::vector<int>& order)
+    {
+        std::vector<std::unique_ptr<T>> tools;
+        for (int i : order)
+            tools.push_back(std::move(m_tools[size_t(i)]));
+        m_tools = std::move(tools);
+        Reindex();
+        this->ChangeVersion();
+    }
+
     void SwapContents(CVXToolList& other) override
     {
         Base::SwapContents(other);
@@ -541,7 +630,29 @@ protected:
 
 template <class T>
 class AperlistOrDrillrack : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<T, CVXAperListOrDrillRackBase> {
+protected:
+    void ReorderTools(const std::vector<int>& order) override { this->Reorder(order); }
+
 public:
+    CVXApertureOrDrillTool* GetNthApertureOrDrillTool(int i) { return static_cast<T*>(this->GetNthTool(i)); }
+    // Equal tool (Compress's rule, for drills also plating, spindle and feed) or a new copy at
+    // the end; *index receives its position. Null when the list is full.
+    T* FindOrAddToolAtEnd(const T& tool, int* index = nullptr, int = 0)
+    {
+        for (int i = 0; i < this->GetNTools(); ++i) {
+            T* t = this->GetTool(i);
+            if (tool.MergeEqual(*t) && t->GetToolSelectCode() == tool.GetToolSelectCode() && SameExtras(tool, *t)) {
+                if (index)
+                    *index = i;
+                return t;
+            }
+        }
+        T* added = this->AppendTool(tool);
+        if (index)
+            *index = added ? this->GetNTools() - 1 : -1;
+        return added;
+    }
+
     using AperlistOrDrillrackOrProbetableOrBOMOrPackageList<T, CVXAperListOrDrillRackBase>::
         AperlistOrDrillrackOrProbetableOrBOMOrPackageList;
     // Index of the added or found tool in *index.
@@ -555,6 +666,16 @@ public:
         }
         return t;
     }
+
+private:
+    static bool SameExtras(const T& a, const T& b)
+    {
+        if constexpr (std::is_same_v<T, CVXDrill>)
+            return a.GetPlated() == b.GetPlated() && a.GetSpindleCode() == b.GetSpindleCode() &&
+                   a.GetFeedSpeed() == b.GetFeedSpeed();
+        else
+            return true;
+    }
 };
 
 class CVXAperList : public AperlistOrDrillrack<CVXAperture> {
@@ -562,6 +683,8 @@ public:
     CVXAperList() : AperlistOrDrillrack<CVXAperture>(TOOLLIST_APERTURE) {}
     int GetAperListNum() const { return m_slot; }
     QString GetStrShortText() const override;
+    // Drills become round apertures of the same width and code.
+    void CopyFromRack(const CVXDrillRack& rack, int = 0);
 };
 
 class CVXDrillRack : public AperlistOrDrillrack<CVXDrill> {
@@ -569,6 +692,8 @@ public:
     CVXDrillRack() : AperlistOrDrillrack<CVXDrill>(TOOLLIST_DRILL) {}
     int GetDrillRackNum() const { return m_slot - 128; }
     QString GetStrShortText() const override;
+    // Apertures become plated drills of their width.
+    void CopyFromAperList(const CVXAperList& list, int = 0);
 };
 
 class CVXProbeTable : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXProbe, CVXToolList> {

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "vxdb/vxjob.h"
+
+namespace {
+struct PrompterScope {
+    PrompterScope() { previous = VXSetPrompter(&prompter); }
+    ~PrompterScope() { VXSetPrompter(previous); }
+    VXScriptedPrompter prompter;
+    IVXPrompter* previous;
+};
+
+struct ListFixture {
+    CVXJob job;
+    CVXAperList* list;
+    CVXDataLayer* layer;
+    ListFixture()
+    {
+        int ok = 0;
+        list = job.GetNewAperList(ok);
+        list->SetName("Top");
+        layer = job.GetNthDataLayer(0);
+        layer->SetAperListNum(0);
+    }
+    CVXAperture* Add(int shape, int32_t w, int32_t h, int code)
+    {
+        CVXAperture* a = list->AppendNewTool();
+        a->ReInit(shape, w, h, code);
+        return a;
+    }
+    void Use(int tool) { layer->AppendPoint(CVXPointObj::Make(0, 0, tool)); }
+    std::vector<int> ToolNumbers() const
+    {
+        std::vector<int> v;
+        const auto& chunk = *layer->Points().GetChunk(0);
+        for (int32_t s = 0; s < chunk.GetCount(); ++s)
+            v.push_back(chunk[s].GetToolNumber());
+        return v;
+    }
+};
+} // namespace
+
+TEST(ToolList, GetNthToolBeyondTheEndWarnsAndGrows)
+{
+    PrompterScope scope;
+    ListFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.Add(kShapeRound, 10, 0, 10 + i);
+    EXPECT_NE(f.list->GetNthTool(5), nullptr);
+    EXPECT_EQ(f.list->GetNTools(), 6);
+    ASSERT_EQ(scope.prompter.Log().size(), 1);
+    EXPECT_EQ(scope.prompter.Log()[0].text, "INTERNAL ERROR: creating 5th position in 3 position tool list \"A1 Top\"");
+    EXPECT_EQ(f.list->GetNthTool(kVXMaxTools), nullptr);
+    EXPECT_EQ(f.list->GetNTools(), 6);
+    EXPECT_EQ(scope.prompter.Log().size(), 3); // the warning and the internal error
+}
+
+TEST(ToolList, AppendStopsAtTheLimitUnlessIgnored)
+{
+    CVXDrillRack rack;
+    ASSERT_TRUE(rack.GrowToNTools(kVXMaxTools));
+    EXPECT_EQ(rack.AppendNewTool(), nullptr);
+    EXPECT_EQ(rack.GetNTools(), kVXMaxTools);
+    EXPECT_NE(rack.AppendNewTool(true), nullptr);
+    EXPECT_EQ(rack.GetNTools(), kVXMaxTools + 1);
+}
+
+TEST(ToolList, CompressTable)
+{
+    struct Tool {
+        int shape;
+        int32_t w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tool> tools;
+        std::vector<int> used; // tool numbers of the layer's objects
+        bool merge;
+        int remaining;
+        std::vector<int> after; // the objects' tool numbers afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing in use keeps one", {{1, 10, 0}, {1, 20, 0}}, {}, false, 1, {}},
+        {"unused dropped", {{1, 10, 0}, {1, 20, 0}, {1, 30, 0}}, {2, 0}, false, 2, {1, 0}},
+        {"round and draw merge", {{1, 10, 0}, {0, 10, 0}}, {0, 1}, true, 1, {0, 0}},
+        {"no merge without the flag", {{1, 10, 0}, {0, 10, 0}}, {0, 1}, false, 2, {0, 1}},
+        {"square and rectangle apart", {{3, 10, 10}, {4, 10, 12}}, {0, 1}, true, 2, {0, 1}},
+        {"square equals rectangle of its size", {{3, 10, 10}, {4, 10, 10}}, {1, 0}, true, 1, {0, 0}},
+        {"oblongs of other heights apart", {{5, 10, 5}, {5, 10, 6}}, {0, 1}, true, 2, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFixture f;
+        for (size_t i = 0; i < c.tools.size(); ++i)
+            f.Add(c.tools[i].shape, c.tools[i].w, c.tools[i].h, int(10 + i));
+        for (int t : c.used)
+            f.Use(t);
+        f.list->Compress(c.merge);
+        EXPECT_EQ(f.list->GetNTools(), c.remaining);
+        if (!c.used.empty())
+            EXPECT_EQ(f.ToolNumbers(), c.after);
+        for (int i = 0; i < f.list->GetNTools(); ++i)
+            EXPECT_EQ(f.list->GetTool(i)->GetFilterCodes() & 4u, 0u);
+    }
+}
+
+TEST(ToolList, RemoveAllToolsAsksWhenALayerUsesTheList)
+{
+    PrompterScope scope;
+    ListFixture f;
+    f.Add(kShapeRound, 10, 0, 10);
+    f.Use(0);
+    scope.prompter.Answer(kVXAnswerNo);
+    EXPECT_FALSE(f.list->RemoveAllTools(true));
+    EXPECT_EQ(f.list->GetNTools(), 1);
+    ASSERT_EQ(scope.prompter.Log().size(), 1);
+    EXPECT_EQ(scope.prompter.Log()[0].text, "Tool table A1 Top is used by layer 1. Delete its tools anyway?");
+    scope.prompter.Answer(kVXAnswerYes);
+    EXPECT_TRUE(f.list->RemoveAllTools(true));
+    EXPECT_EQ(f.list->GetNTools(), 0);
+}
+
+TEST(ToolList, HandleDeleteToolListTable)
+{
+    for (int answer : {kVXAnswerYes, kVXAnswerCancel}) {
+        PrompterScope scope;
+        ListFixture f;
+        f.Add(kShapeRound, 10, 0, 10);
+        f.Use(0);
+        scope.prompter.Answer(answer);
+        QString err;
+        int count = -1;
+        std::vector<int> layers;
+        const bool done = f.job.HandleDeleteToolList(f.list, err, &count, &layers);
+        EXPECT_EQ(layers, std::vector<int>{0});
+        if (answer == kVXAnswerYes) {
+            EXPECT_TRUE(done);
+            EXPECT_EQ(count, 1);
+            EXPECT_TRUE(f.list->IsEmpty());
+            EXPECT_EQ(f.layer->GetToolListNum(), 0); // layers keep their list and tool numbers
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(err, "Deleting A1 Top was cancelled because layers use it.");
+            EXPECT_EQ(f.list->GetNTools(), 1);
+        }
+    }
+}
+
+TEST(ToolList, SortAndAdjustSize)
+{
+    ListFixture f;
+    f.Add(kShapeRound, 100, 0, 30);
+    f.Add(kShapeRectangle, 100, 50, 10);
+    f.Add(kShapeRound, 200, 0, 20);
+    f.Use(0);
+    f.Use(1);
+    f.Use(2);
+    CVXAperture* first = f.list->GetTool(0);
+    bool ok = false;
+    f.list->SafeSortToolCodes(1, 0, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(f.list->GetTool(0)->GetToolSelectCode(), 10);
+    EXPECT_EQ(f.list->GetTool(2), first); // tools keep their addresses
+    EXPECT_EQ(f.ToolNumbers(), (std::vector<int>{2, 0, 1}));
+
+    EXPECT_TRUE(f.list->AdjustSize("10, 20-25", 2.0, 3.0));
+    EXPECT_EQ(f.list->GetTool(0)->GetWidth(), 200);
+    EXPECT_EQ(f.list->GetTool(0)->GetHeight(), 150);
+    EXPECT_EQ(f.list->GetTool(1)->GetWidth(), 400);
+    EXPECT_EQ(f.list->GetTool(2)->GetWidth(), 100); // code 30 untouched
+    int err = 0;
+    EXPECT_FALSE(f.list->AdjustSize("x-", 2.0, 2.0, 0, &err));
+    EXPECT_EQ(err, 1);
+}
+
+TEST(ToolList, ConversionBetweenRacksAndApertureLists)
+{
+    CVXDrillRack rack;
+    CVXDrill* d = rack.AppendNewTool();
+    d->SetWidth(300);
+    d->SetToolSelectCode(4);
+    CVXAperList apers;
+    apers.CopyFromRack(rack);
+    ASSERT_EQ(apers.GetNTools(), 1);
+    EXPECT_EQ(apers.GetTool(0)->GetShape(), kShapeRound);
+    EXPECT_EQ(apers.GetTool(0)->GetWidth(), 300);
+    EXPECT_EQ(apers.GetTool(0)->GetToolSelectCode(), 4);
+    CVXDrillRack back;
+    back.CopyFromAperList(apers);
+    EXPECT_EQ(back.GetTool(0)->GetPlated(), 1);
+    int index = -1;
+    CVXDrill same = *back.GetTool(0);
+    EXPECT_EQ(back.FindOrAddToolAtEnd(same, &index), back.GetTool(0));
+    same.SetSpindleCode(3);
+    back.FindOrAddToolAtEnd(same, &index);
+    EXPECT_EQ(index, 1);
+}
