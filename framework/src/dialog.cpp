@@ -357,10 +357,12 @@ int Dialog::DoModal()
     return m_result;
 }
 
-bool Dialog::Create(QWidget* parent)
+bool Dialog::Create(QWidget* parent, bool asChild)
 {
-    if (parent)
-        setParent(parent, windowFlags());
+    if (asChild)
+        setParent(parent, Qt::Widget);
+    else if (parent)
+        setParent(parent, windowFlags() | Qt::Dialog);
     m_ended = false;
     EnsureControls();
     bool focusFirst = true;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <vector>
 
 namespace vx {
@@ -22,8 +24,27 @@ struct Spec {
     QChar conversion;
 };
 
+// Numbers are written the same in every locale.
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        m_previous = c ? uselocale(c) : locale_t(nullptr);
+    }
+    ~CNumericLocale()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+
+private:
+    locale_t m_previous = nullptr;
+};
+
 QString Snprintf(const std::string& format, auto value)
 {
+    CNumericLocale c;
     const int n = std::snprintf(nullptr, 0, format.c_str(), value);
     if (n <= 0)
         return {};

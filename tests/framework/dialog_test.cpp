@@ -200,6 +200,8 @@ public:
     }
     void DoDataExchange(vx::DataExchange& dx) override { vx::DDX_Text(dx, 1001, m_value); }
     void OnEditChange() { ++changes; }
+    void OnEditKillFocus() { ++killFocus; }
+    int killFocus = 0;
     QString m_value = "loaded";
     int changes = 0;
 };
@@ -208,6 +210,7 @@ const vx::CommandMap* NotifyDialog::ThisCommandMap()
 {
     static const vx::CommandMap map = vx::CommandMapOf<NotifyDialog>(vx::Dialog::ThisCommandMap())
                                           .OnControl(vx::EN_CHANGE, 1001, &NotifyDialog::OnEditChange)
+                                          .OnControl(vx::EN_KILLFOCUS, 1001, &NotifyDialog::OnEditKillFocus)
                                           .Done();
     return &map;
 }
@@ -222,7 +225,13 @@ TEST(DataExchange, NotificationsDuringUpdateDataAreIgnored)
         d.m_value = "again";
         d.UpdateData(false);
         EXPECT_EQ(d.changes, 1);
-        d.EndDialog(vx::IDOK);
+        // Committing the focused edit tells the dialog it lost the focus.
+        d.GetDlgItem(1001)->setFocus();
+        const int before = d.killFocus;
+        d.CommitFocus();
+        EXPECT_EQ(d.killFocus, before + 1);
+        vx::test::Key(dlg, Qt::Key_Escape);
+        EXPECT_TRUE(d.IsEnded());
     });
     d.DoModal();
 }

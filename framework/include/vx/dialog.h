@@ -97,8 +97,8 @@ public:
     // Builds the controls, runs OnInitDialog and shows the dialog application-modal; answers the
     // EndDialog value. With a test driver installed, the driver runs the dialog instead.
     int DoModal();
-    // A modeless or child dialog.
-    bool Create(QWidget* parent = nullptr);
+    // A modeless dialog, or with asChild a dialog embedded in parent as a child widget.
+    bool Create(QWidget* parent = nullptr, bool asChild = false);
     void DestroyWindow();
     virtual void PostNcDestroy();
 

@@ -10,7 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,20 @@ void Type(QWidget& dialog, int id, const QString& text)
     edit->setFocus(Qt::OtherFocusReason);
     edit->setText(text);
     emit edit->textEdited(text);
+}
+
+void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = FocusedControl(dialog);
+    if (!target)
+        target = &dialog;
+    QPointer<QWidget> guard(target);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    if (!guard)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
 }
 
 QWidget* FocusedControl(QWidget& dialog)

@@ -142,6 +142,8 @@ private:
 // text typed into it (textEdited and textChanged follow).
 void Click(QWidget& dialog, int id);
 void Type(QWidget& dialog, int id, const QString& text);
+// A key press and release sent to the focused control of the dialog (or the dialog).
+void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The control of the dialog that has (or gets, when the window becomes active) the focus.
 QWidget* FocusedControl(QWidget& dialog);
 

@@ -1,0 +1,15 @@
+#pragma once
+// The private messages that cross subsystem and component boundaries. A subsystem's own
+// messages are declared beside it with VX_PRIVATE_MESSAGE.
+
+#include "vx/message.h"
+
+namespace vx {
+
+VX_PRIVATE_MESSAGE(WM_EXPLORER_REFRESH, 0x8001);   // sent to the explorer bar's descendants
+VX_PRIVATE_MESSAGE(WM_EXPLORER_SETJOB, 0x8004);    // lParam: the job, an identity token
+VX_PRIVATE_MESSAGE(WM_DFM_REFRESH, 0x8014);        // sent to the DFM bars' descendants
+VX_PRIVATE_MESSAGE(WM_AUTOSAVE_SETMINUTES, 0x8015); // to the timer thread
+VX_PRIVATE_MESSAGE(WM_AUTOSAVE_DUE, 0x8016);       // posted to the application by the timer thread
+
+} // namespace vx
