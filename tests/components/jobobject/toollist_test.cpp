@@ -195,3 +195,59 @@ TEST(ToolList, ConversionBetweenRacksAndApertureLists)
     back.FindOrAddToolAtEnd(same, &index);
     EXPECT_EQ(index, 1);
 }
+
+#include <QBuffer>
+
+#include "vxdb/vxarchive.h"
+
+TEST(ToolListFile, RoundTripConversionAndDamage)
+{
+    CVXDrillRack rack;
+    rack.SetName("Drills");
+    CVXDrill* d = rack.AppendNewTool();
+    d->SetWidth(350);
+    d->SetToolSelectCode(3);
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    {
+        CVXArchive ar(&buf, CVXArchive::store, "d.rck");
+        rack.Serialize(ar, nullptr);
+    }
+    const QByteArray bytes = buf.data();
+    const auto load = [&](CVXToolList& list, const QByteArray& data, bool interactive) {
+        QByteArray copy = data;
+        QBuffer in(&copy);
+        in.open(QIODevice::ReadOnly);
+        CVXArchive ar(&in, CVXArchive::load, "d.rck");
+        if (interactive)
+            list.Serialize(ar, nullptr);
+        else
+            list.SerializeNonInteractive(ar, nullptr);
+    };
+    CVXDrillRack same;
+    load(same, bytes, true);
+    EXPECT_EQ(same.GetName(), "Drills");
+    EXPECT_EQ(same.GetTool(0)->GetWidth(), 350);
+
+    PrompterScope scope;
+    CVXAperList apers;
+    apers.AppendNewTool();
+    scope.prompter.Answer(kVXAnswerCancel);
+    EXPECT_THROW(load(apers, bytes, true), CVXArchiveException);
+    EXPECT_EQ(apers.GetNTools(), 1);
+    EXPECT_EQ(apers.GetTool(0)->GetWidth(), 0);
+    ASSERT_EQ(scope.prompter.Log().size(), 1);
+    EXPECT_EQ(scope.prompter.Log()[0].text, "File d.rck holds a drill table. Convert it to an aperture table?");
+    load(apers, bytes, false); // converts silently
+    EXPECT_EQ(apers.GetTool(0)->GetWidth(), 350);
+    EXPECT_EQ(apers.GetTool(0)->GetToolSelectCode(), 3);
+
+    CVXProbeTable probes;
+    EXPECT_THROW(load(probes, bytes, false), CVXArchiveException);
+    QByteArray damaged = bytes;
+    damaged[damaged.size() - 30] = char(damaged[damaged.size() - 30] ^ 0x40);
+    CVXDrillRack target;
+    target.AppendNewTool()->SetWidth(7);
+    EXPECT_THROW(load(target, damaged, false), CVXArchiveException);
+    EXPECT_EQ(target.GetTool(0)->GetWidth(), 7); // all or nothing
+}

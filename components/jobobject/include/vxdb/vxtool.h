@@ -421,6 +421,10 @@ public:
 
     // The list's fields and tools (a TLST section's item body).
     void SerializeContents(CVXArchive& ar);
+    // Native tool-list files (.apr, .rck, .prb). Loading replaces the contents only when the
+    // whole file read; a file of the other aperture/drill kind is converted, after asking.
+    void Serialize(CVXArchive& ar, CVXJob* job);
+    void SerializeNonInteractive(CVXArchive& ar, CVXJob* job);
     // Exchanges fields and tools with a list of the same kind (job and slot stay).
     virtual void SwapContents(CVXToolList& other);
 
