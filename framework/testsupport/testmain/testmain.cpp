@@ -45,5 +45,8 @@ int main(int argc, char** argv)
 
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Written while its folder still exists.
+    vx::AppProfile().Flush();
+    return result;
 }
