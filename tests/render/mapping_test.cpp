@@ -232,3 +232,65 @@ TEST(Mapping, MemoryManagerMapsItsWorldRectangle)
     EXPECT_EQ(mgr.MemDeviceToWorldY(0), 500);
     EXPECT_EQ(mgr.GetWorldUnitsPerPixel(), 10);
 }
+
+TEST(Mapping, VisibleRectFollowsTheClientArea)
+{
+    FakeWindow window({100, 50});
+    FakeDocument document;
+    document.visible = CVXRect(0, 0, 100'000, 50'000);
+    CVXViewSurfMgr mgr(&window, &document, false, nullptr);
+    mgr.SetZoomScale(100.0);
+    mgr.UpdateMapping(&document, 0); // the board spans the 100 pixels of the client
+    mgr.m_backImage = true;
+    EXPECT_FALSE(mgr.UpdateVisibleRect(CVXRect(0, 0, 100, 50), nullptr));
+    EXPECT_TRUE(mgr.m_backImage);
+    EXPECT_EQ(mgr.m_visLeft, 0);
+    EXPECT_EQ(mgr.m_visRight, 100'000);
+    EXPECT_EQ(mgr.m_visBottom, 0);
+    EXPECT_EQ(mgr.m_visTop, 50'000);
+    // Scrolled by ten pixels: the device rectangle changed and the image is no longer complete.
+    EXPECT_TRUE(mgr.UpdateVisibleRect(CVXRect(10, 0, 110, 50), nullptr));
+    EXPECT_FALSE(mgr.m_backImage);
+    EXPECT_EQ(mgr.m_visLeft, 10'000);
+    mgr.UpdateUnitsPerPixel();
+    EXPECT_EQ(mgr.m_worldUnitsPerPixel, 1000);
+    EXPECT_EQ(mgr.GetWorldUnitsPerPixel(), 1000);
+}
+
+// Zooming into a rectangle half as wide as the client doubles the zoom; out halves it.
+TEST(Mapping, ZoomToRectScalesByTheRatio)
+{
+    FakeWindow window({100, 50});
+    FakeDocument document;
+    document.visible = CVXRect(0, 0, 100'000, 50'000);
+    CVXViewSurfMgr mgr(&window, &document, false, nullptr);
+    mgr.SetZoomScale(100.0);
+    mgr.UpdateMapping(&document, 0);
+    mgr.UpdateVisibleRect(CVXRect(0, 0, 100, 50), nullptr);
+    const CVXRect half(0, 0, 50'000, 25'000);
+    mgr.ZoomToRect(&half, true);
+    EXPECT_DOUBLE_EQ(mgr.m_zoomScale, 200.0);
+    EXPECT_DOUBLE_EQ(mgr.m_prevZoomScale, 100.0);
+    mgr.ZoomToRect(&half, false);
+    EXPECT_DOUBLE_EQ(mgr.m_zoomScale, 100.0);
+    const CVXRect point(10, 10, 10, 10);
+    mgr.ZoomToRect(&point, true); // no extent at all: nothing happens
+    EXPECT_DOUBLE_EQ(mgr.m_zoomScale, 100.0);
+}
+
+TEST(Mapping, CenterOnWorldPointBringsItToTheMiddle)
+{
+    FakeWindow window({100, 50});
+    FakeDocument document;
+    document.visible = CVXRect(0, 0, 100'000, 50'000);
+    CVXViewSurfMgr mgr(&window, &document, false, nullptr);
+    mgr.SetZoomScale(100.0);
+    mgr.UpdateMapping(&document, 0);
+    mgr.UpdateVisibleRect(CVXRect(0, 0, 100, 50), nullptr);
+    const CVXPoint p{80'000, 40'000};
+    CVXPoint centre;
+    mgr.CenterOnWorldPoint(&p, &centre);
+    EXPECT_EQ(centre, mgr.DeviceRect().CenterPoint());
+    EXPECT_LE(std::abs(mgr.WorldToDeviceX(p.x) - centre.x), 3);
+    EXPECT_LE(std::abs(mgr.WorldToDeviceY(p.y) - centre.y), 3);
+}
