@@ -5,6 +5,10 @@
 #include "vxlinestepper.h"
 
 #include "vxgdi/gdi.h"
+#include "vxgdi/qpaintergdi.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -224,4 +228,30 @@ TEST(DrawSegment, SaturatedDeviceCoordinates)
         rig.mgr->FlashAtWorldPoint(0, 0, hi, false);
         EXPECT_EQ(rig.At(5, 4), 5) << mix;
     }
+}
+
+// On paper there are no raster operations: a direct manager on a printing device context paints
+// Mix Colors as plain colour, and its rectangle fills go through Rectangle.
+TEST(DrawSegment, PrintingPaintsPlainColours)
+{
+    QImage page(20, 10, QImage::Format_RGB32);
+    page.fill(qRgb(0, 0, 255));
+    const IndexedColourTable table = CVXColor(0).ToRgbTable();
+    {
+        QPainter painter(&page);
+        QPainterGdi gdi(&painter, table, true);
+        FakeWindow window({20, 10});
+        CVXViewSurfMgr mgr(&window, nullptr, true, &gdi);
+        mgr.SetDeviceRect({0, 0, 20, 10});
+        UseQuarterScale(mgr);
+        VXViewDrawInfo info;
+        info.mixColors = true;
+        mgr.SetDrawInfo(info);
+        mgr.SetDrawColor(0x104); // red
+        mgr.DrawSegment(W(2, 2), W(12, 2), 0, 1);
+        mgr.CurrentSurface()->FillRect(2, 5, 6, 7);
+    }
+    EXPECT_EQ(page.pixel(5, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(4, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(15, 6), qRgb(0, 0, 255));
 }
