@@ -188,7 +188,6 @@ void CVXJob::ResetState(int newJob)
     m_arcTolerance = 2'540;
     m_beep = true;
     m_refreshPending = false;
-    m_undoWord = 0;
     m_markedPoints = m_markedLines = m_markedCopies = 0;
     m_measureCount = 0;
     m_loadState = 0;
@@ -198,6 +197,7 @@ void CVXJob::ResetState(int newJob)
 
 void CVXJob::DeleteContents(int newJob)
 {
+    m_undo.Clear();
     for (auto& d : m_dataLayers)
         d->DeleteContents();
     for (auto& p : m_physLayers)
@@ -486,6 +486,8 @@ int CVXJob::GetFreeDataLayerSlot() const
 
 int CVXJob::InsertEmptyDataLayerAboveNthDataLayer(int n)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     if (n < 0 || n >= kVXDataLayerSlots || !m_dataLayers[255]->IsBlank())
         return 0;
     for (int i = 255; i > n; --i)
@@ -497,6 +499,8 @@ int CVXJob::InsertEmptyDataLayerAboveNthDataLayer(int n)
 
 int CVXJob::MoveMthDataLayerAboveNthDataLayer(int m, int n)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     if (m < 0 || m >= kVXDataLayerSlots || n < 0 || n >= kVXDataLayerSlots)
         return 0;
     if (m < n) {
@@ -512,6 +516,8 @@ int CVXJob::MoveMthDataLayerAboveNthDataLayer(int m, int n)
 
 int CVXJob::MoveListedDataLayersAboveNthDataLayer(std::vector<int>& list, int pos)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     for (int v : list)
         if (v < 0 || v >= kVXDataLayerSlots)
             return 0;
@@ -541,6 +547,8 @@ int CVXJob::MoveListedDataLayersAboveNthDataLayer(std::vector<int>& list, int po
 
 int CVXJob::CopyListedDataLayersAboveNthDataLayer(std::vector<int>& list, int pos)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     std::vector<int> placed;
     for (int src : list) {
         const CVXDataLayer* from = GetNthDataLayer(src);
@@ -581,6 +589,8 @@ std::bitset<128> ShiftMembership(const std::bitset<128>& m, int from, int delta)
 
 int CVXJob::InsertEmptyPhysicalLayerAboveNthPhysicalLayer(int n)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     if (n < 1 || n >= kVXPhysicalLayerSlots || !m_physLayers[127]->IsPlaceholder())
         return 0;
     for (int i = 127; i > n; --i)
@@ -595,6 +605,8 @@ int CVXJob::InsertEmptyPhysicalLayerAboveNthPhysicalLayer(int n)
 
 int CVXJob::DeleteNthPhysicalLayer(int n)
 {
+    // Layer moves renumber slots the journal refers to.
+    m_undo.Clear();
     if (n < 1 || n >= kVXPhysicalLayerSlots)
         return 0;
     for (auto& d : m_dataLayers) {

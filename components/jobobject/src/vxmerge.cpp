@@ -117,7 +117,7 @@ bool CVXJob::Merge(CVXJob& other, int, int, QString* err)
 
     UpdateLastUsed();
     RecountMarked();
-    m_undoWord = 0;
+    m_undo.Clear();
     ChangeVersion();
     if (!leftOut.isEmpty()) {
         const QString text =

@@ -885,9 +885,9 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     job.UpdateLastUsed();
     job.RecountMarked();
     job.m_loadState = 3;
+    m_undo.Clear();
     SwapContents(job);
     m_loadState = 3;
-    m_undoWord = 0;
     m_changed = false;
 }
 

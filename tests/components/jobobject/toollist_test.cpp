@@ -97,8 +97,9 @@ TEST(ToolList, CompressTable)
             f.Use(t);
         f.list->Compress(c.merge);
         EXPECT_EQ(f.list->GetNTools(), c.remaining);
-        if (!c.used.empty())
+        if (!c.used.empty()) {
             EXPECT_EQ(f.ToolNumbers(), c.after);
+        }
         for (int i = 0; i < f.list->GetNTools(); ++i)
             EXPECT_EQ(f.list->GetTool(i)->GetFilterCodes() & 4u, 0u);
     }

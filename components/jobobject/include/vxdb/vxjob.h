@@ -15,6 +15,7 @@
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxobject.h"
 #include "vxdb/vxtool.h"
+#include "vxdb/vxundo.h"
 
 class CVXArchive;
 class CVXLayerGroup;
@@ -168,7 +169,10 @@ public:
     void StepVersion() { ++m_version; }
     bool IsChanged() const { return m_changed; }
     void ClearChangeFlag() { m_changed = false; }
-    uint16_t GetUndoWord() const { return m_undoWord; }
+    // Number of undoable edits (0: nothing to undo).
+    uint16_t GetUndoWord() const { return uint16_t(m_undo.GetEditCount()); }
+    CVXUndoJournal& GetUndoJournal() { return m_undo; }
+    bool UndoLastEdit() { return m_undo.UndoLastEdit(); }
     int GetMeasureObjectCount() const { return m_measureCount; }
     bool AddMeasurePoint(CVXPoint p);
     void ClearMeasureObjects() { m_measureCount = 0; }
@@ -259,7 +263,7 @@ private:
     bool m_refreshPending = false;
     bool m_changed = false;
     uint32_t m_version = 0;
-    uint16_t m_undoWord = 0;
+    CVXUndoJournal m_undo{this};
     int64_t m_markedPoints = 0, m_markedLines = 0, m_markedCopies = 0;
     int m_measureCount = 0;
     CVXPoint m_measure[2];

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "vxdb/vxarchive.h"
+#include "vxdb/vxdrawref.h"
+
+namespace {
+QByteArray Save(CVXJob& job)
+{
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    CVXArchive ar(&buf, CVXArchive::store, "u.vwk");
+    job.Serialize(ar);
+    return buf.data();
+}
+
+void Populate(CVXJob& job)
+{
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    layer->AppendPoint(CVXPointObj::Make(1, 2, 0));
+    CVXLineObj arc[2];
+    CVXLineObj::MakeArc(10, 0, 0, 10, 0, 0, false, 0, arc);
+    layer->AppendArc(arc);
+    layer->AddStepAndRepeat({100, 0}, 0);
+}
+
+// One edit as the editing library makes it: deletes the pad, moves the arc, appends a copy,
+// changes a placement and the current location.
+void Edit(CVXJob& job, int command)
+{
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    CVXUndoJournal& j = job.GetUndoJournal();
+    j.BeginEdit(command);
+    j.RecordJobState();
+    CVXPointRef pad(layer, 0, {}, 3);
+    if (pad.Next()) {
+        j.RecordRecord(layer, 0, pad.GetCurrentChunk(), pad.GetCurrentSlot());
+        pad.SetEditCodeBits(kVXEditDeleted);
+    }
+    CVXLineRef arc(layer);
+    ASSERT_TRUE(arc.Next());
+    j.RecordRecord(layer, 1, arc.GetCurrentChunk(), arc.GetCurrentSlot());
+    arc.SetXStart(arc.GetXStart() + 5);
+    arc.SetXEnd(arc.GetXEnd() + 5);
+    j.RecordAppend(layer, 0);
+    layer->AppendPoint(CVXPointObj::Make(7, 7, 0));
+    j.RecordPlacement(layer->GetNthStepAndRepeat(1));
+    layer->GetNthStepAndRepeat(1)->SetOffset(500, 500);
+    j.RecordPlacementCount(layer);
+    layer->AddStepAndRepeat({0, 900}, 2);
+    job.SetCurrentLocation({command, command});
+    j.CommitEdit();
+}
+} // namespace
+
+TEST(Undo, UndoRestoresTheSavedBytesExactly)
+{
+    int jobChanged = 0;
+    CVXAppFunctionPtrs fns;
+    fns.jobChanged = [&] { ++jobChanged; };
+    CVXJob job(nullptr, nullptr, fns);
+    Populate(job);
+    const QByteArray before = Save(job);
+    const CVXRect extents = job.GetNthDataLayer(0)->GetExtents();
+    Edit(job, 1);
+    EXPECT_EQ(job.GetUndoWord(), 1);
+    EXPECT_NE(Save(job), before);
+    EXPECT_TRUE(job.UndoLastEdit());
+    EXPECT_EQ(Save(job), before);
+    EXPECT_EQ(job.GetNthDataLayer(0)->GetExtents(), extents);
+    EXPECT_EQ(job.GetCurrentLocation(), CVXPoint(0, 0));
+    EXPECT_EQ(job.GetUndoWord(), 0);
+    EXPECT_EQ(jobChanged, 1);
+    EXPECT_FALSE(job.UndoLastEdit());
+}
+
+TEST(Undo, AbortRestoresAndDepthIsBounded)
+{
+    CVXJob job;
+    Populate(job);
+    const QByteArray before = Save(job);
+    CVXUndoJournal& j = job.GetUndoJournal();
+    j.BeginEdit(5);
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    j.RecordAppend(layer, 1);
+    layer->AppendLine(CVXLineObj::MakeSegment(0, 0, 1, 1, 0));
+    j.AbortEdit();
+    EXPECT_EQ(Save(job), before);
+    EXPECT_EQ(job.GetUndoWord(), 0);
+
+    for (int i = 1; i <= CVXUndoJournal::kMaxEdits + 2; ++i)
+        Edit(job, i);
+    EXPECT_EQ(job.GetUndoWord(), CVXUndoJournal::kMaxEdits);
+    // The first edit's deleted pad left the journal with it: its slot is purged now.
+    EXPECT_TRUE((*layer->Points().GetChunk(0))[0].IsPurged());
+    while (job.UndoLastEdit()) {
+    }
+    EXPECT_EQ(job.GetLastUsedDataLayer(), 0);
+}
