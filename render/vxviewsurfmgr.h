@@ -114,6 +114,9 @@ public:
 
     // ---- strokes, ellipses, markers and texts ----
     int FillThickSegment(const CVXPoint* a, const CVXPoint* b, int r);
+    // An arc (device coordinates) drawn as the data model's chain of points, segment by segment,
+    // each clipped to the device rectangle grown by the arc clip margin.
+    int DrawArcVectorized(int sx, int sy, int ex, int ey, int cx, int cy, int flag);
     void DrawDirectEllipse(int cx, int cy, int rx, int ry, bool filled);
     bool DrawTextInWorldRect(const CVXRect* world, const QString& text);
     bool DrawTextAlongArc(int cx, int cy, int sx, int sy, int ex, int ey, int size, bool direction,

@@ -4,6 +4,8 @@
 
 #include "vxgdi/gdi.h"
 
+#include "vxdb/vxarcvectorizer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -90,6 +92,59 @@ int CVXViewSurfMgr::FillThickSegment(const CVXPoint* a, const CVXPoint* b, int r
         if (minX[std::size_t(i)] <= maxX[std::size_t(i)])
             s->DibFillRectDev(minX[std::size_t(i)], int(top + i), maxX[std::size_t(i)], int(top + i));
     return 1;
+}
+
+int CVXViewSurfMgr::DrawArcVectorized(int sx, int sy, int ex, int ey, int cx, int cy, int flag)
+{
+    CVXArcVectorizer vectorizer(sx, sy, ex, ey, cx, cy, flag, 1, 1);
+    CVXPoint current;
+    if (!vectorizer.Next(&current.x, &current.y))
+        return 0;
+    const int64_t m = m_arcClipMargin;
+    auto inside = [this](const CVXPoint& p) {
+        return p.x >= m_devLeft && p.x < m_devRight && p.y >= m_devTop && p.y < m_devBottom;
+    };
+    auto outcode = [&](const CVXPoint& p) {
+        int code = 0;
+        if (p.y > m_devBottom + m)
+            code |= 1;
+        else if (p.y < m_devTop - m)
+            code |= 2;
+        if (p.x > m_devRight + m)
+            code |= 4;
+        else if (p.x < m_devLeft - m)
+            code |= 8;
+        return code;
+    };
+    auto draw = [this](const CVXPoint& a, const CVXPoint& b) {
+        if (a == b) {
+            PlotPoint(a.x, a.y);
+            return;
+        }
+        m_current->GdiLine(a, b);
+        ExposeRect(std::min(a.x, b.x), std::min(a.y, b.y), SaturateToInt(int64_t(std::max(a.x, b.x)) + 1),
+                   SaturateToInt(int64_t(std::max(a.y, b.y)) + 1));
+    };
+    CVXPoint p;
+    while (vectorizer.Next(&p.x, &p.y)) {
+        if (inside(current) && inside(p)) {
+            draw(current, p);
+        } else {
+            const int c1 = outcode(current), c2 = outcode(p);
+            if ((c1 & c2) == 0) {
+                CVXPoint a = current, b = p;
+                const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+                const bool vertical = dx == 0, horizontal = dy == 0;
+                const double slope = vertical ? 0.0 : double(dy) / double(dx);
+                const bool aIn = c1 == 0 || ClipDevicePoint(&a, c1, int(m), slope, vertical, horizontal);
+                const bool bIn = c2 == 0 || ClipDevicePoint(&b, c2, int(m), slope, vertical, horizontal);
+                if (aIn && bIn)
+                    draw(a, b);
+            }
+        }
+        current = p;
+    }
+    return 0;
 }
 
 void CVXViewSurfMgr::EllipsePlot(int cx, int cy, int x, int y, bool filled)

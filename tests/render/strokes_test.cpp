@@ -3,6 +3,8 @@
 #include "renderfixtures.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 using ::testing::ElementsAre;
@@ -146,4 +148,32 @@ TEST(Strokes, TextAlongAnArcSitsAtItsMiddle)
     ASSERT_GT(n, 3);
     EXPECT_NEAR(double(sumX) / n, 40.0, 3.0);
     EXPECT_NEAR(double(sumY) / n, 10.0, 4.0);
+}
+
+// A vectorised circle lies on its radius; an arc wholly outside the grown device rectangle draws
+// nothing, and one crossing it is cut at the rectangle.
+TEST(Strokes, VectorisedArcsAreClippedToTheDevice)
+{
+    DirectRig rig({40, 30});
+    UseQuarterScale(*rig.mgr);
+    rig.mgr->m_arcClipMargin = 2;
+    rig.mgr->CurrentSurface()->m_penIndex = 5;
+    EXPECT_EQ(rig.mgr->DrawArcVectorized(30, 15, 30, 15, 20, 15, 0), 0);
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (rig.image.PixelAt(x, y) == 5) {
+                const double d = std::hypot(x - 20.0, y - 15.0);
+                EXPECT_NEAR(d, 10.0, 1.5) << x << "," << y;
+                ++n;
+            }
+    EXPECT_GT(n, 40);
+
+    rig.image.Fill(0);
+    rig.mgr->DrawArcVectorized(210, 15, 210, 15, 200, 15, 0);
+    EXPECT_EQ(CountIndex(rig.image, 5), 0);
+    // A big circle through the surface: only the visible part is drawn.
+    rig.mgr->DrawArcVectorized(1020, 1015, 1020, 1015, 20, 1015, 1);
+    EXPECT_GT(CountIndex(rig.image, 5), 30);
+    EXPECT_EQ(rig.image.PixelAt(20, 14), 0);
 }
