@@ -352,7 +352,7 @@ struct VXExcellonParser::State {
                 t.feedNmPerSec = std::llround(v * (fmt.units == kVXFileMm ? 1e6 : 25.4e6) / 60.0);
                 break;
             case 'S':
-                if (v > kMaxSpindle) {
+                if (v < 0 || v > kMaxSpindle) {
                     Warn("spindle speed " + std::to_string(static_cast<int64_t>(v)) + " out of range; not kept");
                 } else {
                     t.spindle = static_cast<int64_t>(v);
@@ -425,7 +425,10 @@ struct VXExcellonParser::State {
         return true;
     }
 
-    VXPoint64 Nm(int64_t x, int64_t y) const { return {VXE7ToNm(x + offX, fmt.units), VXE7ToNm(y + offY, fmt.units)}; }
+    VXPoint64 Nm(int64_t x, int64_t y) const
+    {
+        return {VXE7ToNm(VXAddE7(x, offX), fmt.units), VXE7ToNm(VXAddE7(y, offY), fmt.units)};
+    }
 
     bool InRange(VXPoint64 p) const
     {
@@ -543,9 +546,9 @@ struct VXExcellonParser::State {
     {
         *tx = curX, *ty = curY;
         if (w.haveX)
-            *tx = fmt.incremental ? curX + w.x : w.x;
+            *tx = fmt.incremental ? VXAddE7(curX, w.x) : w.x;
         if (w.haveY)
-            *ty = fmt.incremental ? curY + w.y : w.y;
+            *ty = fmt.incremental ? VXAddE7(curY, w.y) : w.y;
     }
 
     void Move(const Words& w, int g)
@@ -684,7 +687,7 @@ struct VXExcellonParser::State {
             if (!ReadWords(s.substr(p), &w))
                 return;
             for (int64_t k = 0; k < n && !fatal; ++k) {
-                curX += w.x, curY += w.y;
+                curX = VXAddE7(curX, w.x), curY = VXAddE7(curY, w.y);
                 if (emit)
                     Hit(Nm(curX, curY));
             }

@@ -500,6 +500,11 @@ struct VXGerberParser::State {
             for (const std::string& w : macroWarnings)
                 Warn(ln, w);
         }
+        for (int64_t v : {ap.sizeX, ap.sizeY, ap.holeX, ap.holeY})
+            if (v > kVXCoordLimitNm || v < -kVXCoordLimitNm) {
+                Error(ln, "aperture D" + std::to_string(fileCode) + " is larger than the drawing area");
+                return;
+            }
         Define(fileCode, ap, ln);
     }
 
@@ -661,10 +666,13 @@ struct VXGerberParser::State {
                         break;
                     }
                     (k == 'X' ? sr.nx : sr.ny) = static_cast<int>(v);
-                } else if (k == 'I') {
-                    sr.dx = LenNm(v);
-                } else if (k == 'J') {
-                    sr.dy = LenNm(v);
+                } else if (k == 'I' || k == 'J') {
+                    const int64_t nm = LenNm(v);
+                    if (nm > kVXCoordLimitNm || nm < -kVXCoordLimitNm) {
+                        ok = false;
+                        break;
+                    }
+                    (k == 'I' ? sr.dx : sr.dy) = nm;
                 } else {
                     ok = false;
                 }
@@ -1053,9 +1061,9 @@ struct VXGerberParser::State {
         if (op != 0) {
             int64_t tx = curX, ty = curY;
             if (haveX)
-                tx = fmt.incremental ? curX + x : x;
+                tx = fmt.incremental ? VXAddE7(curX, x) : x;
             if (haveY)
-                ty = fmt.incremental ? curY + y : y;
+                ty = fmt.incremental ? VXAddE7(curY, y) : y;
             Operate(op, tx, ty, haveIJ, i, j, iNeg, jNeg, ln);
             lastOp = op;
         }

@@ -85,6 +85,8 @@ bool VXDecodeCoord(std::string_view t, const VXNumberFormat& fmt, int64_t* e7)
         for (size_t k = fp.size(); k < 7; ++k)
             fv *= 10;
         v = iv * kPow10[7] + fv + (roundDigit >= 5 ? 1 : 0);
+        if (v > kVXMaxE7)
+            return false;
     } else {
         int64_t raw = 0;
         if (!VXParseUInt(t, &raw))
@@ -94,17 +96,15 @@ bool VXDecodeCoord(std::string_view t, const VXNumberFormat& fmt, int64_t* e7)
             // Trailing zeros omitted: the digits are the leftmost of int+dec.
             const int total = fmt.intDigits + fmt.decDigits;
             const int n = static_cast<int>(t.size());
-            if (n > total) {
-                // Longer than the format: read it as if the integer part grew.
-                v = raw * kPow10[7 - dec];
-            } else {
-                const int shift = total - n;      // zeros to append
-                const int exp = shift + 7 - dec;  // then to e7
-                if (exp < 0 || exp > 18)
-                    return false;
-                v = raw * kPow10[exp];
-            }
+            int exp = 7 - dec; // longer than the format: read as if the integer part grew
+            if (n <= total)
+                exp += total - n;  // the omitted trailing zeros
+            if (exp < 0 || exp > 18 || static_cast<__int128>(raw) * kPow10[exp] > kVXMaxE7)
+                return false;
+            v = raw * kPow10[exp];
         } else {
+            if (static_cast<__int128>(raw) * kPow10[7 - dec] > kVXMaxE7)
+                return false;
             v = raw * kPow10[7 - dec];
         }
     }

@@ -11,6 +11,16 @@
 
 inline constexpr int64_t kVXCoordLimitNm = 2147473647;
 
+// Decoded values never exceed this (a hundred million units); sums are clamped to ten times it,
+// so no arithmetic on coordinates can overflow whatever a file holds.
+inline constexpr int64_t kVXMaxE7 = 10'000'000'000'000'000LL / 10;
+inline int64_t VXAddE7(int64_t a, int64_t b)
+{
+    const int64_t s = a + b; // |a|, |b| <= 10 * kVXMaxE7: no overflow
+    const int64_t cap = 10 * kVXMaxE7;
+    return s > cap ? cap : s < -cap ? -cap : s;
+}
+
 // nm of an e7 value in the given units (kVXFileInch or kVXFileMm).
 int64_t VXE7ToNm(int64_t e7, int units);
 // e7 of a nanometre value (rounded), used when the units change under an incremental sum.
