@@ -176,8 +176,8 @@ void PropertySheet::BuildWindow()
     }
     if (QPushButton* ok = Button(IDOK))
         ok->setDefault(true);
-    if (QPushButton* apply = Button(ID_APPLY_NOW))
-        apply->setEnabled(false);
+    // Pages may have been marked modified before the sheet was shown.
+    UpdateApplyButton();
 }
 
 QPushButton* PropertySheet::Button(int id) const
