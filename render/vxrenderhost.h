@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+class CVXJob;
 class ScreenSink;
 
 // The view's drawing options that the engine reads.
@@ -46,4 +47,17 @@ public:
     virtual bool GetVisibleExtents(CVXRect* out, int flag) = 0;
     virtual CVXRect GetStoredBoardExtents() const = 0;
     virtual void SetStoredBoardExtents(const CVXRect& r) = 0;
+};
+
+// The extents source of a job: its visible extents, busy counter and stored board extents.
+class VXJobExtentsSource final : public IVXExtentsSource {
+public:
+    explicit VXJobExtentsSource(CVXJob* job) : m_job(job) {}
+    int GetBusyCount() const override;
+    bool GetVisibleExtents(CVXRect* out, int flag) override;
+    CVXRect GetStoredBoardExtents() const override;
+    void SetStoredBoardExtents(const CVXRect& r) override;
+
+private:
+    CVXJob* m_job;
 };

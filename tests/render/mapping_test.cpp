@@ -2,6 +2,7 @@
 
 #include "renderfixtures.h"
 
+#include "vxdb/vxjob.h"
 #include "vxdb/vxprompter.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ TEST(Mapping, AnEmptyJobGetsTheDefaultBoard)
     document.busy = 1;
     document.stored = CVXRect(0, 0, 5, 5);
     EXPECT_EQ(mgr.CalcBoardExtents(&document, 0)[2], 508'000'000);
+}
+
+// An empty job gets the default board stored into it.
+TEST(Mapping, JobWithoutDataGetsTheDefaultBoard)
+{
+    CVXJob job;
+    VXJobExtentsSource source(&job);
+    FakeWindow window;
+    CVXViewSurfMgr mgr(&window, &source, false, nullptr);
+    EXPECT_EQ(job.GetStoredBoardExtents(), CVXRect(0, 0, 508'000'000, 609'600'000));
+    EXPECT_EQ(mgr.m_boardHeight, 609'600'000);
+    job.RaiseBusy();
+    job.SetStoredBoardExtents(CVXRect(0, 0, 1, 1));
+    EXPECT_EQ(mgr.CalcBoardExtents(&source, 0)[3], 609'600'000);
+    job.LowerBusy();
 }
 
 TEST(Mapping, ZoomOutFailureRestoresTheZoom)
