@@ -36,6 +36,12 @@ bool HasReader(LoadFlavor f) { return f == LF_GERBER || f == LF_FLAVOR_9 || f ==
 
 void VXSetImportDialogs(IVXImportDialogs* dialogs) { g_dialogs = dialogs; }
 
+namespace {
+IVXToolReportAssistant* g_assistant = nullptr;
+}
+void VXSetToolReportAssistant(IVXToolReportAssistant* assistant) { g_assistant = assistant; }
+IVXToolReportAssistant* VXGetToolReportAssistant() { return g_assistant; }
+
 // ---------------------------------------------------------------- load parameters
 
 QString CVXDataLayerLoadParams::ToText() const
@@ -209,7 +215,21 @@ bool CVXImportListNode::Recognize()
     }
     m_bLayerFileConfident = r.confident;
     m_toolSizes = r.toolSizes;
-    if (r.flavor == LF_AUTOMATIC) {
+    m_converter.clear();
+    if (r.flavor == LF_AUTOMATIC && g_assistant) {
+        // A free-text tool report: a memorised format names its converter; a report that only
+        // names shapes waits for the wizard (DoFormat).
+        unsigned flavor = 0;
+        const QString converter = g_assistant->MatchMemorisedFormat(head, &flavor);
+        if (!converter.isEmpty() && (flavor == LF_APERTURE_LIST || flavor == LF_DRILL_RACK)) {
+            m_nLoadFlavor = flavor;
+            m_converter = converter;
+            m_bLayerFileConfident = true;
+        } else if (g_assistant->FileContainsShapeNames(m_path, m_job) == 1) {
+            m_nLoadFlavor = LF_APERTURE_LIST;
+        }
+    }
+    if (m_nLoadFlavor == LF_AUTOMATIC) {
         m_error = QStringLiteral("%1: the file type was not recognised").arg(GetFilenameText());
         return false;
     }
@@ -250,7 +270,21 @@ QString CVXImportListNode::GetFileparamsText() const
 
 bool CVXImportListNode::DoFormat()
 {
-    if (IsToolTableType() || !g_dialogs)
+    if (IsToolTableType()) {
+        if (!g_assistant || !m_job)
+            return false;
+        QString out, converter = m_converter;
+        unsigned tools = 0, unknown = 0, flavor = m_nLoadFlavor;
+        if (g_assistant->GetFormatForLoad(m_job, m_path, &out, &converter, &tools, &unknown, &flavor) != 12325)
+            return false;
+        m_converter = QStringLiteral("ALA");
+        m_nToolsRead = int(tools);
+        m_nToolsDefined = int(tools - std::min(tools, unknown));
+        if (flavor >= LF_APERTURE_LIST && flavor <= LF_PROBE_LIST)
+            m_nLoadFlavor = flavor;
+        return true;
+    }
+    if (!g_dialogs)
         return false;
     if (!g_dialogs->EditFormat(*this))
         return false;

@@ -358,6 +358,45 @@ TEST_F(ImportTest, TemporaryFilesGoWithTheirLastNode)
     delete keep;
 }
 
+struct FakeAssistant : IVXToolReportAssistant {
+    QString MatchMemorisedFormat(const QByteArray& head, unsigned* flavor) override
+    {
+        if (!head.contains("DRILL LIST"))
+            return {};
+        *flavor = LF_DRILL_RACK;
+        return QStringLiteral("drill.cnv");
+    }
+    int FileContainsShapeNames(const QString&, CVXJob*) override { return 1; }
+    unsigned CmdLineNonInteractive(CVXJob*, const QString&, const QString&, const QString&) override { return 0; }
+    int GetFormatForLoad(CVXJob*, const QString&, QString* out, QString*, unsigned* tools, unsigned* unknown,
+                         unsigned* flavor) override
+    {
+        *out = QStringLiteral("x.apr");
+        *tools = 5, *unknown = 1, *flavor = LF_APERTURE_LIST;
+        return 12325;
+    }
+};
+
+TEST_F(ImportTest, ToolReportsGoThroughTheAssistant)
+{
+    FakeAssistant assistant;
+    VXSetToolReportAssistant(&assistant);
+    CVXImportListNode drill = Recognized(Write("board.fdl", "DRILL LIST\nT1 0.8mm 20\n"));
+    EXPECT_EQ(drill.m_nLoadFlavor, LF_DRILL_RACK);
+    EXPECT_TRUE(drill.IsToolTableType());
+    EXPECT_EQ(drill.GetConverterFileText(), "drill.cnv");
+    EXPECT_TRUE(drill.GetIsConfidentInLoadParamsGuess());
+    CVXImportListNode apr = Recognized(Write("board.rep", "D10 ROUND 0.050\n"));
+    EXPECT_EQ(apr.m_nLoadFlavor, LF_APERTURE_LIST);
+    ASSERT_TRUE(apr.DoFormat());
+    EXPECT_EQ(apr.GetConverterFileText(), "ALA");
+    EXPECT_EQ(apr.m_nToolsRead, 5);
+    EXPECT_EQ(apr.m_nToolsDefined, 4);
+    VXSetToolReportAssistant(nullptr);
+    CVXImportListNode none(&m_job, Write("other.rep", "D10 ROUND 0.050\n"));
+    EXPECT_FALSE(none.Recognize());
+}
+
 TEST(ImportNames, FlavoursToolListsAndComponent)
 {
     EXPECT_EQ(CVXInputs::GetInputFlavorStrFrFlavor(LF_FLAVOR_9), "Gerber RS-274-D");

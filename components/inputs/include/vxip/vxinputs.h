@@ -5,6 +5,7 @@
 #include "vxip/vxinputsink.h"
 #include "vxip/vxloadflavor.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,27 @@ private:
 };
 
 class CVXImportListNode;
+
+// The tool-table import assistant as this library reaches it: the assistant is a subsystem of
+// the program, so it installs itself here rather than being linked.
+class IVXToolReportAssistant {
+public:
+    virtual ~IVXToolReportAssistant() = default;
+    // The converter file of the first memorised format whose keywords all occur in the report's
+    // first 64 KiB, and the flavour it makes (12 or 13); empty when none matches.
+    virtual QString MatchMemorisedFormat(const QByteArray& head, unsigned* flavor) = 0;
+    // 1 when the report names aperture shapes.
+    virtual int FileContainsShapeNames(const QString& reportFile, CVXJob* job) = 0;
+    // Converts the report with the converter into a native tool-list file; the flavour made, 0
+    // on failure.
+    virtual unsigned CmdLineNonInteractive(CVXJob* job, const QString& converter, const QString& reportFile,
+                                           const QString& outputFile) = 0;
+    // Runs the wizard: 12325 after Finish (outputFile and converter filled), 0 after Cancel.
+    virtual int GetFormatForLoad(CVXJob* job, const QString& reportFile, QString* outputFile, QString* converter,
+                                 unsigned* toolCount, unsigned* unknownShapes, unsigned* flavor) = 0;
+};
+void VXSetToolReportAssistant(IVXToolReportAssistant* assistant);
+IVXToolReportAssistant* VXGetToolReportAssistant();
 
 // Dialogs the library shows; the program installs its own, tests a scripted one.
 class IVXImportDialogs {
