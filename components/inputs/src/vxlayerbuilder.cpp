@@ -289,6 +289,7 @@ void VXLayerBuilder::OnAperture(const VXAperture& ap)
         return;
     }
     m_blocks.erase(ap.code);
+    m_apDefs[ap.code] = ap;
     if (!m_apers)
         return;
     CVXAperture* t = m_apers->AppendNewTool();
@@ -652,12 +653,116 @@ void VXLayerBuilder::OnObjectPlaced(const VXObject& obj)
     }
 }
 
+int VXLayerBuilder::BlockPolarity(const VXAperture& block, int depth) const
+{
+    if (depth > 16)
+        return 2;
+    int pol = -1;
+    for (const VXObject& o : block.blockObjects) {
+        int p = o.clear ? 1 : 0;
+        if (o.kind == VXObjKind::Flash) {
+            auto nested = m_blocks.find(o.code);
+            if (nested != m_blocks.end()) {
+                const int inner = BlockPolarity(nested->second, depth + 1);
+                if (inner == 2)
+                    return 2;
+                p = inner != p ? 1 : 0; // flashed under clear polarity, a block turns
+            }
+        }
+        if (pol >= 0 && p != pol)
+            return 2;
+        pol = p;
+    }
+    return pol < 0 ? 2 : pol;
+}
+
+bool VXLayerBuilder::BlockElements(const VXAperture& block, const VXApTransform& xf, VXPoint64 at, int depth,
+                                   std::vector<VXElement>* out) const
+{
+    if (depth > 16)
+        return false;
+    const Affine t{xf, at};
+    for (const VXObject& o : block.blockObjects) {
+        if (o.kind == VXObjKind::Region) {
+            if (o.region < 0 || size_t(o.region) >= block.blockContours.size())
+                continue;
+            ContoursToElements({block.blockContours[size_t(o.region)]}, false, t, out);
+            continue;
+        }
+        if (o.kind == VXObjKind::Flash) {
+            const VXApTransform inner = Compose(o.xf, xf);
+            const VXPoint64 pos = t.Apply(o.end);
+            auto nested = m_blocks.find(o.code);
+            if (nested != m_blocks.end()) {
+                if (!BlockElements(nested->second, inner, pos, depth + 1, out))
+                    return false;
+                continue;
+            }
+            auto def = m_apDefs.find(o.code);
+            if (def == m_apDefs.end())
+                return false;
+            const Affine at2{inner, pos};
+            if (def->second.shape == VXApShape::Macro)
+                MacroToElements(def->second, at2, out);
+            else
+                ContoursToElements(StandardOutline(def->second), false, at2, out);
+            continue;
+        }
+        // Draws and arcs: stroked elements of the aperture's width.
+        auto def = m_apDefs.find(o.code);
+        if (def == m_apDefs.end() || def->second.shape == VXApShape::Macro)
+            return false;
+        VXElement el;
+        const VXPoint64 a = t.Apply(o.start), b = t.Apply(o.end);
+        el.x1 = Clamp32(a.x), el.y1 = Clamp32(a.y), el.x2 = Clamp32(b.x), el.y2 = Clamp32(b.y);
+        el.width = Clamp32(std::llround(double(def->second.sizeX) * o.xf.scale * xf.scale));
+        el.lineType = def->second.shape == VXApShape::Rect ? 11 : 9;
+        if (o.kind == VXObjKind::Arc) {
+            const VXPoint64 c = t.Apply(o.center);
+            el.kind = (o.clockwise != xf.mirrorX) ? 6 : 7;
+            el.xc = Clamp32(c.x), el.yc = Clamp32(c.y);
+        } else {
+            el.kind = 3;
+        }
+        out->push_back(el);
+    }
+    return true;
+}
+
+int VXLayerBuilder::BlockTool(const VXAperture& block, const VXApTransform& xf)
+{
+    const Key key{block.code, xf.mirrorX, std::llround(xf.rotation * 1000), std::llround(xf.scale * 1e6)};
+    auto it = m_blockTools.find(key);
+    if (it != m_blockTools.end())
+        return it->second;
+    std::vector<VXElement> el;
+    if (!m_apers || !BlockElements(block, xf, {0, 0}, 0, &el) || el.empty())
+        return -1;
+    CVXAperture* t = m_apers->AppendNewTool();
+    if (!t)
+        return -1;
+    t->SetToolSelectCode(std::min(block.code, 65534));
+    SetCustom(t, std::move(el));
+    m_blockTools[key] = t->GetIndex();
+    return t->GetIndex();
+}
+
 void VXLayerBuilder::OnObject(const VXObject& obj)
 {
     if (obj.kind == VXObjKind::Flash) {
         auto b = m_blocks.find(obj.code);
         if (b != m_blocks.end()) {
             const VXAperture block = b->second; // the map may grow while placing
+            // One polarity: one custom pad per block and transform. Mixed: the objects themselves,
+            // so that clear ones clear whatever lies beneath.
+            const int pol = BlockPolarity(block, 0);
+            if (pol != 2) {
+                const int tool = BlockTool(block, obj.xf);
+                if (tool >= 0) {
+                    AddPoint(tool, obj.end, (pol == 1) != obj.clear, 0, 0, obj.line);
+                    return;
+                }
+            }
             PlaceBlock(block, obj, 0);
             return;
         }

@@ -82,6 +82,11 @@ private:
     void AddLine(int tool, const VXObject& o, bool clear);
     void AddPolygon(const VXContour& c, bool clear, int line);
     void PlaceBlock(const VXAperture& block, const VXObject& flash, int depth);
+    // 0 all dark, 1 all clear, 2 mixed or empty.
+    int BlockPolarity(const VXAperture& block, int depth) const;
+    bool BlockElements(const VXAperture& block, const VXApTransform& xf, VXPoint64 at, int depth,
+                       std::vector<VXElement>* out) const;
+    int BlockTool(const VXAperture& block, const VXApTransform& xf);
     void OnObjectPlaced(const VXObject& obj);
     void NoteNet(uint32_t& w2);
     bool Storable(VXPoint64 p) const { return VXIsStorableCoord(p.x) && VXIsStorableCoord(p.y); }
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<CVXDrillRack> m_drills;
     std::unordered_map<int32_t, int> m_codeToTool;
     std::unordered_map<int32_t, VXAperture> m_blocks;
+    std::unordered_map<int32_t, VXAperture> m_apDefs;   // standard and macro apertures, for blocks
+    std::map<Key, int> m_blockTools;
     std::map<Key, std::pair<int, unsigned>> m_derived;
     std::unordered_map<int32_t, bool> m_reportedCodes;
     int m_drawTool = -1;

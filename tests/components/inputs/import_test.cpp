@@ -196,6 +196,32 @@ TEST_F(ImportTest, BlocksArePlacedWithTheirPolarities)
     EXPECT_FALSE(ch[5].IsClear());
 }
 
+TEST_F(ImportTest, BlocksOfOnePolarityBecomeOneCustomPad)
+{
+    const QString path = Write("ab1.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%%ADD11R,1X1*%%ABD20*%D10*X0Y0D03*"
+                                          "D11*X0Y0D02*X10000Y0D01*G36*X0Y0D02*X10000D01*Y10000D01*X0Y0D01*G37*%AB*%"
+                                          "%ABD21*%D20*X0Y0D03*X0Y20000D03*%AB*%"
+                                          "D20*X0Y0D03*X50000Y0D03*%LPC*%X0Y50000D03*%LPD*%%LR90*%X0Y90000D03*"
+                                          "%LR0*%D21*X90000Y0D03*M02*");
+    CVXImportListNode node = Recognized(path);
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    ASSERT_EQ(layer->CountPoints(), 5);
+    EXPECT_EQ(layer->CountLines(), 0);
+    const auto& pts = *layer->Points().GetChunk(0);
+    const CVXAperList* list = m_job.GetAperList(node.m_nToolTableNum);
+    const CVXAperture* pad = list->GetTool(pts[0].GetToolNumber());
+    EXPECT_EQ(pad->GetShape(), kShapeCustom);
+    EXPECT_EQ(pad->GetToolSelectCode(), 20);
+    // circle (2 arcs), stroked line, triangular region (3 edges)
+    EXPECT_EQ(pad->GetConstCustomToolDescription(0)->GetElements().size(), 6u);
+    EXPECT_EQ(pts[1].GetToolNumber(), pts[0].GetToolNumber()); // same transform, same tool
+    EXPECT_TRUE(pts[2].IsClear());                              // flashed under LPC
+    EXPECT_NE(pts[3].GetToolNumber(), pts[0].GetToolNumber()); // turned: a tool of its own
+    const CVXAperture* nested = list->GetTool(pts[4].GetToolNumber());
+    EXPECT_EQ(nested->GetConstCustomToolDescription(0)->GetElements().size(), 12u);
+}
+
 TEST_F(ImportTest, NegativeImage)
 {
     CVXImportListNode a = Recognized(Write("neg.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*M02*"));
