@@ -193,6 +193,7 @@ void CVXJob::ResetState(int newJob)
     m_loadState = 0;
     m_nextLoadContext = 1;
     m_nets.Clear();
+    m_dfm.Clear();
 }
 
 void CVXJob::DeleteContents(int newJob)
@@ -221,7 +222,7 @@ bool CVXJob::IsEmpty() const
     for (int i = 1; i < kVXPhysicalLayerSlots; ++i)
         if (!m_physLayers[size_t(i)]->IsPlaceholder())
             return false;
-    return !m_nets.HasNames();
+    return !m_nets.HasNames() && m_dfm.IsEmpty();
 }
 
 void CVXJob::SwapContents(CVXJob& other)
@@ -255,6 +256,7 @@ void CVXJob::SwapContents(CVXJob& other)
     std::swap(m_beep, other.m_beep);
     std::swap(m_nextLoadContext, other.m_nextLoadContext);
     std::swap(m_nets, other.m_nets);
+    std::swap(m_dfm, other.m_dfm);
     std::swap(m_loadState, other.m_loadState);
     UpdateLastUsed();
     other.UpdateLastUsed();

@@ -30,6 +30,7 @@ constexpr uint32_t kTagLayer = VXTag("DLAY");
 constexpr uint32_t kTagPoints = VXTag("OBJP");
 constexpr uint32_t kTagLines = VXTag("OBJL");
 constexpr uint32_t kTagNets = VXTag("NETS");
+constexpr uint32_t kTagDfm = VXTag("DFMR");
 constexpr uint32_t kTagEnd = VXTag("END ");
 
 constexpr int kRecordSize = 24;
@@ -478,6 +479,13 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ++sections;
     }
 
+    if (!m_dfm.IsEmpty()) {
+        ar.BeginSection(kTagDfm, kSectionVersion, 0);
+        m_dfm.Serialize(ar);
+        ar.EndSection();
+        ++sections;
+    }
+
     ar.BeginSection(kTagEnd, kSectionVersion, kRequired);
     ar.WriteU32(sections);
     ar.WriteU32(0);
@@ -686,12 +694,13 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     std::vector<LayerReadState> layers(kVXDataLayerSlots);
     std::vector<bool> physSeen(kVXPhysicalLayerSlots, false), listSeen(kVXToolListSlots, false);
     bool netsSeen = false;
+    bool dfmSeen = false;
     uint32_t sections = 0;
     bool ended = false;
     while (!ended) {
         const VXSectionHeader s = ar.NextSection();
         const bool known = s.tag == kTagJob || s.tag == kTagPhys || s.tag == kTagToolList || s.tag == kTagLayer ||
-                           s.tag == kTagPoints || s.tag == kTagLines || s.tag == kTagNets || s.tag == kTagEnd;
+                           s.tag == kTagPoints || s.tag == kTagLines || s.tag == kTagNets || s.tag == kTagDfm || s.tag == kTagEnd;
         if (!known || (s.flags & ~kRequired)) {
             if (s.flags & kRequired)
                 ar.Fail(CVXArchiveException::newerVersion,
@@ -854,6 +863,11 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
                 job.m_nets.SetName(code, ar.ReadString());
                 ar.EndItem();
             }
+        } else if (s.tag == kTagDfm) {
+            if (dfmSeen)
+                ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second DFM section"));
+            dfmSeen = true;
+            job.m_dfm.Serialize(ar);
         } else if (s.tag == kTagEnd) {
             const uint32_t count = ar.ReadU32();
             if (count != sections)

@@ -131,6 +131,15 @@ void FillJob(CVXJob& job, bool withObjects = true)
     holes->SetPolarity(2);
     job.SetNetName(7, "GND");
     job.SetNetName(9, "VCC");
+    job.GetDFMReport().categories.push_back({3, "Annular ring", "mm"});
+    CVXDFMResult r;
+    r.point1 = {10, 20};
+    r.flag1 = true;
+    r.categoryId = 3;
+    r.value = 0.05;
+    r.layer = 0;
+    r.text = "Ring too small";
+    job.GetDFMReport().results.push_back(r);
 }
 
 // A small job that still has every kind of record: the fixture of the exhaustive damage tests.
@@ -269,6 +278,7 @@ TEST(Workfile, RoundTripGivesIdenticalBytesAndKeepsTheContents)
     const auto* custom = loaded.GetAperList(0)->GetTool(2);
     EXPECT_EQ(custom->GetConstCustomToolDescription()->GetElements().size(), 1u);
     EXPECT_EQ(loaded.GetDrillRack(0)->GetTool(0)->GetPlated(), 2);
+    EXPECT_EQ(loaded.GetDFMReport(), job.GetDFMReport());
 }
 
 TEST(Workfile, DeletedObjectsAreNotWrittenAndPolygonMarksMoveToSurvivingEdges)

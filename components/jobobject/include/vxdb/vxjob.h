@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vxdb/vxappservices.h"
+#include "vxdb/vxdfm.h"
 #include "vxdb/vxgeometry.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxobject.h"
@@ -221,6 +222,9 @@ public:
     const CVXNetTable& Nets() const { return m_nets; }
     int GetHighestNetCode() const;
 
+    CVXDFMReport& GetDFMReport() { return m_dfm; }
+    const CVXDFMReport& GetDFMReport() const { return m_dfm; }
+
     // Moves everything of other into this job (slot objects kept, contents swapped).
     void SwapContents(CVXJob& other);
 
@@ -270,4 +274,5 @@ private:
     int m_loadState = 0;
     int m_nextLoadContext = 1;
     CVXNetTable m_nets;
+    CVXDFMReport m_dfm;
 };
