@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class CDib;
 class CVXViewCache;
@@ -205,6 +206,9 @@ protected:
     CVXViewSurface* m_primary = nullptr;
     CVXViewSurface* m_back = nullptr;
     CVXViewSurface* m_current = nullptr;
+    // Row bounds of the thick-segment scan, kept to save an allocation per stroke.
+    std::vector<int> m_scanLeft;
+    std::vector<int> m_scanRight;
 };
 
 class CVXMemSurfMgr : public CVXViewSurfMgr {

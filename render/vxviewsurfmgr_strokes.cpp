@@ -75,7 +75,10 @@ int CVXViewSurfMgr::FillThickSegment(const CVXPoint* a, const CVXPoint* b, int r
     const int64_t rows = int64_t(bottom) - top + 1;
     if (rows <= 0 || rows > (int64_t(1) << 26))
         return 1;
-    std::vector<int> minX(std::size_t(rows), INT32_MAX), maxX(std::size_t(rows), INT32_MIN);
+    std::vector<int>& minX = m_scanLeft;
+    std::vector<int>& maxX = m_scanRight;
+    minX.assign(std::size_t(rows), INT32_MAX);
+    maxX.assign(std::size_t(rows), INT32_MIN);
     for (int i = 0; i < 4; ++i) {
         CVXPoint p = corners[i], q = corners[(i + 1) % 4];
         if (p.y > q.y)
