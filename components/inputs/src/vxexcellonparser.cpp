@@ -14,6 +14,7 @@ constexpr int64_t kMaxSpindle = 65535;
 constexpr size_t kMaxSamples = 20000;
 constexpr int64_t kMaxRepeat = 100000;
 constexpr size_t kMaxPattern = 1000000;
+constexpr int kMaxObjects = 50'000'000;
 constexpr size_t kProgressStep = 1 << 16;
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -451,7 +452,10 @@ struct VXExcellonParser::State {
         }
         if (recording && pattern.size() < kMaxPattern)
             pattern.push_back(o);
-        ++res.objects;
+        if (++res.objects > kMaxObjects) {
+            Fatal("more than 50 million objects");
+            return;
+        }
         sink.OnObject(o);
     }
 
@@ -721,6 +725,8 @@ struct VXExcellonParser::State {
                     const VXPoint64 d{VXE7ToNm(w.x, fmt.units), VXE7ToNm(w.y, fmt.units)};
                     const std::vector<VXObject> copy = pattern;
                     for (VXObject o : copy) {
+                        if (fatal)
+                            break;
                         o.start.x += d.x, o.start.y += d.y, o.end.x += d.x, o.end.y += d.y;
                         o.center.x += d.x, o.center.y += d.y;
                         const int saved = tool;

@@ -66,6 +66,7 @@ struct LineStats {
     int xyLinesNoStar = 0;
     int toolDefs = 0;         // T<n>C<d>
     int excellonWords = 0;    // M48, G05, M30, M15 ...
+    int drillLike = 0;        // lines made only of Excellon words
     int routWords = 0;
     int maxDigits = 0;
     bool leadingZero = false;
@@ -88,12 +89,12 @@ LineStats Scan(std::string_view s)
             l.remove_suffix(1);
         if (l.empty())
             continue;
-        ++st.lines;
         for (char c : l)
             if (static_cast<unsigned char>(c) < 9 || (static_cast<unsigned char>(c) > 13 && static_cast<unsigned char>(c) < 32))
                 st.binary = true;
         if (l[0] == ';')
             continue;
+        ++st.lines;
         const bool star = l.back() == '*';
         st.starLines += star;
         const bool xy = l[0] == 'X' || l[0] == 'Y' || Contains(l, "X") || Contains(l, "Y");
@@ -101,6 +102,21 @@ LineStats Scan(std::string_view s)
             ++st.dCodeBlocks;
         if (!star && (l[0] == 'X' || l[0] == 'Y'))
             ++st.xyLinesNoStar;
+        {
+            // Letters followed by numbers, and the header's own words: nothing else.
+            bool words = true;
+            static constexpr std::string_view kHeaderWords[] = {"INCH", "METRIC", "FMAT", "ICI", "VER", "%", "M48",
+                                                                "M95", "DETECT", "ATC", "R,"};
+            bool header = false;
+            for (std::string_view w : kHeaderWords)
+                header = header || l.substr(0, w.size()) == w;
+            for (size_t p = 0; p < l.size() && words && !header; ++p) {
+                const char c = l[p];
+                words = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == ' ' ||
+                        (c >= 'A' && c <= 'Z' && std::string_view("XYTGMRCFSIJABHZN").find(c) != std::string_view::npos);
+            }
+            st.drillLike += header || words;
+        }
         if (l[0] == 'T' && l.size() > 2 && std::isdigit(static_cast<unsigned char>(l[1])) && Contains(l, "C") && !star)
             ++st.toolDefs;
         if (l == "M48" || l == "G05" || l == "M30" || l == "M95" || l.substr(0, 4) == "INCH" || l.substr(0, 6) == "METRIC")
@@ -164,7 +180,8 @@ VXRecognition VXRecognizeContent(std::string_view head, std::string_view fileNam
             r.flavor = LF_HPGL;
             return r;
         }
-        const bool excellon = st.excellonWords > 0 || st.toolDefs > 0 || st.xyLinesNoStar > 0;
+        const bool excellon = (st.excellonWords > 0 || st.toolDefs > 0 || st.xyLinesNoStar > 0) &&
+                              st.drillLike * 10 >= st.lines * 9;
         if (st.dCodeBlocks > 0 && st.dCodeBlocks >= st.xyLinesNoStar) {
             r.flavor = LF_FLAVOR_9;
             // Never sure: guess the decimals from the longest coordinate.

@@ -32,6 +32,8 @@ TEST(Recognize, ContentDecidesBeforeTheName)
         {"bom by name", "part,qty\nR1,1\n", "board.BOM", LF_BOM, false},
         {"dpf by name", "whatever", "board.dpf", LF_DPF, false},
         {"nothing", "hello world\n", "readme.txt", LF_AUTOMATIC, false},
+        {"placement text", "Designator Footprint Mid X\nX100 MC1,5/3 314.96mil 3826.378mil T 270.00\nM30\n", "pp.txt",
+         LF_AUTOMATIC, false},
     };
     for (const RecCase& c : cases) {
         const VXRecognition r = VXRecognizeContent(c.content, c.file);
