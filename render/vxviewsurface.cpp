@@ -190,8 +190,9 @@ bool CVXViewSurface::DrawTextCentered(int left, int top, int right, int bottom, 
         return false;
     const QSize extent = m_dc->TextExtent(text);
     const CVXPoint c = CVXRect(left, top, right, bottom).CenterPoint();
-    const QRect rect(QPoint(c.x - extent.width() / 2, c.y - extent.height() / 2),
-                     QPoint(c.x + extent.width() / 2 - 1, c.y + extent.height() / 2 - 1));
+    const auto at = [](int base, int64_t delta) { return SaturateToInt(int64_t(base) + delta); };
+    const QRect rect(QPoint(at(c.x, -extent.width() / 2), at(c.y, -extent.height() / 2)),
+                     QPoint(at(c.x, extent.width() / 2 - 1), at(c.y, extent.height() / 2 - 1)));
     const int background = EnsureColorTable()->NearestTableColor(m_colorTable->Background());
     if (!(m_selectedPenIndex == m_penIndex && m_textBkIndex == background && m_textColorIndex == m_selectedPenIndex)) {
         SelectPenColor();
@@ -206,11 +207,14 @@ bool CVXViewSurface::DrawTextCentered(int left, int top, int right, int bottom, 
 
 void CVXViewSurface::DrawOctagon(int cx, int cy, int rx, int ry, bool filled)
 {
-    const int kx = int(rx * 0.4142135623731);
-    const int ky = int(ry * 0.4142135623731);
-    const QPoint v[9] = {{cx - kx, cy + ry}, {cx + kx, cy + ry}, {cx + rx, cy + ky}, {cx + rx, cy - ky},
-                         {cx + kx, cy - ry}, {cx - kx, cy - ry}, {cx - rx, cy - ky}, {cx - rx, cy + ky},
-                         {cx - kx, cy + ry}};
+    const int kx = TruncToInt(rx * 0.4142135623731);
+    const int ky = TruncToInt(ry * 0.4142135623731);
+    const auto p = [](int x, int64_t dx, int y, int64_t dy) {
+        return QPoint(SaturateToInt(int64_t(x) + dx), SaturateToInt(int64_t(y) + dy));
+    };
+    const QPoint v[9] = {p(cx, -kx, cy, ry), p(cx, kx, cy, ry),   p(cx, rx, cy, ky),   p(cx, rx, cy, -ky),
+                         p(cx, kx, cy, -ry), p(cx, -kx, cy, -ry), p(cx, -rx, cy, -ky), p(cx, -rx, cy, ky),
+                         p(cx, -kx, cy, ry)};
     SelectPenColor();
     SelectFillColor();
     if (!m_dc)

@@ -586,11 +586,11 @@ void CVXViewSurfMgr::CenterOnWorldPoint(const CVXPoint* world, CVXPoint* deviceC
         dev.OffsetSaturated(TruncToInt((double(d.x) - c.x) / m_extraFactor), TruncToInt((double(d.y) - c.y) / m_extraFactor));
         if (dev.top < 0) {
             m_devOffsetY = WrapAdd(m_devOffsetY, dev.top);
-            dev.OffsetSaturated(0, -dev.top);
+            dev.OffsetSaturated(0, SaturateToInt(-int64_t(dev.top)));
         }
         if (dev.left < 0) {
             m_devOffsetX = WrapSub(m_devOffsetX, dev.left);
-            dev.OffsetSaturated(-dev.left, 0);
+            dev.OffsetSaturated(SaturateToInt(-int64_t(dev.left)), 0);
         }
         m_devOffsetXd = m_devOffsetX;
         m_devOffsetYd = m_devOffsetY;
