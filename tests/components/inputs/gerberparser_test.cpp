@@ -708,3 +708,16 @@ TEST(GerberProgress, ReportsAndStops)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GerberLexer, FirstCommentWithoutItsStar)
+{
+    auto p = Parse("G04 written by an old tool\n%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*X10000Y0D03*M02*");
+    ASSERT_TRUE(p->res.ok) << p->res.error;
+    EXPECT_TRUE(p->sink.HasMessage("comment without '*'"));
+    ASSERT_EQ(p->sink.objects.size(), 1u);
+    EXPECT_EQ(p->sink.objects[0].end.x, 1000000);
+}
+
+} // namespace
