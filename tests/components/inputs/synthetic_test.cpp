@@ -1,0 +1,61 @@
+#include "vxip/vxinputs.h"
+
+#include "vxdb/vxjob.h"
+#include "vxdb/vxsynth.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+std::multiset<std::tuple<int32_t, int32_t>> PadCentres(const CVXDataLayer& layer)
+{
+    std::multiset<std::tuple<int32_t, int32_t>> out;
+    for (int32_t c = 0; c < layer.Points().GetChunkCount(); ++c) {
+        const auto& ch = *layer.Points().GetChunk(c);
+        for (int32_t s = 0; s < ch.GetCount(); ++s)
+            if (!ch[s].IsMarkerSlot())
+                out.insert({ch[s].GetX(), ch[s].GetY()});
+    }
+    return out;
+}
+
+// The generator's own Gerber of a layer reads back into the same objects.
+TEST(ImportSynthetic, GeneratedGerberReadsBackTheSameLayer)
+{
+    VXSynthSpec spec = VXSynthSpec::Small();
+    spec.signalLayers = 1;
+    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(spec);
+    const CVXDataLayer* original = nullptr;
+    for (int i = 0; i < kVXDataLayerSlots && !original; ++i) {
+        const CVXDataLayer* l = source->GetNthDataLayer(i);
+        if (l->HasObjects() && l->GetKind() == 0)
+            original = l;
+    }
+    ASSERT_NE(original, nullptr);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/synthetic.gbr";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    VXWriteSyntheticGerber(spec, 0, f);
+    f.close();
+
+    CVXJob job;
+    CVXImportListNode node(&job, path);
+    ASSERT_TRUE(node.Recognize());
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* read = job.GetNthDataLayer(0);
+    EXPECT_EQ(read->CountPoints(), original->CountPoints());
+    EXPECT_EQ(read->CountLines(), original->CountLines());
+    EXPECT_EQ(PadCentres(*read), PadCentres(*original));
+    // Pour holes are written as clear regions, so they come back as clear polygons of their own.
+}
+
+} // namespace
