@@ -58,4 +58,33 @@ TEST(ImportSynthetic, GeneratedGerberReadsBackTheSameLayer)
     // Pour holes are written as clear regions, so they come back as clear polygons of their own.
 }
 
+TEST(ImportSynthetic, GeneratedExcellonReadsBackTheSameHoles)
+{
+    VXSynthSpec spec = VXSynthSpec::Small();
+    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(spec);
+    const CVXDataLayer* original = nullptr;
+    for (int i = 0; i < kVXDataLayerSlots && !original; ++i) {
+        const CVXDataLayer* l = source->GetNthDataLayer(i);
+        if (l->HasObjects() && l->IsHoleOrRoutLayer())
+            original = l;
+    }
+    ASSERT_NE(original, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/synthetic.drl";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    VXWriteSyntheticExcellon(spec, f);
+    f.close();
+
+    CVXJob job;
+    CVXImportListNode node(&job, path);
+    ASSERT_TRUE(node.Recognize());
+    EXPECT_TRUE(node.IsDrillOrRout());
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* read = job.GetNthDataLayer(0);
+    EXPECT_EQ(read->CountPoints(), original->CountPoints());
+    EXPECT_EQ(read->CountLines(), original->CountLines());
+    EXPECT_EQ(PadCentres(*read), PadCentres(*original));
+}
+
 } // namespace
