@@ -205,6 +205,53 @@ TEST(Compress, LimitsFailAndLeaveNothingBehind)
     EXPECT_EQ(countFiles(), before);
 }
 
+TEST(Compress, EncryptedMembersAreSkipped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/locked.zip";
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_set_options(a, "zip:encryption=zipcrypt"), ARCHIVE_OK);
+    archive_write_set_passphrase(a, "secret");
+    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, "top.gtl");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, 3);
+    archive_write_header(a, e);
+    archive_write_data(a, "abc", 3);
+    archive_entry_free(e);
+    archive_write_close(a);
+    archive_write_free(a);
+    auto c = CVXBaseCompressFile::Create(path, 0);
+    ASSERT_NE(c, nullptr);
+    QStringList files;
+    EXPECT_FALSE(c->Extract(files));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(c->GetError().contains("top.gtl")) << c->GetError().toStdString();
+}
+
+TEST(Compress, FoldersOfEndedProcessesAreRemoved)
+{
+    const QString root = VXCompressPrivateFolder();
+    ASSERT_FALSE(root.isEmpty());
+    const QString base = QFileInfo(root).path();
+    // A folder whose owner is gone, and one whose pid file names this process.
+    const QString stale = base + "/stale1";
+    ASSERT_TRUE(QDir().mkpath(stale + "/1"));
+    QFile pid(stale + "/pid");
+    ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
+    pid.write("2147483000");
+    pid.close();
+    Compress_component_shutdown();
+    EXPECT_FALSE(QFileInfo::exists(root));
+    const QString again = VXCompressPrivateFolder();
+    EXPECT_FALSE(again.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(again + "/pid"));
+}
+
 TEST(Compress, ComponentRecord)
 {
     appinfo_struct info;
