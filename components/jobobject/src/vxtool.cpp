@@ -52,9 +52,20 @@ void CVXCustomToolDescription::SetFormulaShape(int shape)
     DescriptionChanged(m_tool);
 }
 
-void CVXCustomToolDescription::SetName(const QString& name, bool, bool, int)
+void CVXCustomToolDescription::SetName(const QString& name, bool loadNow, bool reportErrors, int)
 {
     m_name = name;
+    if (loadNow && !name.trimmed().isEmpty()) {
+        QString why;
+        if (!LoadCapFile(name.trimmed(), &why) && reportErrors) {
+            const CVXJob* job = m_tool ? m_tool->GetJob() : nullptr;
+            const QString text = QStringLiteral("Cannot read custom aperture file %1: %2.").arg(name, why);
+            if (job)
+                job->Warn(text, nullptr, 3);
+            else
+                CVXObject().Warn(text, nullptr, 3);
+        }
+    }
     DescriptionChanged(m_tool);
 }
 
@@ -73,6 +84,15 @@ int CVXCustomToolDescription::GetParamSet(CVXFormulaCustomParamSet& set, int) co
 
 int CVXCustomToolDescription::SetParamSet(const CVXFormulaCustomParamSet& set, int)
 {
+    if (CVXFormulaCustom::IsFormulaShape(m_formulaShape)) {
+        std::vector<VXElement> elements;
+        if (!CVXFormulaCustom::Generate(m_formulaShape, set.params, &elements))
+            return 0;
+        m_params = set.params;
+        m_elements = std::make_shared<const std::vector<VXElement>>(std::move(elements));
+        DescriptionChanged(m_tool);
+        return 1;
+    }
     if (set.params.size() != m_params.size())
         return 0;
     for (size_t i = 0; i < m_params.size(); ++i)

@@ -87,6 +87,19 @@ public:
     CVXFormulaCustomParameter* GetAt(int i) { return i >= 0 && i < GetCount() ? &params[size_t(i)] : nullptr; }
 };
 
+// Names and help ids of the formula shapes 15-21 (and 14, the plain custom shape).
+class CVXFormulaCustom {
+public:
+    static QString GetShapeName(int formulaShape);
+    static int GetHelpIDForShape(int formulaShape) { return int(0x81580000u + unsigned(formulaShape)); }
+    static bool IsFormulaShape(int code) { return code >= 15 && code <= 21; }
+    // The default parameters of a formula shape; empty for any other code.
+    static CVXFormulaCustomParamSet DefaultParams(int formulaShape);
+    // Checks a parameter set against the shape's rules; the elements it draws when valid.
+    static bool Generate(int formulaShape, const std::vector<CVXFormulaCustomParameter>& params,
+                         std::vector<VXElement>* elements);
+};
+
 // The description of a custom or formula shape: 14 plain (elements from a file or an
 // importer), 15-21 formula shapes.
 class CVXCustomToolDescription {
@@ -94,9 +107,16 @@ public:
     int GetFormulaShape() const { return m_formulaShape; }
     void SetFormulaShape(int shape);
     const QString& GetName() const { return m_name; }
+    // With loadNow, a name that is a file path is read as a .CAP file at once.
     void SetName(const QString& name, bool loadNow = false, bool reportErrors = false, int units = 1);
+    // Reads a .CAP file's elements; false (and the description empty) on any error, with the
+    // reason in *error.
+    bool LoadCapFile(const QString& path, QString* error = nullptr);
+    static bool ParseCapText(const QByteArray& text, std::vector<VXElement>* elements, QString* error);
     QString GetShapeName() const;
     const std::vector<CVXFormulaCustomParameter>& GetParams() const { return m_params; }
+    // Makes the description the formula shape with its default parameters, filling set.
+    bool Create(int formulaShape, CVXFormulaCustomParamSet& set, int units);
     int GetParamSet(CVXFormulaCustomParamSet& set, int units) const;
     // 1 accepted, 0 refused (nothing changed).
     int SetParamSet(const CVXFormulaCustomParamSet& set, int units);
