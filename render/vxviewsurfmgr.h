@@ -52,12 +52,21 @@ public:
     virtual int MemWorldToDeviceY(int y) const { return 0; }
     virtual int FlashAtWorldPoint(int x, int y, int r, bool filled);
 
-    int WorldToDeviceX(int x) const;
-    int WorldToDeviceY(int y) const;
+    // Called per drawn vertex: the integer-reduction path is inline, the others out of line.
+    int WorldToDeviceX(int x) const
+    {
+        return m_intReduction ? WrapAdd(QuarterRoundOf(int64_t(x) / ReductionDivisor()), m_middleX) : WorldToDeviceXSlow(x);
+    }
+    int WorldToDeviceY(int y) const
+    {
+        // The division comes before the negation.
+        return m_intReduction ? WrapAdd(QuarterRoundOf(-(int64_t(y) / ReductionDivisor())), m_yOrigin)
+                              : WorldToDeviceYSlow(y);
+    }
     int WorldLengthToDeviceX(int length) const;
     int WorldLengthToDeviceY(int length) const;
     // Quarter rounding of integer-reduction mode: (v / R) / 4, rounded half away from zero.
-    int QuarterRound(int v) const;
+    int QuarterRound(int v) const { return QuarterRoundOf(int64_t(v) / ReductionDivisor()); }
     bool ClipSegmentToDevice(CVXPoint* a, CVXPoint* b, const CVXPoint* worldA, const CVXPoint* worldB, int margin);
     bool ClipDevicePoint(CVXPoint* p, int outcode, int margin, double slope, bool vertical, bool horizontal) const;
     CVXRect* DeviceRectToWorld(CVXRect* out, const CVXRect* device) const;
@@ -182,6 +191,18 @@ public:
     void SetVisibleWorldRect(int left, int bottom, int right, int top);
 
 protected:
+    int ReductionDivisor() const { return m_reduction <= 0 ? 1 : m_reduction; }
+    // q / 4 rounded half away from zero.
+    static int32_t QuarterRoundOf(int64_t q)
+    {
+        int64_t result = q >> 2;
+        const int64_t low = q & 3;
+        if (q >= 0 ? low > 1 : low > 2)
+            ++result;
+        return int32_t(result);
+    }
+    int WorldToDeviceXSlow(int x) const;
+    int WorldToDeviceYSlow(int y) const;
     // The memory form.
     CVXViewSurfMgr(Gdi* dc, const CVXRect* world, int left, int top, int right, int bottom, bool memory);
     // The wide-ellipse variant for radii above 1000, in doubles.

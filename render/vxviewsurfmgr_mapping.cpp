@@ -60,22 +60,8 @@ void CVXViewSurfMgr::SetVisibleWorldRect(int left, int bottom, int right, int to
     m_visTopd = top;
 }
 
-int CVXViewSurfMgr::QuarterRound(int v) const
+int CVXViewSurfMgr::WorldToDeviceXSlow(int x) const
 {
-    const int r = m_reduction == 0 ? 1 : m_reduction;
-    // INT_MIN / -1 is the only overflowing division; R is positive here.
-    const int q = r == -1 ? -v : v / r;
-    int result = q >> 2;
-    const int low = q & 3;
-    if (q >= 0 ? low > 1 : low > 2)
-        ++result;
-    return result;
-}
-
-int CVXViewSurfMgr::WorldToDeviceX(int x) const
-{
-    if (m_intReduction)
-        return WrapAdd(QuarterRound(x), m_middleX);
     if (m_memoryMgr)
         return MemWorldToDeviceX(x);
     if (m_extraZoom) {
@@ -92,18 +78,8 @@ int CVXViewSurfMgr::WorldToDeviceX(int x) const
     return RoundToInt((double(x) - m_boardOriginXd) * m_xScale + m_devOffsetXd);
 }
 
-int CVXViewSurfMgr::WorldToDeviceY(int y) const
+int CVXViewSurfMgr::WorldToDeviceYSlow(int y) const
 {
-    if (m_intReduction) {
-        const int r = m_reduction == 0 ? 1 : m_reduction;
-        // The division comes before the negation.
-        const int64_t q = -(int64_t(y) / r);
-        int64_t result = q >> 2;
-        const int64_t low = q & 3;
-        if (q >= 0 ? low > 1 : low > 2)
-            ++result;
-        return WrapAdd(int32_t(result), m_yOrigin);
-    }
     if (m_memoryMgr)
         return MemWorldToDeviceY(y);
     if (m_extraZoom) {
