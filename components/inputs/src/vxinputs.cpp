@@ -157,7 +157,10 @@ CVXImportListNode::CVXImportListNode(CVXDataLayer* layer)
     m_bInclude = true;
     m_bImported = rec.importMark;
     m_bLayerFileConfident = true;
-    m_toolSizes = rec.toolListSlot >= 0;
+    // A table this import made carries the file's path; any other was assigned to it.
+    const CVXToolList* list = m_job->GetToolList(rec.toolListSlot);
+    m_createdList = list && !rec.path.isEmpty() && list->GetFileName() == rec.path;
+    m_toolSizes = m_createdList;
     m_strStatus = QStringLiteral("Imported");
     const int member = layer->GetPhysicalLayerMembership();
     m_destination = layer->IsHoleOrRoutLayer() ? IMPDEST_HOLES_ROUTS

@@ -344,6 +344,11 @@ TEST_F(ImportTest, UnloadAndReload)
     EXPECT_EQ(layer->GetName(), "my name");
     EXPECT_EQ(layer->GetLineColor(), 7);
     EXPECT_TRUE(m_job.GetNthDataLayer(1)->IsBlank());
+    // The table the first load made was replaced, not joined by a second one.
+    int tables = 0;
+    for (int k = 0; k < 128; ++k)
+        tables += !m_job.GetAperList(k)->IsEmpty();
+    EXPECT_EQ(tables, 1);
 
     // A reload of a file that no longer reads keeps the layer's objects.
     Write("top.gbr", "%FSLAX34Y34*%%MOMM*%D99*X0Y0D03*M02*");
@@ -359,9 +364,9 @@ TEST_F(ImportTest, UnloadAndReload)
     // Unload for good: the layer and the table it brought are emptied.
     CVXImportListNode last(m_job.GetNthDataLayer(0));
     const int table = layer->GetToolListNum();
-    last.m_nToolTableNum = table;
     ASSERT_TRUE(last.Unload(nullptr, 0));
     EXPECT_TRUE(layer->IsBlank());
+    EXPECT_TRUE(m_job.GetToolList(table)->IsEmpty());
     EXPECT_FALSE(last.Unload(nullptr, 0)); // nothing carries the context any more
 }
 
