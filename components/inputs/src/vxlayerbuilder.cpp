@@ -799,6 +799,10 @@ void VXLayerBuilder::OnAttribute(char kind, std::string_view name, std::span<con
         m_fileFunction.clear();
         for (std::string_view v : values)
             m_fileFunction.push_back(QString::fromLatin1(v.data(), int(v.size())));
+    } else if (kind == 'F' && name == ".FilePolarity") {
+        // The file's own statement of a negative image, as IPNEG says it in older files.
+        if (!values.empty() && values[0] == "Negative")
+            m_imageNegative = true;
     } else if (kind == 'O' && name == ".N") {
         const std::string n = values.empty() ? std::string() : std::string(values[0]);
         // Unconnected pads never become one net.

@@ -222,10 +222,38 @@ TEST_F(ImportTest, BlocksOfOnePolarityBecomeOneCustomPad)
     EXPECT_EQ(nested->GetConstCustomToolDescription(0)->GetElements().size(), 12u);
 }
 
+TEST_F(ImportTest, FileFunctionPlacesTheLayer)
+{
+    CVXImportListNode inner = Recognized(Write("l3.gbr", "%TF.FileFunction,Copper,L3,Inr*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(inner.ImportLyrTypeFile(IMPDEST_PHYSICAL_LAYERS, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPhysicalLayerMembership(), 3);
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(3)->GetType(), 2);
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(3)->GetSide(), 2);
+    CVXImportListNode mask = Recognized(Write("m.gbr", "%TF.FileFunction,Soldermask,Bot*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(mask.ImportLyrTypeFile(IMPDEST_PHYSICAL_LAYERS, 0), 1);
+    const int p = m_job.GetNthDataLayer(0)->GetPhysicalLayerMembership();
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(p)->GetType(), 3);
+    EXPECT_EQ(m_job.GetNthPhysicalLayer(p)->GetSide(), 1);
+    // A second bottom mask file joins the same physical layer.
+    CVXImportListNode mask2 = Recognized(Write("m2.gbr", "%TF.FileFunction,Soldermask,Bot*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(mask2.ImportLyrTypeFile(IMPDEST_PHYSICAL_LAYERS, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPhysicalLayerMembership(), p);
+    // A drill span from the file function.
+    CVXImportListNode drill = Recognized(Write("b.drl", "; #@! TF.FileFunction,Plated,1,4,PTH\nM48\nMETRIC,TZ\nT1C0.3\n%\nT1\nX1000Y1000\nM30\n"));
+    ASSERT_EQ(drill.ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1) << drill.GetImportErrorStr().toStdString();
+    const CVXDataLayer* d = m_job.GetNthDataLayer(0);
+    EXPECT_TRUE(d->IsExplicitlyOnNthPhysicalLayer(1));
+    EXPECT_TRUE(d->IsExplicitlyOnNthPhysicalLayer(4));
+    EXPECT_FALSE(d->IsExplicitlyOnNthPhysicalLayer(5));
+}
+
 TEST_F(ImportTest, NegativeImage)
 {
     CVXImportListNode a = Recognized(Write("neg.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*M02*"));
     ASSERT_EQ(a.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
+    CVXImportListNode x2 = Recognized(Write("negx2.gbr", "%TF.FilePolarity,Negative*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(x2.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
     EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
     CVXImportListNode b = Recognized(Write("neg2.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*%LPC*%X1D03*M02*"));
     ASSERT_EQ(b.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
