@@ -752,7 +752,7 @@ void VXLayerBuilder::OnObject(const VXObject& obj)
     if (obj.kind == VXObjKind::Flash) {
         auto b = m_blocks.find(obj.code);
         if (b != m_blocks.end()) {
-            const VXAperture block = b->second; // the map may grow while placing
+            const VXAperture& block = b->second; // placing never adds to the map
             // One polarity: one custom pad per block and transform. Mixed: the objects themselves,
             // so that clear ones clear whatever lies beneath.
             const int pol = BlockPolarity(block, 0);
