@@ -443,6 +443,188 @@ bool CVXApertureOrDrillTool::AdjustSize(double fx, double fy, int roundTo, int* 
     return true;
 }
 
+bool CVXApertureOrDrillTool::AdjustRadius(int by, int roundTo)
+{
+    const auto grow = [roundTo](int64_t v, int64_t delta, int64_t* out) {
+        int64_t n = v + delta;
+        if (roundTo > 0)
+            n = (n >= 0 ? (n + roundTo / 2) / roundTo : -((-n + roundTo / 2) / roundTo)) * roundTo;
+        if (n < 0 || n > kVXCoordLimit)
+            return false;
+        *out = n;
+        return true;
+    };
+    int64_t w = m_width, h = m_height;
+    const int64_t d = 2 * int64_t(by);
+    const bool twoDims = Is2ParamShape(m_shape);
+    if (m_shape == kShapeNull || m_shape == kShapeUnknown || IsCustomShape(m_shape))
+        return false;
+    if (!grow(m_width, d, &w))
+        return false;
+    if (m_shape == kShapeDonut || m_shape == kShapeSquareDonut) {
+        if (!grow(m_height, -d, &h) || h >= w)
+            return false;
+    } else if (twoDims && m_shape != kShapeTarget) {
+        if (!grow(m_height, d, &h))
+            return false;
+    } else if (m_shape == kShapeSquare) {
+        h = w;
+    }
+    m_width = int32_t(w);
+    m_height = int32_t(h);
+    NotifyChanged();
+    return true;
+}
+
+namespace {
+std::vector<VXElement> OutlineOf(int shape, double w, double h)
+{
+    // The shape's outline as one polygon about its centre.
+    std::vector<std::pair<double, double>> pts;
+    if (shape == kShapeRectangle || shape == kShapeSquare) {
+        pts = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    } else if (shape == kShapeOctagon) {
+        const double r = w / 2 / std::cos(PI / 8);
+        for (int k = 0; k < 8; ++k)
+            pts.emplace_back(r * std::cos(PI / 8 + k * PI / 4), r * std::sin(PI / 8 + k * PI / 4));
+    }
+    std::vector<VXElement> out;
+    if (shape == kShapeOblong) {
+        // Two straight sides and two half circles.
+        const bool wide = w >= h;
+        const double r = (wide ? h : w) / 2, l = (wide ? w : h) / 2 - r;
+        const auto pt = [wide](double a, double b) { return wide ? std::make_pair(a, b) : std::make_pair(-b, a); };
+        const std::pair<double, double> p[4] = {pt(-l, -r), pt(l, -r), pt(l, r), pt(-l, r)};
+        const std::pair<double, double> c[2] = {pt(l, 0), pt(-l, 0)};
+        for (int k = 0; k < 4; ++k) {
+            VXElement e;
+            e.lineType = 0;
+            e.x1 = RoundToInt(p[k].first);
+            e.y1 = RoundToInt(p[k].second);
+            e.x2 = RoundToInt(p[(k + 1) % 4].first);
+            e.y2 = RoundToInt(p[(k + 1) % 4].second);
+            e.kind = (k % 2 == 1) ? 7 : 3;
+            if (k % 2 == 1) {
+                e.xc = RoundToInt(c[k / 2].first);
+                e.yc = RoundToInt(c[k / 2].second);
+            }
+            out.push_back(e);
+        }
+    }
+    for (size_t k = 0; k < pts.size(); ++k) {
+        VXElement e;
+        e.kind = 3;
+        e.lineType = 0;
+        e.x1 = RoundToInt(pts[k].first);
+        e.y1 = RoundToInt(pts[k].second);
+        e.x2 = RoundToInt(pts[(k + 1) % pts.size()].first);
+        e.y2 = RoundToInt(pts[(k + 1) % pts.size()].second);
+        out.push_back(e);
+    }
+    if (!out.empty()) {
+        out.front().polygonMarks |= 1;
+        out.back().polygonMarks |= 4;
+    }
+    return out;
+}
+
+void TurnElements(std::vector<VXElement>& elements, double degrees)
+{
+    const double c = std::cos(degrees * PI / 180), s = std::sin(degrees * PI / 180);
+    const auto turn = [&](int32_t& x, int32_t& y) {
+        const double fx = x, fy = y;
+        x = RoundToInt(fx * c - fy * s);
+        y = RoundToInt(fx * s + fy * c);
+    };
+    for (VXElement& e : elements) {
+        turn(e.x1, e.y1);
+        turn(e.x2, e.y2);
+        turn(e.xc, e.yc);
+    }
+}
+} // namespace
+
+bool CVXApertureOrDrillTool::RotateDegrees(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return false;
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0)
+        d += 360;
+    if (d == 0 || IsCircularShape(m_shape))
+        return true;
+    const bool quarter = std::fmod(d, 90.0) == 0;
+    if (quarter && !IsCustomShape(m_shape)) {
+        if (int(d / 90) % 2 == 1 && (m_shape == kShapeRectangle || m_shape == kShapeOblong))
+            std::swap(m_width, m_height);
+        NotifyChanged();
+        return true;
+    }
+    std::vector<VXElement> elements;
+    if (IsCustomShape(m_shape)) {
+        const CVXCustomToolDescription* desc = GetConstCustomToolDescription(0);
+        if (!desc)
+            return false;
+        for (const VXElement& e : desc->GetElements()) {
+            if (e.kind == 4 && !quarter) {
+                // Taken apart so the turned rectangle stays exact.
+                const int32_t xs[4] = {e.x1, e.x2, e.x2, e.x1}, ys[4] = {e.y1, e.y1, e.y2, e.y2};
+                for (int k = 0; k < 4; ++k) {
+                    VXElement edge;
+                    edge.kind = 3;
+                    edge.lineType = 0;
+                    edge.negative = e.negative;
+                    edge.x1 = xs[k];
+                    edge.y1 = ys[k];
+                    edge.x2 = xs[(k + 1) % 4];
+                    edge.y2 = ys[(k + 1) % 4];
+                    edge.polygonMarks = (k == 0 ? 1u : 0u) | (k == 3 ? 4u : 0u);
+                    elements.push_back(edge);
+                }
+                continue;
+            }
+            elements.push_back(e);
+        }
+    } else if (m_shape == kShapeRectangle || m_shape == kShapeSquare || m_shape == kShapeOblong ||
+               m_shape == kShapeOctagon) {
+        elements = OutlineOf(m_shape, m_width, m_shape == kShapeSquare || m_shape == kShapeOctagon ? m_width : m_height);
+    } else {
+        return false;
+    }
+    TurnElements(elements, d);
+    CVXCustomToolDescription* desc = Description(0);
+    if (!desc)
+        return false;
+    if (!IsCustomShape(m_shape)) {
+        m_shape = kShapeCustom;
+        desc->SetFormulaShape(14);
+    }
+    desc->UpdateToolRef(this);
+    desc->SetElements(std::move(elements));
+    NotifyChanged();
+    return true;
+}
+
+QString CVXApertureOrDrillTool::GetStrText(int style) const
+{
+    QString s = GetStrShortText();
+    if (style >= 1)
+        s += QLatin1Char(' ') + GetStrShape();
+    if (style >= 2 && !IsCustomShape(m_shape) && m_shape != kShapeNull && m_shape != kShapeUnknown) {
+        const int u = m_list ? m_list->GetDisplayUnits() : kUnitsMillimetre;
+        const int digits = u == kUnitsInch ? 5 : (u == kUnitsMil ? 2 : 4);
+        const auto fmt = [&](int32_t v) { return QString::number(double(v) * UnitsPerNanometre[u], 'f', digits); };
+        s += QLatin1Char(' ') + fmt(m_width);
+        if (Is2ParamShape(m_shape))
+            s += QLatin1Char('x') + fmt(m_height);
+        if (style >= 3) {
+            static const char* const abbrev[] = {"in", "mm", "mil"};
+            s += QLatin1Char(' ') + QLatin1String(abbrev[u]);
+        }
+    }
+    return s;
+}
+
 bool CVXApertureOrDrillTool::IsCircular() const { return IsCircularShape(m_shape); }
 
 CVXRect CVXApertureOrDrillTool::GetBoundRect() const

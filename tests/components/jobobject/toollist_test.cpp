@@ -252,3 +252,94 @@ TEST(ToolListFile, RoundTripConversionAndDamage)
     EXPECT_THROW(load(target, damaged, false), CVXArchiveException);
     EXPECT_EQ(target.GetTool(0)->GetWidth(), 7); // all or nothing
 }
+
+TEST(Tool, AdjustRadiusAndRotateTable)
+{
+    struct Case {
+        const char* name;
+        int shape;
+        int32_t w, h;
+        int by, roundTo;
+        double degrees; // applied after the radius change
+        bool ok;
+        int shapeAfter;
+        int32_t wAfter, hAfter;
+    };
+    const std::vector<Case> cases = {
+        {"round grows", kShapeRound, 1000, 0, 50, 0, 0, true, kShapeRound, 1100, 0},
+        {"rounded to the grid", kShapeRound, 1000, 0, 23, 100, 0, true, kShapeRound, 1000, 0},
+        {"too small", kShapeRound, 1000, 0, -600, 0, 0, false, kShapeRound, 1000, 0},
+        {"donut hole shrinks", kShapeDonut, 1000, 600, 100, 0, 0, true, kShapeDonut, 1200, 400},
+        {"rectangle quarter turn", kShapeRectangle, 1000, 400, 0, 0, 90, true, kShapeRectangle, 400, 1000},
+        {"square keeps its size", kShapeSquare, 1000, 1000, 0, 0, 270, true, kShapeSquare, 1000, 1000},
+        {"rectangle at 30 degrees", kShapeRectangle, 1000, 400, 0, 0, 30, true, kShapeCustom, 1000, 400},
+        {"round at any angle", kShapeRound, 1000, 0, 0, 0, 33, true, kShapeRound, 1000, 0},
+        {"target cannot turn freely", kShapeTarget, 1000, 100, 0, 0, 10, false, kShapeTarget, 1000, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXAperList list;
+        CVXAperture* a = list.AppendNewTool();
+        a->ReInit(c.shape, c.w, c.h, 10);
+        bool ok = a->AdjustRadius(c.by, c.roundTo);
+        if (c.degrees != 0)
+            ok = a->RotateDegrees(c.degrees) && ok;
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(a->GetShape(), c.shapeAfter);
+        EXPECT_EQ(a->GetWidth(), c.wAfter);
+        EXPECT_EQ(a->GetHeight(), c.hAfter);
+    }
+    // The turned rectangle's outline reaches as far as its corners do.
+    CVXAperList list;
+    CVXAperture* a = list.AppendNewTool();
+    a->ReInit(kShapeRectangle, 2000, 2000, 10);
+    ASSERT_TRUE(a->RotateDegrees(45));
+    const CVXRect b = a->GetBoundRect();
+    EXPECT_NEAR(b.right, 1414, 2);
+    EXPECT_EQ(a->GetStrText(0), "D10");
+    EXPECT_EQ(a->GetStrText(1), "D10 Custom");
+    CVXAperture* r = list.AppendNewTool();
+    r->ReInit(kShapeRectangle, 1'000'000, 500'000, 11);
+    EXPECT_EQ(r->GetStrText(3), "D11 Rectangle 1.0000x0.5000 mm");
+}
+
+#include "vxdb/vxcomponent.h"
+
+TEST(FileNames, HelpersTable)
+{
+    EXPECT_EQ(VXChangeFNameExt("/a/b.gbr", "vwk"), "/a/b.vwk");
+    EXPECT_EQ(VXChangeFNameExt("/a.d/b", ".vwk"), "/a.d/b.vwk");
+    EXPECT_EQ(VXChangeFNameExt("/a/.hidden", "x"), "/a/.hidden.x");
+    EXPECT_EQ(VXGetFNameFromPath("/a/b.c"), "b.c");
+    EXPECT_EQ(VXStripFNameExt("b.tar.gz"), "b.tar");
+    EXPECT_TRUE(HasTrailingSlash("/a/"));
+    EXPECT_EQ(prependDirPath("/abs"), "/abs");
+    EXPECT_TRUE(prependDirPath("rel").endsWith("/rel"));
+    appinfo_struct info;
+    JobObject_component_init(&info, 12);
+    EXPECT_EQ(info.name, "Job Data Model");
+    EXPECT_EQ(info.build, 2000092217);
+}
+
+TEST(Job, UnitsAndOptionsTable)
+{
+    CVXJob job;
+    int err = 0;
+    EXPECT_EQ(job.UserPositiveScalarToNM(1.5, 1, &err), 1'500'000);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(job.UserPositiveScalarToNM(-1, 1, &err), 0);
+    EXPECT_EQ(err, 1);
+    err = 0;
+    EXPECT_EQ(job.UserPositiveScalarToNM(1e9, 0, &err), kVXCoordLimit);
+    EXPECT_EQ(err, 1);
+    EXPECT_DOUBLE_EQ(job.NMperSecToImperialOrMetricPerMin(1'000'000'000 / 60, 1), 0.99999996);
+    EXPECT_EQ(job.ImperialOrMetricPerMinToNMperSec(60, 0, &err), 25'400'000);
+    EXPECT_EQ(job.GridValRounder(1'905'000), 2'540'000);
+    EXPECT_FALSE(job.SetDisplayUnits(3));
+    int v = 0;
+    EXPECT_FALSE(job.SetOption(5, -1));
+    EXPECT_TRUE(job.SetOption(5, 0)); // zero leaves the value
+    EXPECT_TRUE(job.GetOption(5, &v));
+    EXPECT_EQ(v, 254'000);
+    EXPECT_FALSE(job.GetOption(7, &v));
+}

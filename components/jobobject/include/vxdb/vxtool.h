@@ -248,6 +248,16 @@ public:
     // Scales the size (circular shapes scale both dimensions by fx); roundTo > 0 rounds to
     // multiples of it. False (nothing changed) when a result is out of range.
     bool AdjustSize(double fx, double fy, int roundTo = 0, int* err = nullptr);
+    // Grows (or shrinks) the copper by `by` nm all round: sizes change by twice that (a donut's
+    // hole shrinks); roundTo > 0 rounds to multiples of it. False (nothing changed) when a
+    // result would be negative or out of range.
+    bool AdjustRadius(int by, int roundTo = 0);
+    // Turns the tool. Quarter turns swap the size of shapes they change; other angles turn a
+    // rectangle, square, oblong or octagon into a custom shape carrying the rotation, and turn
+    // a custom shape's elements. False when the shape cannot carry that angle.
+    bool RotateDegrees(double degrees);
+    // 0 the short text; 1 with the shape; 2 with the dimensions; 3 with the units.
+    QString GetStrText(int style = 0) const override;
 
     virtual int GetCustomDescriptionCount() const = 0;
     CVXCustomToolDescription* GetCustomToolDescription(int i = 0);
