@@ -1,0 +1,174 @@
+#include "vx/doctemplate.h"
+
+#include "vx/docmanager.h"
+#include "vx/document.h"
+#include "vx/mdichildwnd.h"
+#include "vx/messagebox.h"
+#include "vx/resources.h"
+#include "vx/view.h"
+#include "vx/waitcursor.h"
+
+#include <QMdiArea>
+
+namespace vx {
+
+DocTemplate::DocTemplate(int resourceId, DocumentFactory documentFactory, FrameFactory frameFactory,
+                         ViewFactory viewFactory, QString defaultDocString)
+    : m_resourceId(resourceId), m_documentFactory(std::move(documentFactory)), m_frameFactory(std::move(frameFactory)),
+      m_viewFactory(std::move(viewFactory))
+{
+    const std::optional<QString> text = Resources().String(uint32_t(resourceId));
+    m_docString = text && !text->isEmpty() ? *text : defaultDocString;
+}
+
+DocTemplate::~DocTemplate()
+{
+    // Frames still open go now, without closing their documents a second time.
+    for (auto& doc : m_documents) {
+        doc->SetAutoDelete(false);
+        for (DocFrame* frame : doc->Frames()) {
+            if (frame->GetActiveView())
+                frame->GetActiveView()->DetachDocument();
+            delete frame;
+        }
+        for (View* view : doc->Views())
+            view->DetachDocument();
+    }
+    m_documents.clear();
+}
+
+QString DocTemplate::GetDocString(int index) const
+{
+    const QStringList parts = m_docString.split(QLatin1Char('\n'));
+    return parts.value(index);
+}
+
+Document* DocTemplate::CreateNewDocument()
+{
+    std::unique_ptr<Document> doc = m_documentFactory ? m_documentFactory() : nullptr;
+    if (!doc)
+        return nullptr;
+    Document* raw = doc.get();
+    AddDocument(std::move(doc));
+    return raw;
+}
+
+void DocTemplate::AddDocument(std::unique_ptr<Document> document)
+{
+    document->SetDocTemplate(this);
+    m_documents.push_back(std::move(document));
+}
+
+std::unique_ptr<Document> DocTemplate::RemoveDocument(Document* document)
+{
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        if (it->get() == document) {
+            std::unique_ptr<Document> doc = std::move(*it);
+            m_documents.erase(it);
+            return doc;
+        }
+    }
+    return nullptr;
+}
+
+DocFrame* DocTemplate::CreateNewFrame(Document* document, DocFrame*)
+{
+    DocFrame* frame = m_frameFactory ? m_frameFactory() : new DocFrame;
+    if (!frame)
+        return nullptr;
+    View* view = m_viewFactory ? m_viewFactory() : nullptr;
+    if (!view) {
+        delete frame;
+        return nullptr;
+    }
+    frame->SetView(view);
+    if (document)
+        view->AttachDocument(document);
+    if (m_mdiArea)
+        m_mdiArea->addSubWindow(frame);
+    frame->hide();
+    frame->OnUpdateFrameTitle();
+    return frame;
+}
+
+void DocTemplate::InitialUpdateFrame(DocFrame* frame, Document* document, bool visible)
+{
+    if (View* view = frame->GetActiveView())
+        view->OnInitialUpdate();
+    if (visible) {
+        frame->show();
+        if (m_mdiArea)
+            m_mdiArea->setActiveSubWindow(frame);
+    }
+    if (document)
+        document->UpdateFrameCounts();
+}
+
+void DocTemplate::SetDefaultTitle(Document* document)
+{
+    document->SetTitle(GetDocString(docName) + QString::number(m_nUntitledCount + 1));
+}
+
+Document* DocTemplate::OpenDocumentFile(const QString& path, bool visible)
+{
+    Document* doc = CreateNewDocument();
+    if (!doc) {
+        MessageBox(DocText::FailedToCreate(), MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    const bool autoDelete = doc->IsAutoDelete();
+    doc->SetAutoDelete(false);
+    DocFrame* frame = CreateNewFrame(doc, nullptr);
+    doc->SetAutoDelete(autoDelete);
+    if (!frame) {
+        MessageBox(DocText::FailedToCreate(), MB_ICONEXCLAMATION);
+        RemoveDocument(doc);
+        return nullptr;
+    }
+    if (path.isEmpty()) {
+        SetDefaultTitle(doc);
+        if (!visible)
+            doc->SetEmbedded(true);
+        if (!doc->OnNewDocument()) {
+            doc->OnCloseDocument(); // the frame goes with it
+            return nullptr;
+        }
+        ++m_nUntitledCount;
+    } else {
+        bool opened;
+        {
+            WaitCursor wait;
+            opened = doc->OnOpenDocument(path);
+        }
+        if (!opened) {
+            doc->OnCloseDocument();
+            return nullptr;
+        }
+        doc->SetPathName(path);
+    }
+    InitialUpdateFrame(frame, doc, visible);
+    return doc;
+}
+
+bool DocTemplate::SaveAllModified()
+{
+    std::vector<Document*> docs;
+    for (auto& d : m_documents)
+        docs.push_back(d.get());
+    for (Document* doc : docs) {
+        if (!doc->SaveModified())
+            return false;
+    }
+    return true;
+}
+
+void DocTemplate::CloseAllDocuments(bool)
+{
+    std::vector<Document*> docs;
+    for (auto& d : m_documents)
+        docs.push_back(d.get());
+    for (Document* doc : docs)
+        doc->OnCloseDocument();
+}
+
+} // namespace vx
