@@ -512,3 +512,17 @@ CVXCustomToolIterator CVXPointRef::GetCustomToolIterator(int throughPlacement) c
     return CVXCustomToolIterator(desc, {o.x0, o.y}, o.GetOrientFlags(), o.GetRotationMilliDegrees(),
                                  throughPlacement ? m_placement : nullptr);
 }
+
+CVXRect CVXLineRef::GetCenterlineExtents() const
+{
+    if (!HasCurrent())
+        return CVXRect::Empty();
+    CVXLineObj head = Current();
+    if (head.IsTestPoint())
+        return CVXTestpointObj(head).GetCenterlineExtents();
+    if (const CVXLineObj* c = GetContinuation()) {
+        CVXLineObj cont = *c;
+        return CVXArcObj(head, cont).GetCenterlineExtents();
+    }
+    return head.GetCenterlineExtents();
+}

@@ -605,6 +605,68 @@ int CVXJob::InsertEmptyPhysicalLayerAboveNthPhysicalLayer(int n)
     return 1;
 }
 
+int CVXJob::MoveListedPhysicalLayersAboveNthPhysicalLayer(std::vector<int>& list, int pos)
+{
+    m_undo.Clear();
+    for (int v : list)
+        if (v < 1 || v >= kVXPhysicalLayerSlots || std::count(list.begin(), list.end(), v) > 1)
+            return 0;
+    if (pos < 1 || pos > kVXPhysicalLayerSlots)
+        return 0;
+    const auto listed = [&](int i) { return std::find(list.begin(), list.end(), i) != list.end(); };
+    std::vector<int> order; // order[k] = old slot that ends at slot k + 1
+    for (int i = 1; i < kVXPhysicalLayerSlots; ++i)
+        if (!listed(i))
+            order.push_back(i);
+    int insertAt = 0;
+    for (int i = 1; i < pos && i < kVXPhysicalLayerSlots; ++i)
+        if (!listed(i))
+            ++insertAt;
+    order.insert(order.begin() + insertAt, list.begin(), list.end());
+    std::vector<int> newSlot(kVXPhysicalLayerSlots, 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        newSlot[size_t(order[k])] = int(k) + 1;
+    CVXJob scratch;
+    for (int k = 1; k < kVXPhysicalLayerSlots; ++k)
+        scratch.m_physLayers[size_t(k)]->SwapContents(*m_physLayers[size_t(order[size_t(k - 1)])]);
+    for (int k = 1; k < kVXPhysicalLayerSlots; ++k)
+        m_physLayers[size_t(k)]->SwapContents(*scratch.m_physLayers[size_t(k)]);
+    for (auto& d : m_dataLayers) {
+        std::bitset<128> m;
+        m.set(0, d->m_membership.test(0));
+        for (int b = 1; b < kVXPhysicalLayerSlots; ++b)
+            if (d->m_membership.test(size_t(b)))
+                m.set(size_t(newSlot[size_t(b)]));
+        d->m_membership = m;
+    }
+    for (size_t j = 0; j < list.size(); ++j)
+        list[j] = insertAt + 1 + int(j);
+    UpdateLastUsed();
+    return 1;
+}
+
+int CVXJob::CopyListedPhysicalLayersAboveNthPhysicalLayer(std::vector<int>& list, int pos)
+{
+    std::vector<int> placed;
+    for (int src : list) {
+        if (src < 1 || src >= kVXPhysicalLayerSlots || !m_physLayers[127]->IsPlaceholder()) {
+            list = placed;
+            return 0;
+        }
+        const int at = std::clamp(pos + int(placed.size()), 1, 127);
+        const int srcNow = src >= at ? src + 1 : src;
+        InsertEmptyPhysicalLayerAboveNthPhysicalLayer(at);
+        for (int& p : placed)
+            if (p >= at)
+                ++p;
+        m_physLayers[size_t(at)]->CopySettings(*m_physLayers[size_t(srcNow)]);
+        placed.push_back(at);
+    }
+    list = placed;
+    UpdateLastUsed();
+    return 1;
+}
+
 int CVXJob::DeleteNthPhysicalLayer(int n)
 {
     // Layer moves renumber slots the journal refers to.

@@ -1237,3 +1237,12 @@ CVXRect CVXDataLayer::ObjectExtents(int kind, int32_t c, int32_t s) const
     }
     return ext;
 }
+
+void CVXDataLayer::SetHasNewLineExtents(unsigned editCode)
+{
+    m_changedLines |= editCode == 0 ? kVXEditCodeMask : editCode;
+    for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c)
+        m_lines.MarkDirty(c);
+    m_modified = true;
+    ++m_changeCount;
+}

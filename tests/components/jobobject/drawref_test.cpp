@@ -245,3 +245,39 @@ TEST(DrawRef, ArcGeometry)
     EXPECT_EQ(f.layer->GetExtents(), CVXRect(-50, -50, 1050, 1050));
     EXPECT_FALSE(ref.Next()); // the continuation slot is no object
 }
+
+TEST(DrawRef, RecordHelpers)
+{
+    Fixture f;
+    CVXLineObj arc[2];
+    CVXLineObj::MakeArc(1000, 0, -1000, 0, 0, 0, false, 0, arc);
+    f.layer->AppendArc(arc);
+    CVXLineRef ref(f.layer);
+    ASSERT_TRUE(ref.Next());
+    EXPECT_EQ(ref.GetCenterlineExtents(), CVXRect(-1000, 0, 1000, 1000));
+    CVXArcObj a = ref.GetArcObj();
+    ASSERT_TRUE(a.SetCenter(0, 100, 2540, 1));
+    f.layer->NoteRecordChanged(1, ref.GetCurrentChunk(), ref.GetEditCode());
+    // The end moved onto the new circle, the radius followed the start.
+    EXPECT_EQ(ref.GetRadius(), 1005u);
+    EXPECT_NEAR(std::hypot(ref.GetXEnd() - 0.0, ref.GetYEnd() - 100.0), 1005, 1);
+    EXPECT_FALSE(a.SetCenter(kVXCoordLimit, kVXCoordLimit, 2540, 1)); // radius too large
+    EXPECT_EQ(ref.GetXCenter(), 0);
+
+    CVXJob job;
+    CVXBOM* bom = job.GetBOM();
+    CVXComponent* c = bom->AppendNewTool();
+    c->partNumber = "LM358";
+    CVXDataLayer* parts = job.GetNthDataLayer(0);
+    parts->SetToolListNum(kVXBOMSlot);
+    CVXPointObj part = CVXPointObj::Make(0, 0, 0);
+    part.SetIsPart(true);
+    part.partText = parts->AddPartText("U7");
+    parts->AppendPoint(part);
+    CVXPointRef pref(parts);
+    ASSERT_TRUE(pref.Next());
+    EXPECT_EQ(pref.GetPartObj().GetRefDeg(parts), "U7");
+    EXPECT_EQ(pref.GetPartObj().GetPartID(parts), "LM358");
+    EXPECT_TRUE(pref.GetIsPart());
+    EXPECT_EQ(pref.GetStrProperties(), "Part U7 at (0.0000, 0.0000)");
+}

@@ -148,3 +148,31 @@ TEST(Job, LastUsedIndicesStayTight)
     EXPECT_EQ(job.GetLastUsedDataLayer(), -1);
     EXPECT_EQ(job.GetLastUsedPhysicalLayer(), 0);
 }
+
+TEST(Job, PhysicalLayerMovesAndCopiesRenumberMemberships)
+{
+    CVXJob job;
+    for (int i = 1; i <= 4; ++i)
+        job.GetNthPhysicalLayer(i)->SetName(QStringLiteral("P%1").arg(i));
+    CVXDataLayer* d = job.GetNthDataLayer(0);
+    d->SetIsOnNthPhysicalLayer(4, true);
+    CVXDataLayer* drill = job.GetNthDataLayer(1);
+    drill->SetDrillRackNum(0);
+    drill->SetIsOnNthPhysicalLayer(0, true);
+    std::vector<int> list = {4};
+    ASSERT_TRUE(job.MoveListedPhysicalLayersAboveNthPhysicalLayer(list, 1));
+    EXPECT_EQ(list, std::vector<int>{1});
+    EXPECT_EQ(job.GetNthPhysicalLayer(1)->GetName(), "P4");
+    EXPECT_EQ(job.GetNthPhysicalLayer(2)->GetName(), "P1");
+    EXPECT_TRUE(d->IsExplicitlyOnNthPhysicalLayer(1));
+    EXPECT_EQ(drill->GetPhysicalLayerMembership(), 0); // through stays through
+    EXPECT_EQ(job.GetNthPhysicalLayer(0)->GetName(), "Through");
+
+    list = {1};
+    ASSERT_TRUE(job.CopyListedPhysicalLayersAboveNthPhysicalLayer(list, 5));
+    EXPECT_EQ(list, std::vector<int>{5});
+    EXPECT_EQ(job.GetNthPhysicalLayer(5)->GetName(), "P4");
+    EXPECT_TRUE(d->IsExplicitlyOnNthPhysicalLayer(1));
+    EXPECT_FALSE(d->IsExplicitlyOnNthPhysicalLayer(5)); // a copy takes no data layers
+    EXPECT_EQ(job.GetLastUsedPhysicalLayer(), 5);
+}

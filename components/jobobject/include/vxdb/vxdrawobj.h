@@ -3,6 +3,8 @@
 // laid out so that the marker word at offset 8 tells purged slots and arc continuation slots
 // from objects without reading anything else.
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,6 +128,8 @@ struct CVXLineObj : CVXDrawObj {
 
     int32_t GetXStart() const { return x0; }
     int32_t GetYStart() const { return IsArcOrTestPoint() ? x1 : y0; }
+    // A straight segment's centre-line extents.
+    CVXRect GetCenterlineExtents() const;
     // Plain segments only; arcs keep their end in the continuation slot.
     int32_t GetSegmentXEnd() const { return x1; }
     int32_t GetSegmentYEnd() const { return y1; }
@@ -137,6 +141,62 @@ struct CVXLineObj : CVXDrawObj {
     int32_t ContXCenter() const { return x1; }
     int32_t ContYCenter() const { return y1; }
 };
+
+class CVXDataLayer;
+
+// Record helpers: views of the current object's records, valid while the layer is not changed.
+// They write records only; the caller tells the layer (NoteRecordChanged).
+class CVXPartObj {
+public:
+    explicit CVXPartObj(const CVXPointObj& record) : m_o(record) {}
+    QString GetRefDeg(const CVXDataLayer* layer) const;
+    // The part number of the part's component.
+    QString GetPartID(const CVXDataLayer* layer) const;
+    int GetNetCode() const { return m_o.GetNetCode(); }
+    int GetFiducial() const { return m_o.GetFiducial(); }
+
+private:
+    const CVXPointObj& m_o;
+};
+
+class CVXTestpointObj {
+public:
+    explicit CVXTestpointObj(CVXLineObj& head) : m_h(head) {}
+    CVXRect GetCenterlineExtents() const { return {m_h.x0, m_h.x1, m_h.x0, m_h.x1}; }
+    void SetXStart(int32_t x) { m_h.x0 = x; }
+    void SetYStart(int32_t y) { m_h.x1 = y; }
+
+protected:
+    CVXLineObj& m_h;
+};
+
+class CVXArcOrTestpointObj : public CVXTestpointObj {
+public:
+    CVXArcOrTestpointObj(CVXLineObj& head, CVXLineObj* continuation) : CVXTestpointObj(head), m_c(continuation) {}
+    // The radius from the start and the centre (arcs only).
+    void UpdateRadius();
+
+protected:
+    CVXLineObj* m_c;
+};
+
+class CVXArcObj : public CVXArcOrTestpointObj {
+public:
+    CVXArcObj(CVXLineObj& head, CVXLineObj& continuation) : CVXArcOrTestpointObj(head, &continuation) {}
+    // Start, end and the axis extremes inside the sweep.
+    CVXRect GetCenterlineExtents() const;
+    // A new centre; the radius follows the start point, and the end point is moved onto the
+    // circle when it lies farther than tolerance from it. False for a radius beyond the
+    // coordinate limit (nothing changed).
+    bool SetCenter(int32_t x, int32_t y, int tolerance = 2540, int = 1);
+};
+
+inline CVXRect VXLineCenterlineExtents(const CVXLineObj& o)
+{
+    CVXRect r(o.x0, o.y0, o.x1, o.y1);
+    r.Normalize();
+    return r;
+}
 
 static_assert(sizeof(CVXPointObj) == 24 && sizeof(CVXLineObj) == 24);
 // The records derive from the common fields; offsetof on them is well defined on every compiler we

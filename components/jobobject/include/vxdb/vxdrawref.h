@@ -541,6 +541,14 @@ public:
     // The record of the current object and, for an arc, its continuation slot.
     const CVXLineObj& GetRecord() const { return Current(); }
     const CVXLineObj* GetContinuation() const;
+    // Record helpers of the current object (valid until the layer changes); the caller notifies.
+    // Only meaningful on an arc (IsArc()); on any other object both parts are its one record.
+    CVXArcObj GetArcObj()
+    {
+        return CVXArcObj(Current(), IsArc() ? (*List().GetChunk(m_chunk))[m_slot + 1] : Current());
+    }
+    CVXTestpointObj GetTestpointObj() { return CVXTestpointObj(Current()); }
+    CVXRect GetCenterlineExtents() const;
 
 protected:
     CVXRect ObjectBox() const override;
@@ -578,6 +586,7 @@ public:
     CVXCustomToolIterator GetCustomToolIterator(int throughPlacement = 1) const;
     static QString GetStrNetPointType(bool covered, bool testPoint, int role);
     const CVXPointObj& GetRecord() const { return Current(); }
+    CVXPartObj GetPartObj() const { return CVXPartObj(Current()); }
 
 protected:
     CVXRect ObjectBox() const override;

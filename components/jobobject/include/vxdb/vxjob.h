@@ -194,6 +194,10 @@ public:
     int MoveListedDataLayersAboveNthDataLayer(std::vector<int>& list, int pos);
     int CopyListedDataLayersAboveNthDataLayer(std::vector<int>& list, int pos);
     int InsertEmptyPhysicalLayerAboveNthPhysicalLayer(int n);
+    // Physical layers 1-127 (the through position never moves); memberships follow.
+    int MoveListedPhysicalLayersAboveNthPhysicalLayer(std::vector<int>& list, int pos);
+    // Copies of the records only (no data layers).
+    int CopyListedPhysicalLayersAboveNthPhysicalLayer(std::vector<int>& list, int pos);
     int DeleteNthPhysicalLayer(int n);
     int DeleteListedPhysicalLayers(std::vector<int>& list);
     void SetEditableLayersViewOnly();

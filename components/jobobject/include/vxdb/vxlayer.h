@@ -262,6 +262,8 @@ public:
     virtual void OnObjectChanged(CVXDrawRef& ref);
     // Record write bookkeeping (kind 0 points, 1 lines).
     void NoteRecordChanged(int kind, int32_t chunk, unsigned oldEditCode);
+    // Line extents are stale for objects of this edit code (all when 0).
+    void SetHasNewLineExtents(unsigned editCode);
     void ChangeVersion(bool changed = true) override;
 
     // op 0 set, 1 toggle, 2 clear; kind 0 both, 1 points, 2 lines.

@@ -245,6 +245,10 @@ public:
     static bool IsCustomShape(int shape) { return shape == kShapeCustom || shape == kShapeCustomPart; }
     static bool IsUnaffectedByR90(int shape);
     bool MergeEqual(const CVXTool& earlier) const override;
+    // The tool's own predicates on its shape.
+    bool ShapeIsCircular() const { return IsCircularShape(m_shape); }
+    bool ShapeIsRectangular() const { return IsRectangularShape(m_shape); }
+    bool ShapeIsUnaffectedByR90() const { return IsUnaffectedByR90(m_shape); }
     // Scales the size (circular shapes scale both dimensions by fx); roundTo > 0 rounds to
     // multiples of it. False (nothing changed) when a result is out of range.
     bool AdjustSize(double fx, double fy, int roundTo = 0, int* err = nullptr);
