@@ -708,7 +708,7 @@ int CVXJob::ParseLayerList(const CVXLayerGroup& group, uint8_t mask[256])
     std::fill(mask, mask + 256, uint8_t(0));
     CVXLayerSet set;
     QString err;
-    CVXLayerGroupParser parser(this, group, group.GetFlags() | 4);
+    CVXLayerGroupParser parser(this, group, group.GetFlags());
     if (!parser.Evaluate(set, (group.GetFlags() & 2) ? &err : nullptr))
         return -1;
     for (int i = 0; i < set.GetCount(); ++i)

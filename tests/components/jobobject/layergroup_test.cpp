@@ -120,7 +120,8 @@ TEST(LayerGroup, FabricatedTextReadsBackToTheSameSet)
     p1.Add(7);
     EXPECT_EQ(CVXReverseLayerGroupParser::FabricateText(&job, p1), "P1, L8");
     uint8_t mask[256];
-    EXPECT_EQ(job.ParseLayerList(CVXLayerGroup("*"), mask), 5);
+    EXPECT_EQ(job.ParseLayerList(CVXLayerGroup("*"), mask), 256);
+    EXPECT_EQ(job.ParseLayerList(CVXLayerGroup("*", 2, 4), mask), 5); // used layers only
     EXPECT_EQ(mask[5], 1);
     EXPECT_EQ(mask[4], 0);
 }
