@@ -325,6 +325,13 @@ void CVXViewSurface::SelectThinPen()
     SelectPenOrBrush(1, m_penStyle, 0, m_penIndex);
 }
 
+void CVXViewSurface::SelectPenWidth(int width)
+{
+    m_selectedPenIndex = m_penIndex;
+    m_penWidth = width;
+    SelectPenOrBrush(1, m_penStyle, width, m_penIndex);
+}
+
 void CVXViewSurface::GdiLine(const CVXPoint& a, const CVXPoint& b)
 {
     if (!m_boxFrozen) {

@@ -71,6 +71,8 @@ public:
     // Mix Colors, copy otherwise; brings a styled pen back to solid.
     void PrepareSolidDraw();
     void SelectThinPen();
+    // Makes the pen colour the selected one with a pen of the surface's style and this width.
+    void SelectPenWidth(int width);
     void GdiLine(const CVXPoint& a, const CVXPoint& b);
     void GdiArc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
     void DrawDisc(int x, int y, int r);

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,54 @@ public:
     // 0 elsewhere). Pen and fill both take it.
     void SetDrawColor(int code);
 
+    // ---- arcs ----
+    // An arc about the world centre from the start offset to the end offset (equal offsets: a full
+    // circle), of world width W. 0 when it lies wholly outside the visible world area.
+    int DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid, bool xorMode);
+
+    // ---- shapes (world coordinates; the last argument is the filled flag) ----
+    int FlashRound(int x, int y, int r, bool filled);
+    int FlashOctagon(int x, int y, int r, bool filled);
+    int FlashOblong(int x, int y, int hw, int hh, bool filled);
+    int FlashSquareDonut(int x, int y, int a, int w, bool filled);
+    int FlashCrosshairRings(int x, int y, int r, int w, bool filled);
+    int DrawRectTrace(const CVXPoint& a, const CVXPoint& b, int hw, int hh, bool filled);
+    void DrawDirectionMarks(const CVXPoint& a, const CVXPoint& b, int width);
+    int DrawWorldRect(int l, int t, int r, int b, bool filled);
+    int FillWorldRect(const CVXPoint& a, const CVXPoint& b);
+    void FillDeviceRect(const CVXRect& device);
+    static int SquareDonutCornerInset(int a, int w);
+    // The custom-aperture colour: the index of a pad's positive elements, or 0x200 (background).
+    int m_customApertureColor = 0x10F;
+
+    // ---- polygons (world coordinates) ----
+    void BeginPolygon(const CVXPoint& p, bool continuePolygon);
+    int AddPolygonPoint(const CVXPoint& p);
+    void AddArcToContour(const CVXPoint& end, int cx, int cy, bool clockwise);
+    void EndContour();
+    // mode 1 fills (even-odd), mode 0 draws the contours as thin outlines; factor > 0 fills every
+    // (factor + 1)-th device row and drops polygons of at most 2 pixels.
+    void FillPolygon(int mode, int factor);
+    // The scan fill of the collected polygon, by active-edge table (the default) or by testing every
+    // edge on every row; both give the same pixels.
+    bool m_polyEdgeTable = true;
+
+    // A polygon contour in world coordinates with its bounding box (of the whole polygon for the
+    // first contour).
+    struct CVXViewPolyInfo {
+        std::vector<CVXPoint> points;
+        int count = 0;
+        int minX = kVXIntMax, minY = kVXIntMax, maxX = kVXIntMin, maxY = kVXIntMin;
+        void Empty() { count = 0; minX = minY = kVXIntMax; maxX = maxY = kVXIntMin; }
+        void Grow(const CVXPoint& p)
+        {
+            minX = std::min(minX, p.x), minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+        }
+    };
+    int PolygonContourCount() const { return m_contoursInUse; }
+    const CVXViewPolyInfo* PolygonContour(int i) const { return i >= 0 && i < m_contoursInUse ? m_contours[size_t(i)].get() : nullptr; }
+
     // ---- access ----
     CVXViewSurface* PrimarySurface() const { return m_primary; }
     CVXViewSurface* BackSurface() const { return m_back; }
@@ -227,6 +276,31 @@ protected:
     CVXViewSurface* m_primary = nullptr;
     CVXViewSurface* m_back = nullptr;
     CVXViewSurface* m_current = nullptr;
+    // Polygon accumulator.
+    void NextContour();
+    void OutlinePolygon();
+    void ScanFillPolygon(int factor);
+    void MarkContour(const CVXViewPolyInfo& c, bool device);
+    void ScanRowsNaive(int y2First, int y2Last, int factor);
+    void ScanRowsEdgeTable(int y2First, int y2Last, int factor);
+    void FillSpan(int left, int right, int y);
+    void ArcOutlineEdge(int cx, int cy, int r, const CVXPoint& s, const CVXPoint& e, bool full, bool big);
+    bool DeviceArcIsBig(int cx, int cy, int r) const;
+    std::vector<std::unique_ptr<CVXViewPolyInfo>> m_contours;
+    int m_contoursInUse = 0;
+    int m_currentContour = -1;
+    std::vector<int> m_crossings;
+    struct ScanEdge {
+        int y2min, y2max; // doubled device rows, ya < yb after ordering
+        int xa, ya, xb, yb; // as stored (direction kept for the t formula)
+    };
+    std::vector<ScanEdge> m_scanEdges;
+    std::vector<int> m_scanOrder;
+    std::vector<int> m_active;
+    // Pen-width cache of the pen arcs: the last world width and its device pen width.
+    int m_penCacheWorld = -1, m_penCacheDevice = 0;
+    int m_flashCacheR = -1, m_flashCacheDevX = 0, m_flashCacheDevY = 0;
+    int m_donutA = -1, m_donutW = -1, m_donutInset = 0;
     // Row bounds of the thick-segment scan, kept to save an allocation per stroke.
     std::vector<int> m_scanLeft;
     std::vector<int> m_scanRight;

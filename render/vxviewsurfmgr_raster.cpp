@@ -257,18 +257,12 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
 }
 
 // The half circle that closes an outlined round-ended stroke about the world point c, from c + n
-// to c - n around the far side. Drawn as a thin device arc until the arc drawer takes it over.
+// to c - n around the far side: a thin arc.
 void CVXViewSurfMgr::DrawOutlineCap(const CVXPoint& c, const CVXPoint& n)
 {
-    const int x = WorldToDeviceX(c.x), y = WorldToDeviceY(c.y);
-    const int r = WorldLengthToDeviceX(RoundToInt(std::hypot(double(n.x), double(n.y))));
-    const int sx = WorldToDeviceX(WrapAdd(c.x, n.x)), sy = WorldToDeviceY(WrapAdd(c.y, n.y));
-    const int ex = WorldToDeviceX(WrapSub(c.x, n.x)), ey = WorldToDeviceY(WrapSub(c.y, n.y));
-    m_current->SelectThinPen();
-    const int left = S(int64_t(x) - r), top = S(int64_t(y) - r);
-    const int right = S(int64_t(x) + r + 1), bottom = S(int64_t(y) + r + 1);
-    m_current->GdiArc(left, top, right, bottom, sx, sy, ex, ey);
-    ExposePenRect(left, top, right, bottom);
+    const bool roundEnds = m_roundEnds;
+    DrawArc(c.x, c.y, n.x, n.y, WrapSub(0, n.x), WrapSub(0, n.y), 0, false, false, false);
+    m_roundEnds = roundEnds;
 }
 
 int CVXViewSurfMgr::FlashDisc(int x, int y, int r, bool filled)

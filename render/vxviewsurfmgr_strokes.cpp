@@ -18,6 +18,8 @@ void CVXViewSurfMgr::SetDrawColor(int code)
     else if (code >= 0x200 && code <= 0x2FF)
         index = m_direct ? 15 : 0;
     else
+        index = code & 0xFF;
+    if (!m_current)
         return;
     m_current->m_penIndex = index;
     m_current->m_fillIndex = index;

@@ -126,6 +126,8 @@ void CVXViewSurfMgr::ResetDrawState()
 {
     m_lastDevX = m_lastDevY = m_lastWorldX = m_lastWorldY = kVXIntMax;
     m_halfWorldX = m_halfDevX = m_halfWorldY = m_halfDevY = 0;
+    m_flashCacheR = -1;
+    m_penCacheWorld = -1;
 }
 
 void CVXViewSurfMgr::BeginBackBufferUpdate(const CVXRect* world)
