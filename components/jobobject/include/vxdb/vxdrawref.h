@@ -101,6 +101,8 @@ public:
         : CVXDrawRef(layer, placement), m_require(require & 0xFFFF), m_exclude(exclude & 0xFFFF),
           m_includeHidden(includeHidden), m_plating(plating)
     {
+        m_toolList = m_layer ? m_layer->GetToolList() : nullptr;
+        m_toolFilter = !m_includeHidden || m_plating != 0;
         if (m_require && m_layer)
             m_layer->UpdateExtents(kind, m_require | 0x1000u << 16);
     }
@@ -135,11 +137,14 @@ public:
         }
         while (c >= 0) {
             const Chunk& chunk = *List().GetChunk(c);
-            m_chunkRelation = Relation(c);
+            if (c != m_chunk || s == 0)
+                m_chunkRelation = Relation(c);
             m_chunk = c;
-            for (; s < chunk.GetCount(); ++s) {
+            const Obj* records = chunk.data();
+            const int32_t count = chunk.GetCount();
+            for (; s < count; ++s) {
                 m_slot = s;
-                if (FilterCurrentObject(skipRect ? 2 : 1)) {
+                if (FilterObject(records[s], skipRect ? 2 : 1)) {
                     m_beforeFirst = false;
                     m_chunkChanged = c != previous;
                     ++m_steps;
@@ -174,9 +179,10 @@ public:
             }
             m_chunkRelation = Relation(c);
             m_chunk = c;
+            const Obj* records = List().GetChunk(c)->data();
             for (; s >= 0; --s) {
                 m_slot = s;
-                if (FilterCurrentObject(1)) {
+                if (FilterObject(records[s], 1)) {
                     m_afterLast = false;
                     m_chunkChanged = c != previous;
                     ++m_steps;
@@ -247,11 +253,15 @@ public:
     void ClearNetCodePairFilter() { m_netFilter = false; }
 
     // 0 reject; otherwise 2 (accepted without a rectangle test) or the rectangle test's answer.
-    int FilterCurrentObject(int flag)
+    int FilterCurrentObject(int flag) { return HasCurrent() ? FilterObject(Current(), flag) : 0; }
+
+protected:
+    // The filter chain on the record at the current position (m_chunk, m_slot): no virtual call
+    // and no lookup per object unless a rectangle test is needed.
+    int FilterObject(const Obj& o, int flag)
     {
         if (flag == 0)
             return 0;
-        const Obj& o = Current();
         if (o.IsMarkerSlot())
             return m_lastResult = 0;
         const unsigned code = o.GetEditCode();
@@ -262,14 +272,16 @@ public:
         }
         if (!m_codeVerdict)
             return m_lastResult = 0;
-        const int tool = o.GetToolNumber();
-        if (!m_lastToolValid || tool != m_lastTool) {
-            m_lastTool = tool;
-            m_lastToolValid = true;
-            m_toolVerdict = ToolVerdict(tool);
+        if (m_toolFilter) {
+            const int tool = o.GetToolNumber();
+            if (!m_lastToolValid || tool != m_lastTool) {
+                m_lastTool = tool;
+                m_lastToolValid = true;
+                m_toolVerdict = ToolVerdict(tool);
+            }
+            if (!m_toolVerdict)
+                return m_lastResult = 0;
         }
-        if (!m_toolVerdict)
-            return m_lastResult = 0;
         if (m_netFilter) {
             const int net = o.GetNetCode();
             if (net != m_netA && net != m_netB)
@@ -280,6 +292,7 @@ public:
         return m_lastResult = ObjectBox().Intersects(m_layerRect) ? 1 : 0;
     }
 
+public:
     // The first chunk whose extents meet rect (world units); -1 when none.
     int32_t FindFirstChunkInRect(const CVXRect& rect) const
     {
@@ -423,7 +436,7 @@ private:
     }
     bool ToolVerdict(int tool) const
     {
-        const CVXToolList* list = m_layer->GetToolList();
+        const CVXToolList* list = m_toolList;
         const VXToolSummary* sum = nullptr;
         if (list && tool < int(list->GetSummaries().size()))
             sum = &list->GetSummaries()[size_t(tool)];
@@ -493,6 +506,8 @@ protected:
     bool m_codeVerdict = false;
     int m_includeHidden;
     int m_plating;
+    const CVXToolList* m_toolList = nullptr;
+    bool m_toolFilter = false;
     int m_lastTool = -1;
     bool m_lastToolValid = false;
     bool m_toolVerdict = false;

@@ -62,6 +62,21 @@ uint64_t Hilbert(const CVXRect& board, int64_t x, int64_t y)
     return d;
 }
 
+// Stable Hilbert order, each key computed once.
+template <class T, class Key>
+void SortByHilbert(std::vector<T>& v, Key key)
+{
+    std::vector<std::pair<uint64_t, size_t>> order(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        order[i] = {key(v[i]), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(v.size());
+    for (const auto& o : order)
+        sorted.push_back(v[o.second]);
+    v = std::move(sorted);
+}
+
 int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return int32_t(std::clamp<int64_t>(v, lo, hi)); }
 
 CVXPoint RandomPoint(VXSynthRng& rng, const CVXRect& b) { return {int32_t(rng.Range(b.left, b.right)), int32_t(rng.Range(b.top, b.bottom))}; }
@@ -172,17 +187,11 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
         out.polygons.push_back(std::move(poly));
     }
     if (spec.spatialOrder) {
-        std::stable_sort(out.pads.begin(), out.pads.end(), [&](const CVXPointObj& a, const CVXPointObj& c) {
-            return Hilbert(b, a.x0, a.y) < Hilbert(b, c.x0, c.y);
+        SortByHilbert(out.pads, [&](const CVXPointObj& a) { return Hilbert(b, a.x0, a.y); });
+        SortByHilbert(out.segments, [&](const CVXLineObj& a) {
+            return Hilbert(b, (int64_t(a.x0) + a.x1) / 2, (int64_t(a.y0) + a.y1) / 2);
         });
-        std::stable_sort(out.segments.begin(), out.segments.end(), [&](const CVXLineObj& a, const CVXLineObj& c) {
-            return Hilbert(b, (int64_t(a.x0) + a.x1) / 2, (int64_t(a.y0) + a.y1) / 2) <
-                   Hilbert(b, (int64_t(c.x0) + c.x1) / 2, (int64_t(c.y0) + c.y1) / 2);
-        });
-        std::stable_sort(out.arcs.begin(), out.arcs.end(), [&](const SynthArc& a, const SynthArc& c) {
-            return Hilbert(b, a.rec[1].ContXCenter(), a.rec[1].ContYCenter()) <
-                   Hilbert(b, c.rec[1].ContXCenter(), c.rec[1].ContYCenter());
-        });
+        SortByHilbert(out.arcs, [&](const SynthArc& a) { return Hilbert(b, a.rec[1].ContXCenter(), a.rec[1].ContYCenter()); });
     }
     return out;
 }
@@ -402,9 +411,7 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
             holes.push_back(CVXPointObj::Make(p.x, p.y, int(drng.Below(drills))));
         }
         if (spec.spatialOrder)
-            std::stable_sort(holes.begin(), holes.end(), [&](const CVXPointObj& a, const CVXPointObj& c) {
-                return Hilbert(b, a.x0, a.y) < Hilbert(b, c.x0, c.y);
-            });
+            SortByHilbert(holes, [&](const CVXPointObj& a) { return Hilbert(b, a.x0, a.y); });
         for (const auto& h : holes)
             layer->AppendPoint(h);
         for (int64_t i = 0; i < spec.routs; ++i) {
