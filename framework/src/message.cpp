@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace vx {
 
@@ -45,6 +46,24 @@ void Deliver(QObject* receiver, const Message& m)
     }
 }
 
+struct HeldMessage {
+    QPointer<QObject> receiver;
+    QEvent::Type type;
+    Message message;
+};
+bool g_holding = false;
+QPointer<QObject> g_holdExcept;
+std::vector<HeldMessage> g_held;
+
+bool IsInsideObject(QObject* object, QObject* root)
+{
+    for (QObject* o = object; o && root; o = o->parent()) {
+        if (o == root)
+            return true;
+    }
+    return false;
+}
+
 class MessageFilter : public QObject {
 public:
     using QObject::QObject;
@@ -57,6 +76,10 @@ public:
         auto* me = dynamic_cast<MessageEvent*>(event);
         if (!me)
             return false;
+        if (g_holding && !IsInsideObject(watched, g_holdExcept)) {
+            g_held.push_back(HeldMessage{watched, me->type(), me->message()});
+            return true;
+        }
         Deliver(watched, me->message());
         return true;
     }
@@ -89,6 +112,24 @@ QEvent::Type MessageEvent::CommandType()
 int MessageEvent::Pending()
 {
     return g_pendingEvents.load();
+}
+
+void BeginHoldingMessages(QObject* except)
+{
+    g_holding = true;
+    g_holdExcept = except;
+}
+
+void EndHoldingMessages()
+{
+    g_holding = false;
+    g_holdExcept = nullptr;
+    std::vector<HeldMessage> held;
+    held.swap(g_held);
+    for (const HeldMessage& h : held) {
+        if (h.receiver)
+            QCoreApplication::postEvent(h.receiver, new MessageEvent(h.type, h.message));
+    }
 }
 
 void InstallMessageFilter()

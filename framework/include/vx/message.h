@@ -76,6 +76,11 @@ bool SendCommand(QObject* target, uint32_t id, uint32_t code = 0);
 // use; main() and the test environment install it at start.
 void InstallMessageFilter();
 
+// While a progress pump runs, posted messages and commands for any receiver outside except are
+// kept back; EndHoldingMessages posts them again in their order.
+void BeginHoldingMessages(QObject* except);
+void EndHoldingMessages();
+
 // Runs a dispatch step so that no exception crosses the event loop: a data-model exception
 // shows its message, any other shows "Command failed." (inCommand) or "Internal application
 // error.". A failed allocation ends the program.

@@ -1,5 +1,6 @@
 #include "vx/test/testsupport.h"
 
+#include "vx/application.h"
 #include "vx/controlid.h"
 #include "vx/message.h"
 #include "vx/popupmenu.h"
@@ -266,6 +267,20 @@ std::optional<QString> FixtureResources::String(uint32_t id) const
     return *it;
 }
 
+void FixtureResources::SetMenus(const QByteArray& text)
+{
+    MenuParse parse = ParseMenus(text);
+    EXPECT_TRUE(parse.errors.isEmpty()) << parse.errors.join(u'\n').toStdString();
+    for (auto it = parse.menus.begin(); it != parse.menus.end(); ++it)
+        m_menus.insert(it.key(), std::move(it.value()));
+}
+
+const MenuResource* FixtureResources::Menu(uint32_t id) const
+{
+    auto it = m_menus.constFind(id);
+    return it == m_menus.constEnd() ? nullptr : &*it;
+}
+
 std::optional<QString> FixtureResources::HelpTopic(uint32_t id) const
 {
     auto it = m_topics.constFind(id);
@@ -359,6 +374,12 @@ RecordingHelp& HelpSeam()
 {
     Create();
     return *g_help;
+}
+
+void RunIdleNow()
+{
+    if (Application* app = AppPtr())
+        app->RunIdleNow();
 }
 
 void ResetSeams()

@@ -6,6 +6,7 @@
 #include "vx/commandtarget.h"
 #include "vx/help.h"
 #include "vx/resources.h"
+#include "vx/timerthread.h"
 #include "vx/ui.h"
 #include "vxdb/vxprompter.h"
 
@@ -154,14 +155,19 @@ public:
     FixtureResources(std::initializer_list<std::pair<const uint32_t, QString>> strings);
     void SetString(uint32_t id, QString text) { m_strings.insert(id, std::move(text)); }
     void SetTopic(uint32_t id, QString text) { m_topics.insert(id, std::move(text)); }
+    // Menus in the text form of ParseMenus; a menu with an error fails the test.
+    void SetMenus(const QByteArray& text);
     std::optional<QString> String(uint32_t id) const override;
     std::optional<QString> HelpTopic(uint32_t id) const override;
+    const MenuResource* Menu(uint32_t id) const override;
+    QList<uint32_t> MenuIds() const override { return m_menus.keys(); }
     // How often each string id was read.
     int Reads(uint32_t id) const { return m_reads.value(id); }
 
 private:
     QHash<uint32_t, QString> m_strings;
     QHash<uint32_t, QString> m_topics;
+    QMap<uint32_t, MenuResource> m_menus;
     mutable QHash<uint32_t, int> m_reads;
 };
 
@@ -204,6 +210,19 @@ private:
     QString m_path;
     QString m_previous;
 };
+
+// A tick source the test advances by hand.
+class ManualTickSource : public TickSource {
+public:
+    uint32_t Now() const override { return m_now; }
+    void Advance(uint32_t ticks = 1) { m_now += ticks; }
+
+private:
+    uint32_t m_now = 0;
+};
+
+// One whole idle period of the application object, at once.
+void RunIdleNow();
 
 // The seams the test environment installs; each test starts with them empty.
 StrictPrompter& Prompter();

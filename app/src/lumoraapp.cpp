@@ -1,0 +1,579 @@
+#include "lumoraapp.h"
+
+#include "commandline.h"
+#include "commandtable.h"
+#include "componenttable.h"
+#include "mainframe.h"
+#include "splashthread.h"
+#include "twobuttondlg.h"
+#include "vxstatusbar.h"
+
+#include "foundation/stringcache.h"
+#include "vx/help.h"
+#include "vx/messagebox.h"
+#include "vx/privatemessages.h"
+#include "vx/profile.h"
+#include "vx/resources.h"
+#include "vxdb/vxfont.h"
+#include "vxdb/vxjob.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace {
+
+// The string cache is freed when the process ends, after every user of it.
+void RegisterStringCacheCleanup()
+{
+    static const bool registered = [] {
+        std::atexit(FreeStringCache);
+        return true;
+    }();
+    (void)registered;
+}
+
+constexpr int kExitWaitMs = 3000;
+constexpr int kPlatformNtFamily = 2;
+
+} // namespace
+
+QString FeatureNotEnabledText()
+{
+    return QStringLiteral("This feature not enabled");
+}
+
+VXAutosaveSettings VXAutosaveSettings::Read()
+{
+    vx::Profile& profile = vx::AppProfile();
+    VXAutosaveSettings s;
+    const QString settings = QStringLiteral("Settings");
+    // Only the exact text "TRUE" switches a setting on.
+    s.autosave = profile.GetProfileString(settings, QStringLiteral("AUTOSAVE"), QStringLiteral("FALSE")) == u"TRUE";
+    s.backup = profile.GetProfileString(settings, QStringLiteral("BACKUP"), QStringLiteral("FALSE")) == u"TRUE";
+    const int minutes = profile.GetProfileInt(settings, QStringLiteral("AUTOSAVEMINS"), 10);
+    s.minutes = minutes >= 1 && minutes <= 120 ? minutes : 10;
+    return s;
+}
+
+void VXAutosaveSettings::Write() const
+{
+    vx::Profile& profile = vx::AppProfile();
+    const QString settings = QStringLiteral("Settings");
+    profile.WriteProfileString(settings, QStringLiteral("AUTOSAVE"), autosave ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    profile.WriteProfileString(settings, QStringLiteral("BACKUP"), backup ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    profile.WriteProfileInt(settings, QStringLiteral("AUTOSAVEMINS"), minutes);
+}
+
+const vx::CommandMap* CLumoraApp::ThisCommandMap()
+{
+    static const vx::CommandMap map = vx::CommandMapOf<CLumoraApp>(vx::Application::ThisCommandMap())
+                                          .OnCommand(vx::ID_APP_EXIT, &CLumoraApp::OnAppExit)
+                                          .OnCommand(ID_VIEW_NET_LABELS, &CLumoraApp::OnViewNetLabels)
+                                          .OnCommand(ID_VIEW_TOOL_LABELS, &CLumoraApp::OnViewToolLabels)
+                                          .Done();
+    return &map;
+}
+
+CLumoraApp::CLumoraApp()
+{
+    m_previousProcessServices = VXSetProcessAppServices(this);
+}
+
+CLumoraApp::~CLumoraApp()
+{
+    if (m_splashThread)
+        m_splashThread->Stop(kExitWaitMs);
+    if (VXGetProcessAppServices() == this)
+        VXSetProcessAppServices(m_previousProcessServices);
+}
+
+bool CLumoraApp::InitInstance()
+{
+    RegisterStringCacheCleanup();
+    if (!LoadStartupSettings())
+        return false;
+    StartSplashThread();
+    LoadProfileSettings();
+    if (!CreateMainFrame())
+        return false;
+    if (!ProcessCommandLine())
+        return false;
+    RecordStartDirectory();
+    InstallMenu();
+    ShowMainWindow();
+    HideSplash();
+    ReadAutosaveSettings();
+    if (m_autosaveSettings.autosave)
+        PostAutosaveInterval(m_autosaveSettings.minutes);
+    return true;
+}
+
+bool CLumoraApp::LoadStartupSettings()
+{
+    return BuildCommandTable(vx::Resources(), this);
+}
+
+void CLumoraApp::StartSplashThread()
+{
+    // Reading the first record fills the component table, which initialises every component.
+    const QString title = GetProductTitle();
+    const QString version = GetProductVersionLine();
+    m_splashHidden = 0;
+    m_splashThread = std::make_unique<CVXSplashThread>(this, m_timerPeriodMs);
+    m_splashThread->SetTexts(title, version);
+    m_splashThread->Start(true);
+}
+
+void CLumoraApp::LoadProfileSettings()
+{
+    LoadStdProfileSettings(5);
+}
+
+bool CLumoraApp::CreateMainFrame()
+{
+    auto frame = std::make_unique<CMainFrame>(this);
+    if (!frame->LoadFrame(IDR_MAINFRAME))
+        return false;
+    SetMainWnd(frame.release());
+    return true;
+}
+
+bool CLumoraApp::ProcessCommandLine()
+{
+    CVXCommandLineInfo info(this);
+    ParseCommandLine(info, m_argumentsSet ? m_arguments : QCoreApplication::arguments().mid(1));
+    return ProcessShellCommand(info);
+}
+
+void CLumoraApp::RecordStartDirectory()
+{
+    m_startDirectory = QDir::currentPath();
+}
+
+void CLumoraApp::InstallMenu()
+{
+    if (CMainFrame* frame = MainFrame())
+        frame->ResetMenu();
+}
+
+void CLumoraApp::ShowMainWindow()
+{
+    if (CMainFrame* frame = MainFrame())
+        frame->show();
+}
+
+void CLumoraApp::HideSplash()
+{
+    m_splashHidden = 1;
+    if (m_splashThread)
+        m_splashThread->HideSplash();
+    if (CMainFrame* frame = MainFrame()) {
+        frame->raise();
+        frame->activateWindow();
+    }
+}
+
+void CLumoraApp::ReadAutosaveSettings()
+{
+    m_autosaveSettings = VXAutosaveSettings::Read();
+}
+
+void CLumoraApp::PostAutosaveInterval(int minutes)
+{
+    if (m_splashThread)
+        m_splashThread->PostAutosaveMinutes(minutes);
+}
+
+bool CLumoraApp::OnIdle(long count)
+{
+    CVXJob* job = GetActiveJob();
+    const bool more = vx::Application::OnIdle(count);
+    if (job && job->IsRefreshPending() && !IsNonInteractive()) {
+        RefreshExplorer();
+        UpdateCoordinates(job);
+        if (IVXDocument* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, 2, {});
+        job->SetRefreshPending(false);
+    }
+    if (m_autosavePending) {
+        // The document's own autosave comes with the document; without one nothing is due.
+        m_autosavePending = false;
+    }
+    return more;
+}
+
+int CLumoraApp::ExitInstance()
+{
+    m_exiting = true;
+    m_autosaveSettings.Write();
+    if (m_splashThread) {
+        // A timer thread that does not end in time is left behind rather than hanging the exit.
+        m_splashThread->Stop(kExitWaitMs);
+    }
+    if (vx::MDIFrameWnd* frame = MainWnd())
+        delete frame;
+    SetMainWnd(nullptr);
+    CVXFont::Cleanup();
+    return vx::Application::ExitInstance();
+}
+
+void CLumoraApp::WinHelp(uint32_t helpId, int command)
+{
+    if (helpId == uint32_t(kHelpIdSwallowed))
+        return;
+    vx::Application::WinHelp(helpId, command);
+}
+
+bool CLumoraApp::OnMessage(const vx::Message& message, intptr_t& result)
+{
+    if (message.msg == vx::WM_AUTOSAVE_DUE) {
+        m_autosavePending = true;
+        result = 0;
+        return true;
+    }
+    return vx::Application::OnMessage(message, result);
+}
+
+void CLumoraApp::OnAppExit()
+{
+    m_exiting = true;
+    vx::Application::OnAppExit();
+}
+
+void CLumoraApp::OnViewNetLabels()
+{
+    if (GetActiveJob()) {
+        if (IVXDocument* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, 12, {});
+    }
+}
+
+void CLumoraApp::OnViewToolLabels()
+{
+    if (GetActiveJob()) {
+        if (IVXDocument* document = GetActiveDocument())
+            document->UpdateAllViews(nullptr, 11, {});
+    }
+}
+
+const vx::TickSource* CLumoraApp::Ticks() const
+{
+    return m_splashThread ? &m_splashThread->Ticks() : nullptr;
+}
+
+CMainFrame* CLumoraApp::MainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(MainWnd());
+}
+
+CVXStatusBar* CLumoraApp::StatusBar() const
+{
+    CMainFrame* frame = MainFrame();
+    return frame ? frame->StatusBar() : nullptr;
+}
+
+// Services
+
+QString CLumoraApp::GetRegistryKeyPath()
+{
+    return vx::Profile::RegistryKeyPath();
+}
+
+CVXJob* CLumoraApp::GetActiveJob()
+{
+    // The job is the active document's; there is none until a document is open.
+    return nullptr;
+}
+
+QObject* CLumoraApp::GetActiveView()
+{
+    return nullptr;
+}
+
+QObject* CLumoraApp::GetFocusedView()
+{
+    return nullptr;
+}
+
+IVXDocument* CLumoraApp::GetActiveDocument()
+{
+    return nullptr;
+}
+
+bool CLumoraApp::RunScript(const QString&, const QString&)
+{
+    return false;
+}
+
+QString CLumoraApp::GetDefaultDirectory(int kind)
+{
+    auto it = m_defaultDirectories.constFind(kind);
+    if (it != m_defaultDirectories.constEnd())
+        return *it;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void CLumoraApp::SetDefaultDirectory(int kind, const QString& dir)
+{
+    m_defaultDirectories.insert(kind, dir);
+}
+
+void CLumoraApp::ShowImportResults(CVXJob*, CVXImportNodeArray*)
+{
+}
+
+void CLumoraApp::ReportSystemError(int code, const QString& text)
+{
+    const QString system = QString::fromStdString(std::system_category().message(code));
+    vx::MessageBox(QStringLiteral("%1, Win System Error %2, %3").arg(text).arg(code).arg(system),
+                   vx::MB_OK | vx::MB_ICONEXCLAMATION);
+}
+
+void CLumoraApp::RequestExit()
+{
+    m_exitRequested = true;
+    if (vx::MDIFrameWnd* frame = MainWnd())
+        vx::PostCommand(frame, vx::ID_APP_EXIT);
+}
+
+void CLumoraApp::RefreshExplorer()
+{
+}
+
+void CLumoraApp::SetExplorerJob(CVXJob*)
+{
+}
+
+void CLumoraApp::RefreshDFMViews(int)
+{
+}
+
+void CLumoraApp::ClearDFMResult()
+{
+}
+
+void CLumoraApp::ShowDFMResult(bool, const CVXDFMResult*)
+{
+}
+
+bool CLumoraApp::SelectLayers(CVXJob*, CVXLayerGroup*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectLayer(CVXJob*, CVXLayerGroup*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::PickLayer(CVXJob*, uint16_t*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectAperture(CVXJob*, int*, int*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectDrill(CVXJob*, int*, int*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectToolInList(CVXJob*, int*, CVXToolList*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectDrillTable(CVXJob*, int*, const QString&)
+{
+    return false;
+}
+
+bool CLumoraApp::SelectApertureTable(CVXJob*, int*, const QString&)
+{
+    return false;
+}
+
+QString CLumoraApp::GetStatusText()
+{
+    CVXStatusBar* bar = StatusBar();
+    return bar ? bar->GetStatusText() : QString();
+}
+
+void CLumoraApp::SetStatusText(const QString& text)
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->SetStatusText(text);
+}
+
+int CLumoraApp::GetProgressPos()
+{
+    CVXStatusBar* bar = StatusBar();
+    return bar ? bar->GetProgressPos() : 0;
+}
+
+void CLumoraApp::SetProgressPos(int percent)
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->SetProgressPos(percent);
+}
+
+bool CLumoraApp::CheckHalt()
+{
+    // Without a main window nobody can ask to stop, so a long operation stops at once.
+    CVXStatusBar* bar = StatusBar();
+    return bar ? bar->CheckHalt() : true;
+}
+
+bool CLumoraApp::IsProgressCancelable()
+{
+    CVXStatusBar* bar = StatusBar();
+    return bar && bar->IsProgressCancelable();
+}
+
+void CLumoraApp::SetProgressCancelable(bool cancelable)
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->SetProgressCancelable(cancelable);
+}
+
+bool CLumoraApp::IsProgressShown()
+{
+    return StatusBar() && CVXStatusBar::IsProgressShown();
+}
+
+void CLumoraApp::ShowActivity()
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->ShowActivity();
+}
+
+void CLumoraApp::BeginProgress(const QString& text, bool cancelable)
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->BeginProgress(text, cancelable);
+}
+
+void CLumoraApp::EndProgress()
+{
+    if (CVXStatusBar* bar = StatusBar())
+        bar->EndProgress(true);
+}
+
+QObject* CLumoraApp::GetStatusBarWidget()
+{
+    return StatusBar();
+}
+
+IVXBitgraph* CLumoraApp::CreateBitgraph(int)
+{
+    return nullptr;
+}
+
+void CLumoraApp::DeleteBitgraph(IVXBitgraph* bitgraph)
+{
+    delete bitgraph;
+}
+
+bool CLumoraApp::IsBottomView()
+{
+    return false;
+}
+
+QString CLumoraApp::GetVersionText()
+{
+    ComponentInfoTable& table = ProgramComponents();
+    QString text = table.GetProductTitle() + u'\n';
+    text += table.GetProductVersionLine() + u'\n';
+    const int count = table.GetComponentCount();
+    for (int n = 2; n <= count; ++n) {
+        text += FormatStr(20008, table.GetComponentName(n), table.GetComponentVersion(n), table.GetComponentBuild(n))
+                + u'\n';
+    }
+    return text;
+}
+
+int CLumoraApp::AskTwoButtons(const QString& caption, const QString& message, const QString& b1, const QString& b2)
+{
+    CVXDlgB1B2Cancel dialog(caption, message, b1, b2);
+    return dialog.DoModal();
+}
+
+QObject* CLumoraApp::GetBar(int)
+{
+    // The navigation view (8) and the coordinates bar (9) arrive with the graphical view.
+    return nullptr;
+}
+
+bool CLumoraApp::GetOption(int index, int* value)
+{
+    switch (index) {
+    case 4:
+        *value = kPlatformNtFamily;
+        return true;
+    case 5:
+    case 6:
+    case 14: {
+        CVXJob* job = GetActiveJob();
+        return job && job->GetOption(index, value);
+    }
+    case 8:
+    case 9:
+        return false;
+    case 16:
+        *value = 0;
+        return true;
+    case 17:
+        *value = 1;
+        return true;
+    default:
+        // The drawing options belong to the graphical view; without it there is nothing to read.
+        return false;
+    }
+}
+
+bool CLumoraApp::SetOption(int index, int value, int* status)
+{
+    if (status)
+        *status = 1;
+    switch (index) {
+    case 5:
+    case 6:
+    case 14: {
+        CVXJob* job = GetActiveJob();
+        return job && job->SetOption(index, value, status);
+    }
+    default:
+        return false;
+    }
+}
+
+void CLumoraApp::UpdateCoordinates(CVXJob*)
+{
+}
+
+void CLumoraApp::UpdateUnitsCombo()
+{
+}
+
+IVXViewRepair* CLumoraApp::CreateViewRepair()
+{
+    return nullptr;
+}
+
+int CLumoraApp::ShowFeatureNotEnabled()
+{
+    return MessageBoxText(FeatureNotEnabledText(), vx::MB_OK | vx::MB_ICONSTOP);
+}
+
+void CLumoraApp::ShowHelp(int helpId)
+{
+    WinHelp(uint32_t(helpId), vx::HELP_CONTEXT);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Frames. The main frame is a QMainWindow with an MDI area; its commands go to the active child
+// frame's chain (view, document, template, child frame, application), then to itself and the
+// application. Its menus are built from menu resources on the shared actions.
+
+#include "vx/commandregistry.h"
+#include "vx/commandtarget.h"
+#include "vx/mdichildwnd.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+class QMdiArea;
+class QMenu;
+
+namespace vx {
+
+class StatusBar;
+
+class MDIFrameWnd : public QMainWindow, public CommandTarget {
+public:
+    MDIFrameWnd();
+    ~MDIFrameWnd() override;
+
+    // Builds the menus of resourceId and the caption, then runs OnCreate. False when either
+    // fails; the caller then destroys the frame.
+    virtual bool LoadFrame(uint32_t resourceId);
+    // Creation of the frame's own parts; false fails LoadFrame.
+    virtual bool OnCreate();
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The current child frame (not necessarily the active window: offscreen windows are not).
+    DocFrame* MDIGetActive() const;
+    CommandRegistry& Commands() { return m_commands; }
+    // The menubar menus built for a menu resource (empty when not built).
+    QList<QMenu*> Menus(uint32_t resourceId) const { return m_menus.value(resourceId); }
+    // Builds (once) and shows the menus of resourceId in the menubar.
+    bool ShowMenus(uint32_t resourceId);
+    uint32_t ShownMenus() const { return m_shownMenus; }
+
+    // The active child's chain, itself, the application.
+    bool OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe) override;
+    bool PreTranslateMessage(const QKeyEvent& event) override;
+
+    // What closing asks; the base closes the window, which ends the program's loop.
+    virtual void OnClose();
+    // Idle work of the frame: the update pass of visible bars and the caption.
+    virtual void OnUpdateIdle();
+
+    StatusBar* GetStatusBar() const { return m_statusBar; }
+    void SetStatusBar(StatusBar* bar);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMdiArea* m_mdiArea;
+    CommandRegistry m_commands;
+    QHash<uint32_t, QList<QMenu*>> m_menus;
+    uint32_t m_shownMenus = 0;
+    StatusBar* m_statusBar = nullptr;
+    bool m_closing = false;
+};
+
+} // namespace vx

@@ -1,0 +1,99 @@
+#include "vx/frame.h"
+
+#include "vx/application.h"
+#include "vx/statusbar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+
+namespace vx {
+
+MDIFrameWnd::MDIFrameWnd() : m_mdiArea(new QMdiArea(this)), m_commands(this, this)
+{
+    setCentralWidget(m_mdiArea);
+    setAcceptDrops(true);
+}
+
+MDIFrameWnd::~MDIFrameWnd() = default;
+
+bool MDIFrameWnd::LoadFrame(uint32_t resourceId)
+{
+    if (!ShowMenus(resourceId))
+        return false;
+    setWindowTitle(QApplication::applicationDisplayName());
+    return OnCreate();
+}
+
+bool MDIFrameWnd::OnCreate()
+{
+    return true;
+}
+
+bool MDIFrameWnd::ShowMenus(uint32_t resourceId)
+{
+    if (!m_menus.contains(resourceId)) {
+        const MenuResource* resource = Resources().Menu(resourceId);
+        if (!resource)
+            return false;
+        m_menus.insert(resourceId, m_commands.BuildMenus(*resource, this));
+    }
+    if (m_shownMenus == resourceId)
+        return true;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (QMenu* menu : m_menus.value(resourceId))
+        bar->addMenu(menu);
+    m_shownMenus = resourceId;
+    return true;
+}
+
+DocFrame* MDIFrameWnd::MDIGetActive() const
+{
+    return dynamic_cast<DocFrame*>(m_mdiArea->currentSubWindow());
+}
+
+bool MDIFrameWnd::OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe)
+{
+    // A child frame's chain ends with the application.
+    if (DocFrame* child = MDIGetActive())
+        return child->OnCmdMsg(id, code, ui, probe) || DispatchOwnMap(id, code, ui, probe);
+    if (DispatchOwnMap(id, code, ui, probe))
+        return true;
+    Application* app = AppPtr();
+    return app && app->OnCmdMsg(id, code, ui, probe);
+}
+
+bool MDIFrameWnd::PreTranslateMessage(const QKeyEvent&)
+{
+    return false;
+}
+
+void MDIFrameWnd::SetStatusBar(StatusBar* bar)
+{
+    m_statusBar = bar;
+    setStatusBar(bar);
+}
+
+void MDIFrameWnd::OnClose()
+{
+    m_closing = true;
+    hide();
+    deleteLater();
+}
+
+void MDIFrameWnd::OnUpdateIdle()
+{
+}
+
+void MDIFrameWnd::closeEvent(QCloseEvent* event)
+{
+    // The frame decides itself; a refusal keeps the window.
+    event->ignore();
+    if (m_closing)
+        return;
+    GuardedDispatch(false, [&] { OnClose(); });
+}
+
+} // namespace vx
