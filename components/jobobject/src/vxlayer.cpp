@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "vxdb/vxjob.h"
@@ -930,25 +931,154 @@ void CVXDataLayer::DeleteContents()
     ChangeVersion();
 }
 
+namespace {
+// The new ordinal of each run start: the surviving slots before it.
+template <class Obj>
+std::vector<int64_t> SurvivorsBefore(const VXChunkList<Obj>& list, const std::vector<int64_t>& starts,
+                                     const std::function<bool(const Obj&)>& survives)
+{
+    std::vector<int64_t> out(starts.size(), 0);
+    int64_t ordinal = 0, kept = 0;
+    size_t next = 0;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        const auto& chunk = *list.GetChunk(c);
+        for (int32_t s = 0; s < chunk.GetCount(); ++s, ++ordinal) {
+            while (next < starts.size() && starts[next] <= ordinal)
+                out[next++] = kept;
+            if (survives(chunk[s]))
+                ++kept;
+        }
+    }
+    while (next < starts.size())
+        out[next++] = kept;
+    return out;
+}
+} // namespace
+
 void CVXDataLayer::Compact()
 {
-    const auto compact = [](auto& list) {
-        using Obj = std::remove_reference_t<decltype((*list.GetChunk(0))[0])>;
-        VXChunkList<std::remove_const_t<Obj>> fresh;
-        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-            const auto* ch = list.GetChunk(c);
-            std::vector<std::remove_const_t<Obj>> keep;
-            for (int32_t s = 0; s < ch->GetCount(); ++s)
-                if (!(*ch)[s].IsPurged())
-                    keep.push_back((*ch)[s]);
-            if (!keep.empty())
-                fresh.AppendChunkCopy(keep.data(), int32_t(keep.size()));
-        }
-        list = std::move(fresh);
+    std::vector<int64_t> pointStarts, lineStarts;
+    for (const VXPolarityRun& r : m_runs) {
+        pointStarts.push_back(r.pointStart);
+        lineStarts.push_back(r.lineStart);
+    }
+    const auto points = SurvivorsBefore<CVXPointObj>(m_points, pointStarts, [](const CVXPointObj& o) { return !o.IsPurged(); });
+
+    // Points: every surviving record, in order.
+    VXChunkList<CVXPointObj> freshPoints;
+    std::vector<CVXPointObj> keepPoints;
+    for (int32_t c = 0; c < m_points.GetChunkCount(); ++c) {
+        const auto& ch = *m_points.GetChunk(c);
+        for (int32_t s = 0; s < ch.GetCount(); ++s)
+            if (!ch[s].IsPurged())
+                keepPoints.push_back(ch[s]);
+    }
+    for (size_t i = 0; i < keepPoints.size(); i += size_t(kVXChunkSlots))
+        freshPoints.AppendChunkCopy(keepPoints.data() + i, int32_t(std::min<size_t>(kVXChunkSlots, keepPoints.size() - i)));
+
+    // Lines: arcs move as pairs and polygons as wholes; a polygon that lost edges gets its marks
+    // on its surviving ones.
+    VXChunkList<CVXLineObj> freshLines;
+    std::vector<int64_t> lineKept(lineStarts.size(), 0);
+    int64_t ordinal = 0, kept = 0;
+    size_t nextRun = 0;
+    const auto noteRuns = [&](int64_t upTo) {
+        while (nextRun < lineStarts.size() && lineStarts[nextRun] <= upTo)
+            lineKept[nextRun++] = kept;
     };
-    if (m_points.GetChunkCount() > 0)
-        compact(m_points);
-    // Line chunks stay as they are: their polygon tables and arc pairs index slots.
+    for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c) {
+        const auto& ch = *m_lines.GetChunk(c);
+        int32_t s = 0;
+        while (s < ch.GetCount()) {
+            const CVXLineObj& o = ch[s];
+            noteRuns(ordinal);
+            if (o.IsPurged()) {
+                ++s;
+                ++ordinal;
+                continue;
+            }
+            if (o.x0 == kVXMarkerArcContinuation) { // an orphan: its head was purged
+                ++s;
+                ++ordinal;
+                continue;
+            }
+            if (o.GetPolygonMarks() & kVXPolyFirst) {
+                int32_t end = s;
+                while (end < ch.GetCount() && (ch[end].IsMarkerSlot() || !(ch[end].GetPolygonMarks() & kVXPolyLast)))
+                    ++end;
+                end = std::min(end, ch.GetCount() - 1);
+                std::vector<CVXLineObj> edges;
+                std::vector<int> contourStarts;
+                bool newContour = true;
+                for (int32_t k = s; k <= end; ++k) {
+                    noteRuns(ordinal + (k - s));
+                    const CVXLineObj& e = ch[k];
+                    if (e.IsPurged() || e.x0 == kVXMarkerArcContinuation)
+                        continue;
+                    const unsigned m = e.GetPolygonMarks();
+                    if ((m & kVXPolyContourFirst) && !edges.empty())
+                        newContour = true;
+                    if (newContour && !edges.empty())
+                        contourStarts.push_back(int(edges.size()));
+                    newContour = false;
+                    edges.push_back(e);
+                    if (e.IsArcHead() && k + 1 <= end)
+                        edges.push_back(ch[k + 1]);
+                    if (m & kVXPolyContourLast)
+                        newContour = true;
+                }
+                ordinal += end - s + 1;
+                if (!edges.empty()) {
+                    // Marks as a fresh polygon of those contours.
+                    for (CVXLineObj& e : edges)
+                        if (e.x0 != kVXMarkerArcContinuation)
+                            e.SetPolygonMarks(0);
+                    std::vector<int> heads;
+                    for (size_t k = 0; k < edges.size(); ++k)
+                        if (edges[k].x0 != kVXMarkerArcContinuation)
+                            heads.push_back(int(k));
+                    std::vector<int> starts{0};
+                    starts.insert(starts.end(), contourStarts.begin(), contourStarts.end());
+                    for (size_t k = 0; k < starts.size(); ++k) {
+                        const int first = starts[k];
+                        const int stop = k + 1 < starts.size() ? starts[k + 1] : int(edges.size());
+                        int last = first;
+                        for (int h : heads)
+                            if (h >= first && h < stop)
+                                last = h;
+                        edges[size_t(first)].SetPolygonMarks(edges[size_t(first)].GetPolygonMarks() |
+                                                             (k == 0 ? kVXPolyFirst : kVXPolyContourFirst));
+                        edges[size_t(last)].SetPolygonMarks(edges[size_t(last)].GetPolygonMarks() |
+                                                            (k + 1 == starts.size() ? kVXPolyLast : kVXPolyContourLast));
+                    }
+                    const auto [nc, ns] = freshLines.Append(edges.data(), int32_t(edges.size()));
+                    VXChunkPolygon poly;
+                    poly.first = ns;
+                    poly.last = ns + int32_t(edges.size()) - 1;
+                    freshLines.GetChunk(nc)->Polygons().push_back(poly);
+                    kept += int64_t(edges.size());
+                }
+                s = end + 1;
+                continue;
+            }
+            const int32_t n = o.IsArcHead() && s + 1 < ch.GetCount() ? 2 : 1;
+            freshLines.Append(&ch[s], n);
+            kept += n;
+            if (n == 2)
+                noteRuns(ordinal + 1);
+            s += n;
+            ordinal += n;
+        }
+    }
+    noteRuns(INT64_MAX);
+
+    m_points = std::move(freshPoints);
+    m_lines = std::move(freshLines);
+    for (size_t r = 0; r < m_runs.size(); ++r) {
+        m_runs[r].pointStart = points[r];
+        m_runs[r].lineStart = lineKept[r];
+    }
+    m_extentsList = nullptr;
     ChangeVersion();
 }
 

@@ -101,6 +101,7 @@ bool CVXJob::Merge(CVXJob& other, int, int, QString* err)
         }
         CVXDataLayer* layer = GetNthDataLayer(to);
         layer->Copy(*from, 1);
+        layer->Compact();
         const int list = from->GetToolListNum();
         layer->m_toolList = list >= 0 && list < kVXToolListSlots ? listMap[size_t(list)] : -1;
         std::bitset<128> membership;

@@ -98,3 +98,51 @@ TEST(Undo, AbortRestoresAndDepthIsBounded)
     }
     EXPECT_EQ(job.GetLastUsedDataLayer(), 0);
 }
+
+TEST(Compact, DropsPurgedSlotsAndKeepsWhatTheFileHolds)
+{
+    CVXJob job;
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    for (int i = 0; i < 3000; ++i) {
+        CVXPointObj p = CVXPointObj::Make(i, 0, 0);
+        p.SetClear(i >= 2000);
+        layer->AppendPoint(p);
+        layer->AppendLine(CVXLineObj::MakeSegment(i, 0, i, 5, 0));
+    }
+    CVXLineObj arc[2];
+    CVXLineObj::MakeArc(10, 0, 0, 10, 0, 0, false, 0, arc);
+    layer->AppendArc(arc);
+    const VXObjPos poly = layer->AppendPolygon({CVXLineObj::MakeSegment(0, 0, 9, 0, 0), CVXLineObj::MakeSegment(9, 0, 9, 9, 0),
+                                                CVXLineObj::MakeSegment(9, 9, 0, 0, 0), CVXLineObj::MakeSegment(3, 3, 4, 3, 0),
+                                                CVXLineObj::MakeSegment(4, 3, 3, 3, 0)},
+                                               {3});
+    // Purge every third pad and line, and the polygon's first edge.
+    for (int32_t c = 0; c < layer->Points().GetChunkCount(); ++c)
+        for (int32_t s = 0; s < layer->Points().GetChunk(c)->GetCount(); s += 3)
+            (*layer->Points().GetChunk(c))[s].x0 = kVXMarkerPurged;
+    for (int32_t s = 0; s < 900; s += 3)
+        (*layer->Lines().GetChunk(0))[s].x0 = kVXMarkerPurged;
+    (*layer->Lines().GetChunk(poly.chunk))[poly.slot].x0 = kVXMarkerPurged;
+    const int64_t slotsBefore = layer->Points().GetSlotCount() + layer->Lines().GetSlotCount();
+
+    QBuffer before;
+    before.open(QIODevice::WriteOnly);
+    {
+        CVXArchive ar(&before, CVXArchive::store, "c.vwk");
+        job.Serialize(ar);
+    }
+    layer->Compact();
+    EXPECT_LT(layer->Points().GetSlotCount() + layer->Lines().GetSlotCount(), slotsBefore);
+    QBuffer after;
+    after.open(QIODevice::WriteOnly);
+    {
+        CVXArchive ar(&after, CVXArchive::store, "c.vwk");
+        job.Serialize(ar);
+    }
+    EXPECT_EQ(after.data(), before.data());
+    CVXLineRef ref(layer);
+    int arcs = 0;
+    while (ref.Next())
+        arcs += ref.IsArc();
+    EXPECT_EQ(arcs, 1);
+}
