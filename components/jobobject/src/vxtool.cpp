@@ -153,7 +153,7 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
         const int shape = ar.ReadEnum({0, 14, 15, 16, 17, 18, 19, 20, 21}, "formula shape");
         QString name = ar.ReadString();
         std::vector<CVXFormulaCustomParameter> params;
-        const uint32_t np = ar.ReadCount(kMaxParams, 29, "parameter count");
+        const uint32_t np = ar.ReadCount(kMaxParams, 28, "parameter count");
         for (uint32_t i = 0; i < np; ++i) {
             CVXFormulaCustomParameter p;
             p.kind = ar.ReadEnum({0, 1, 2}, "parameter kind");

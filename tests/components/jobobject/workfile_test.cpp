@@ -53,6 +53,10 @@ void FillJob(CVXJob& job, bool withObjects = true)
     e.r = 300'000;
     custom->GetCustomToolDescription()->SetElements({e});
     custom->GetCustomToolDescription()->SetFormulaShape(14);
+    CVXAperture* thermal = apers->AppendNewTool();
+    thermal->ReInit(kShapeCustom, 0, 0, 13);
+    CVXFormulaCustomParamSet params;
+    thermal->GetCustomToolDescription()->Create(16, params, 1);
     CVXDrillRack* drills = job.GetNewDrillRack(ok);
     CVXDrill* d = drills->AppendNewTool();
     d->SetWidth(300'000);
@@ -277,6 +281,8 @@ TEST(Workfile, RoundTripGivesIdenticalBytesAndKeepsTheContents)
     EXPECT_EQ(loaded.GetNthDataLayer(3)->GetPartText(0), "U1");
     const auto* custom = loaded.GetAperList(0)->GetTool(2);
     EXPECT_EQ(custom->GetConstCustomToolDescription()->GetElements().size(), 1u);
+    EXPECT_TRUE(*loaded.GetAperList(0)->GetTool(3)->GetConstCustomToolDescription() ==
+                *job.GetAperList(0)->GetTool(3)->GetConstCustomToolDescription());
     EXPECT_EQ(loaded.GetDrillRack(0)->GetTool(0)->GetPlated(), 2);
     EXPECT_EQ(loaded.GetDFMReport(), job.GetDFMReport());
 }
