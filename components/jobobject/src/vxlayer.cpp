@@ -216,6 +216,17 @@ QString CVXDataLayer::GetStrText() const
     return name.isEmpty() ? GetStrShortText() : GetStrShortText() + QLatin1Char(' ') + name;
 }
 
+CVXImportRecord& CVXDataLayer::ImportRecord()
+{
+    m_modified = true;
+    ++m_changeCount;
+    if (m_job) {
+        m_job->ChangeVersion();
+        m_job->NoteDataLayerMayBeUsed(m_slot);
+    }
+    return m_import;
+}
+
 void CVXDataLayer::SetName(const QString& name)
 {
     m_name = name;

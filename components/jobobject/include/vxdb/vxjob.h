@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,8 @@ public:
     // Called by a layer whose settings or objects changed: keeps the last used indices tight.
     void NoteDataLayerChanged(int slot);
     void NotePhysicalLayerChanged(int slot);
+    // Raises the last used data-layer index to slot (a bound the iterators lower as they walk).
+    void NoteDataLayerMayBeUsed(int slot) { m_lastDataLayer = std::max(m_lastDataLayer, std::min(slot, 255)); }
 
     // File, lifetime, content.
     void Serialize(CVXArchive& ar);

@@ -160,7 +160,8 @@ public:
     bool HasObjects() const { return !m_points.IsEmpty() || !m_lines.IsEmpty(); }
 
     const CVXImportRecord& GetImportRecord() const { return m_import; }
-    CVXImportRecord& ImportRecord() { return m_import; }
+    // For writing: the layer counts as used from here on (the last used index is raised).
+    CVXImportRecord& ImportRecord();
     const QString& GetSourceFileName() const { return m_import.path; }
     bool GetImportMark() const { return m_import.importMark; }
     int GetLoadResultsContextNum() const { return m_import.loadContext; }
