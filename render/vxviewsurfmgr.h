@@ -318,6 +318,10 @@ public:
     int FlashAtWorldPoint(int x, int y, int r, bool filled) override;
     virtual int MemDeviceToWorldX(int x) const;
     virtual int MemDeviceToWorldY(int y) const;
+    // An exact raster of width x height pixels whose lower-left pixel corner is the world point
+    // (left, bottom), at pixelsPerUnit: pixel (c, r) covers world x from left + c / scale to
+    // left + (c + 1) / scale and the rows from the top down.
+    void SetExactMapping(double left, double bottom, double pixelsPerUnit, int width, int height);
 };
 
 // The texts of the message ids used here.

@@ -676,3 +676,21 @@ int CVXMemSurfMgr::MemDeviceToWorldY(int y) const
 {
     return SaturateToInt(int64_t(m_visBottom) + RoundToInt((double(m_devBottom) - y) / m_yScale));
 }
+
+void CVXMemSurfMgr::SetExactMapping(double left, double bottom, double pixelsPerUnit, int width, int height)
+{
+    const double half = 0.5 / pixelsPerUnit;
+    SetDeviceRect({0, 0, width - 1, height - 1});
+    SetVisibleWorldRect(SaturateToInt(int64_t(std::floor(left))), SaturateToInt(int64_t(std::floor(bottom))),
+                        SaturateToInt(int64_t(std::ceil(left + width / pixelsPerUnit))),
+                        SaturateToInt(int64_t(std::ceil(bottom + height / pixelsPerUnit))));
+    // Pixel centres map to whole device coordinates.
+    m_visLeftd = left + half;
+    m_visBottomd = bottom + half;
+    m_xScale = m_yScale = pixelsPerUnit;
+    m_worldUnitsPerPixel = std::max(1, RoundToInt(1.0 / pixelsPerUnit));
+    if (m_back) {
+        m_back->m_width = width - 1;
+        m_back->m_height = height - 1;
+    }
+}

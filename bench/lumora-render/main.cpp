@@ -1,0 +1,313 @@
+// lumora-render [--stats] [--save-workfile=PATH] [--export=png --output=PATH [--window=WxH]
+//               [--dpi=N --origin=XxY] [--repeat=N]] FILE...
+//
+// Imports each file as one layer of a new job (drill and rout files on hole and rout layers), or
+// opens a workfile, prints per-layer counts and the job's extents, and draws the job into a PNG
+// image. Exit codes: 0 success, 1 input error (FILE:LINE: reason on stderr), 2 usage error.
+// The last line of an export gives the times and the number of objects drawn.
+
+#include "vxcolor.h"
+#include "vxlayerpainter.h"
+#include "vxviewsurfmgr.h"
+
+#include "vxgdi/indexedgdi.h"
+#include "vxgdi/indexedimage.h"
+
+#include "vxdb/vxarchive.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayer.h"
+#include "vxip/vxinputs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnInterrupt(int)
+{
+    g_stop = true;
+}
+
+constexpr double kNmPerInch = 25'400'000.0;
+
+struct Options {
+    bool stats = false;
+    QString saveWorkfile;
+    bool exportPng = false;
+    QString output;
+    int width = 1920, height = 1080;
+    double dpi = 0;
+    bool haveOrigin = false;
+    double originX = 0, originY = 0; // inches
+    int repeat = 1;
+    QStringList files;
+};
+
+int Usage(const QString& why)
+{
+    std::fprintf(stderr, "lumora-render: %s\n", qPrintable(why));
+    std::fprintf(stderr, "usage: lumora-render [--stats] [--save-workfile=PATH] [--export=png --output=PATH "
+                         "[--window=WxH] [--dpi=N --origin=XxY] [--repeat=N]] FILE...\n");
+    return 2;
+}
+
+bool ParsePair(const QString& v, double* a, double* b)
+{
+    const QStringList parts = v.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    bool ok1 = false, ok2 = false;
+    *a = parts[0].toDouble(&ok1);
+    *b = parts[1].toDouble(&ok2);
+    return ok1 && ok2 && std::isfinite(*a) && std::isfinite(*b);
+}
+
+// The reader's message names the line as "line N: reason" or "FILE:N: reason"; both become
+// FILE:LINE: reason.
+QString InputError(const QString& path, const QString& error)
+{
+    if (error.startsWith(path))
+        return error;
+    static const QRegularExpression line(QStringLiteral("^[Ll]ine (\\d+)[:,] *(.*)$"));
+    const QRegularExpressionMatch m = line.match(error);
+    if (m.hasMatch())
+        return QStringLiteral("%1:%2: %3").arg(path, m.captured(1), m.captured(2));
+    return QStringLiteral("%1:0: %2").arg(path, error);
+}
+
+struct LayerCounts {
+    int64_t flashes = 0, draws = 0, arcs = 0, regions = 0, holes = 0, routs = 0;
+};
+
+LayerCounts Count(CVXDataLayer* layer)
+{
+    LayerCounts n;
+    const bool holes = layer->IsHoleOrRoutLayer();
+    CVXPointRef points(layer, 0, nullptr, 3);
+    while (points.Next())
+        ++(holes ? n.holes : n.flashes);
+    CVXLineRef lines(layer, 0, nullptr, 3);
+    while (lines.Next()) {
+        if (holes) {
+            ++n.routs;
+            continue;
+        }
+        const unsigned marks = lines.GetPolygonMarks();
+        if (marks & 1)
+            ++n.regions;
+        if (marks)
+            continue;
+        ++(lines.IsArc() ? n.arcs : n.draws);
+    }
+    return n;
+}
+
+// Colour-table index of a layer's colour code.
+int LayerIndex(int code)
+{
+    if (code >= 0x100 && code <= 0x1FF)
+        return code - 0x100;
+    if (code >= 0x200 && code <= 0x2FF)
+        return 0;
+    return code & 0xFF;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Options o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString value = a.section(QLatin1Char('='), 1);
+        if (a == QLatin1String("--stats")) {
+            o.stats = true;
+        } else if (a.startsWith(QLatin1String("--save-workfile="))) {
+            o.saveWorkfile = value;
+        } else if (a.startsWith(QLatin1String("--export="))) {
+            if (value != QLatin1String("png"))
+                return Usage(QStringLiteral("only --export=png is supported"));
+            o.exportPng = true;
+        } else if (a.startsWith(QLatin1String("--output="))) {
+            o.output = value;
+        } else if (a.startsWith(QLatin1String("--window="))) {
+            double w = 0, h = 0;
+            if (!ParsePair(value, &w, &h) || w < 1 || h < 1 || w > 32767 || h > 32767 || w != std::floor(w) ||
+                h != std::floor(h))
+                return Usage(QStringLiteral("--window needs WxH in whole pixels, 1 to 32767"));
+            o.width = int(w), o.height = int(h);
+        } else if (a.startsWith(QLatin1String("--dpi="))) {
+            bool ok = false;
+            o.dpi = value.toDouble(&ok);
+            if (!ok || !(o.dpi > 0) || o.dpi > 1e6)
+                return Usage(QStringLiteral("--dpi needs a positive number"));
+        } else if (a.startsWith(QLatin1String("--origin="))) {
+            if (!ParsePair(value, &o.originX, &o.originY))
+                return Usage(QStringLiteral("--origin needs XxY in inches"));
+            o.haveOrigin = true;
+        } else if (a.startsWith(QLatin1String("--repeat="))) {
+            bool ok = false;
+            o.repeat = value.toInt(&ok);
+            if (!ok || o.repeat < 1)
+                return Usage(QStringLiteral("--repeat needs a positive whole number"));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return Usage(QStringLiteral("unknown option %1").arg(a));
+        } else {
+            o.files << a;
+        }
+    }
+    if (o.files.isEmpty())
+        return Usage(QStringLiteral("no input file"));
+    if (o.exportPng && o.output.isEmpty())
+        return Usage(QStringLiteral("--export=png needs --output=PATH"));
+    if (!o.exportPng && (!o.output.isEmpty() || o.dpi > 0 || o.haveOrigin))
+        return Usage(QStringLiteral("image options need --export=png"));
+    if ((o.dpi > 0) != o.haveOrigin)
+        return Usage(QStringLiteral("--dpi and --origin go together"));
+
+    std::signal(SIGINT, OnInterrupt);
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    CVXJob job;
+    for (const QString& path : o.files) {
+        if (CVXJob::FileIsJobFile(path) == 1) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "%s:0: %s\n", qPrintable(path), qPrintable(f.errorString()));
+                return 1;
+            }
+            try {
+                CVXArchive ar(&f, CVXArchive::load, path);
+                job.Serialize(ar);
+            } catch (const CVXException& e) {
+                std::fprintf(stderr, "%s:0: %s\n", qPrintable(path), qPrintable(e.message()));
+                return 1;
+            }
+            continue;
+        }
+        CVXImportListNode node(&job, path);
+        if (!node.Recognize()) {
+            std::fprintf(stderr, "%s\n", qPrintable(InputError(path, node.GetImportErrorStr().isEmpty()
+                                                                         ? QStringLiteral("the file type was not recognised")
+                                                                         : node.GetImportErrorStr())));
+            return 1;
+        }
+        const int dest = node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED;
+        if (node.ImportLyrTypeFile(dest, 0) != 1) {
+            std::fprintf(stderr, "%s\n", qPrintable(InputError(path, node.GetImportErrorStr())));
+            return 1;
+        }
+    }
+    const auto t1 = Clock::now();
+
+    std::vector<CVXDataLayer*> layers;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        CVXDataLayer* l = job.GetNthDataLayer(i);
+        if (l && l->HasObjects())
+            layers.push_back(l);
+    }
+    CVXRect ext;
+    const bool haveExtents = job.GetVisibleExtents(&ext, 1);
+    if (o.stats) {
+        for (CVXDataLayer* l : layers) {
+            const LayerCounts n = Count(l);
+            std::printf("layer %d %s: flashes=%lld draws=%lld arcs=%lld regions=%lld holes=%lld routs=%lld\n",
+                        l->GetLayerNum(), qPrintable(l->GetName()), (long long)n.flashes, (long long)n.draws,
+                        (long long)n.arcs, (long long)n.regions, (long long)n.holes, (long long)n.routs);
+        }
+        if (haveExtents)
+            std::printf("extents_in=%.6f,%.6f,%.6f,%.6f\n", ext.left / kNmPerInch, ext.top / kNmPerInch,
+                        ext.right / kNmPerInch, ext.bottom / kNmPerInch);
+        else
+            std::printf("extents_in=none\n");
+    }
+    if (!o.saveWorkfile.isEmpty()) {
+        try {
+            job.SaveWorkfileAtomically(o.saveWorkfile);
+        } catch (const CVXException& e) {
+            std::fprintf(stderr, "%s:0: %s\n", qPrintable(o.saveWorkfile), qPrintable(e.message()));
+            return 1;
+        }
+    }
+    if (!o.exportPng)
+        return 0;
+
+    // The mapping: exact from --dpi and --origin, else the extents fitted to the window as the
+    // view fits the board (10 pixels to spare on the tighter side), centred.
+    double scale, left, bottom;
+    if (o.dpi > 0) {
+        scale = o.dpi / kNmPerInch;
+        left = o.originX * kNmPerInch;
+        bottom = o.originY * kNmPerInch;
+    } else {
+        const double bw = haveExtents ? std::max(1.0, double(ext.right) - ext.left) : 1.0;
+        const double bh = haveExtents ? std::max(1.0, double(ext.bottom) - ext.top) : 1.0;
+        scale = bh / bw <= double(o.height) / o.width ? std::max(1.0, o.width - 10.0) / bw
+                                                       : std::max(1.0, o.height - 10.0) / bh;
+        const double cx = haveExtents ? (double(ext.left) + ext.right) / 2 : 0.0;
+        const double cy = haveExtents ? (double(ext.top) + ext.bottom) / 2 : 0.0;
+        left = cx - o.width / 2.0 / scale;
+        bottom = cy - o.height / 2.0 / scale;
+    }
+
+    IndexedImage image(o.width, o.height);
+    IndexedGdi gdi(image.Pixels());
+    const CVXRect world(0, 0, 1, 1);
+    CVXMemSurfMgr mgr(&gdi, &world, 0, 0, o.width - 1, o.height - 1);
+    mgr.SetExactMapping(left, bottom, scale, o.width, o.height);
+    mgr.m_clip = true;
+    CVXLayerPainter painter(&mgr);
+    painter.m_haltRequested = [] { return g_stop.load(); };
+    // Pads and traces first, from the highest slot down, then holes and routs.
+    std::vector<CVXDataLayer*> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+            if ((*it)->IsHoleOrRoutLayer() == (pass == 1))
+                order.push_back(*it);
+    const CVXRect board = haveExtents ? ext : CVXRect(0, 0, 0, 0);
+    bool halted = false;
+    const auto t2 = Clock::now();
+    for (int r = 0; r < o.repeat && !halted; ++r) {
+        image.Fill(0);
+        mgr.ResetDrawState();
+        for (size_t i = 0; i < order.size() && !halted; ++i) {
+            CVXDataLayer* l = order[i];
+            halted = painter.DrawLayer(l, LayerIndex(l->GetLineColor()), nullptr, &board);
+        }
+    }
+    const auto t3 = Clock::now();
+    if (halted) {
+        std::fprintf(stderr, "lumora-render: stopped by the user\n");
+        return 1;
+    }
+    QImage out(image.Bits(), o.width, o.height, image.Stride(), QImage::Format_Indexed8);
+    const CVXColor colours(COLORREF(0));
+    const IndexedColourTable table = colours.ToRgbTable();
+    out.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    if (!out.save(o.output, "PNG")) {
+        std::fprintf(stderr, "%s:0: the image could not be written\n", qPrintable(o.output));
+        return 1;
+    }
+    const auto t4 = Clock::now();
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), ms(t3 - t2) / o.repeat,
+                ms(t4 - t3), (long long)(painter.ObjectsDrawn() / o.repeat));
+    return 0;
+}
