@@ -20,10 +20,12 @@ class RecordingServices : public VXDefaultAppServices {
 public:
     bool IsExitRequested() override { return exitRequested; }
     void SetExplorerJob(CVXJob* job) override { explorerJob = job; }
+    IVXDocument* GetActiveDocument() override { return activeDocument; }
     QString GetDefaultDirectory(int) override { return defaultDir; }
     void SetDefaultDirectory(int, const QString& dir) override { defaultDir = dir; }
     bool exitRequested = false;
     CVXJob* explorerJob = nullptr;
+    IVXDocument* activeDocument = nullptr;
     QString defaultDir;
 };
 
