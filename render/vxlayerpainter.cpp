@@ -154,8 +154,12 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
     const int style = m_mgr->DrawInfo().drawStyle;
     const CVXPoint p1{ref.GetXStart(), ref.GetYStart()}, p2{ref.GetXEnd(), ref.GetYEnd()};
     const unsigned marks = polygon ? ref.GetPolygonMarks() : 0;
+    // Edges between a polygon's first and last carry no marks of their own.
+    if (marks & 1)
+        m_inPolygon = true;
+    const bool edge = polygon && m_inPolygon;
     // A region's edges without width only bound its fill: stroked, its cut-in edges would show.
-    const bool stroke = !(filled && marks != 0 && m_toolWidth == 0);
+    const bool stroke = !(filled && edge && m_toolWidth == 0);
     const bool arc = ref.IsArc();
     const bool clockwise = arc && ref.GetIsClockwise();
     CVXPoint c{};
@@ -203,7 +207,7 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
                            m_toolWidth, clockwise, filled, false);
         }
     }
-    if (marks) {
+    if (edge) {
         if (marks & 1)
             m_mgr->BeginPolygon(p1, false);
         else if (marks & 8)
@@ -215,8 +219,10 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
             m_mgr->AddPolygonPoint(p2);
         if (marks & 16)
             m_mgr->EndContour();
-        else if (marks & 4)
+        else if (marks & 4) {
             m_mgr->FillPolygon(filled ? 1 : 0, m_mgr->DrawInfo().fillFactor);
+            m_inPolygon = false;
+        }
     }
     return 1;
 }
@@ -427,6 +433,7 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
                                   CVXStatusLine* status)
 {
     const bool holes = layer->IsHoleOrRoutLayer();
+    m_inPolygon = false;
     CVXLineRef lines(layer, 0, placement, 3, 0);
     CVXPointRef points(layer, 0, placement, 3, 0);
     // Slot ordinals of both lists in chunk order, to follow the layer's polarity runs.

@@ -59,5 +59,6 @@ private:
     int m_sinceHalt = 0;
     bool m_halted = false;
     bool m_toolRoundEnds = true;
+    bool m_inPolygon = false; // between a polygon's first and last edge
     bool m_maskMode = false; // clearing elements draw index 0, the others index 1
 };

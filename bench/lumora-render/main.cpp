@@ -101,16 +101,22 @@ LayerCounts Count(CVXDataLayer* layer)
     while (points.Next())
         ++(holes ? n.holes : n.flashes);
     CVXLineRef lines(layer, 0, nullptr, 3);
+    bool inRegion = false;
     while (lines.Next()) {
         if (holes) {
             ++n.routs;
             continue;
         }
         const unsigned marks = lines.GetPolygonMarks();
-        if (marks & 1)
+        if (marks & 1) {
             ++n.regions;
-        if (marks)
+            inRegion = true;
+        }
+        if (inRegion) {
+            if (marks & 4)
+                inRegion = false;
             continue;
+        }
         ++(lines.IsArc() ? n.arcs : n.draws);
     }
     return n;
