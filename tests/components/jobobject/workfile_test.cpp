@@ -507,3 +507,34 @@ TEST(Workfile, AtomicSaveReplacesTheFileAndFollowsALink)
     EXPECT_EQ(f.readAll(), Save(job));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
 }
+
+TEST(Workfile, DamageBehindAValidChecksumIsRefusedCleanly)
+{
+    // The checksum stops random damage early; this reaches the field checks behind it.
+    CVXJob job;
+    FillSmallJob(job);
+    const QByteArray bytes = Save(job);
+    const auto secs = Sections(bytes);
+    int refused = 0, loaded = 0;
+    for (const Section& s : secs) {
+        for (qsizetype i = s.offset + 16; i < s.offset + 16 + s.length; ++i) {
+            for (uint8_t value : {uint8_t(0xFF)}) {
+                QByteArray b = bytes;
+                b[i] = char(uint8_t(b[i]) ^ value);
+                FixCrc(b, s);
+                CVXJob target;
+                try {
+                    Load(target, b);
+                    ++loaded;
+                    // Whatever was accepted writes and reads again.
+                    CVXJob again;
+                    Load(again, Save(target));
+                } catch (const CVXArchiveException&) {
+                    ++refused;
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(loaded, 0);
+}
