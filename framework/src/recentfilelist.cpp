@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 
 namespace vx {
 
@@ -68,6 +69,40 @@ QString RecentFileList::GetDisplayName(int index, const QString& currentDir) con
 QString RecentFileList::MenuText(int index, const QString& currentDir) const
 {
     return QStringLiteral("&%1 %2").arg(index + 1).arg(GetDisplayName(index, currentDir));
+}
+
+void RecentFileList::UpdateMenu(QMenu& menu, const QString& currentDir,
+                                const std::function<void(uint32_t id)>& onCommand, uint32_t placeholderId) const
+{
+    static const char* const kEntry = "vxRecentFileEntry";
+    QAction* placeholder = nullptr;
+    const QList<QAction*> actions = menu.actions();
+    for (QAction* a : actions) {
+        if (a->property(kEntry).toBool()) {
+            menu.removeAction(a);
+            a->deleteLater();
+        } else if (!placeholder && a->data().toUInt() == placeholderId) {
+            placeholder = a;
+        }
+    }
+    if (!placeholder)
+        return;
+    placeholder->setVisible(m_paths.isEmpty());
+    if (m_paths.isEmpty()) {
+        placeholder->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < m_paths.size(); ++i) {
+        auto* entry = new QAction(MenuText(i, currentDir), &menu);
+        const uint32_t id = placeholderId + uint32_t(i);
+        entry->setData(id);
+        entry->setProperty(kEntry, true);
+        QObject::connect(entry, &QAction::triggered, &menu, [onCommand, id] {
+            if (onCommand)
+                onCommand(id);
+        });
+        menu.insertAction(placeholder, entry);
+    }
 }
 
 QString AbbreviatePath(const QString& path, int maxLength, bool atLeastName)

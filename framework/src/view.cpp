@@ -6,9 +6,16 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace vx {
 
-View::View(QWidget* parent) : QAbstractScrollArea(parent) {}
+View::View(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    // Scroll-bar actions go through OnScrollBy, which decides how far to move.
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { OnScrollBarAction(true); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int) { OnScrollBarAction(false); });
+}
 
 View::~View()
 {
@@ -66,6 +73,75 @@ bool View::OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe)
         return true;
     return m_document && m_document->OnCmdMsg(id, code, ui, probe);
 }
+
+void View::SetScrollSizes(QSize total, QSize page, QSize line)
+{
+    m_total = total.expandedTo(QSize(0, 0));
+    m_page = QSize(page.width() > 0 ? page.width() : m_total.width() / 10,
+                   page.height() > 0 ? page.height() : m_total.height() / 10);
+    m_line = QSize(line.width() > 0 ? line.width() : m_page.width() / 10,
+                   line.height() > 0 ? line.height() : m_page.height() / 10);
+    UpdateScrollBars();
+}
+
+void View::UpdateScrollBars()
+{
+    const QSize client = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, m_total.width() - client.width()));
+    v->setRange(0, std::max(0, m_total.height() - client.height()));
+    h->setPageStep(std::max(1, m_page.width()));
+    v->setPageStep(std::max(1, m_page.height()));
+    h->setSingleStep(std::max(1, m_line.width()));
+    v->setSingleStep(std::max(1, m_line.height()));
+}
+
+QPoint View::GetScrollPosition() const { return {horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+
+void View::ScrollToPosition(QPoint position)
+{
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+void View::CenterOnPoint(QPoint center)
+{
+    const QSize client = viewport()->size();
+    ScrollToPosition(center - QPoint(client.width() / 2, client.height() / 2));
+}
+
+bool View::OnScrollBy(QSize distance, bool doScroll)
+{
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    const int x = std::clamp(h->value() + distance.width(), h->minimum(), h->maximum());
+    const int y = std::clamp(v->value() + distance.height(), v->minimum(), v->maximum());
+    if (x == h->value() && y == v->value())
+        return false;
+    if (doScroll) {
+        h->setValue(x);
+        v->setValue(y);
+    }
+    return true;
+}
+
+void View::OnScrollBarAction(bool horizontal)
+{
+    QScrollBar* bar = horizontal ? horizontalScrollBar() : verticalScrollBar();
+    const int delta = bar->sliderPosition() - bar->value();
+    // Undo the bar's own move; OnScrollBy makes the one it decides on.
+    bar->setSliderPosition(bar->value());
+    OnScrollBy(horizontal ? QSize(delta, 0) : QSize(0, delta), true);
+}
+
+void View::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void View::scrollContentsBy(int, int) { viewport()->update(); }
 
 void View::paintEvent(QPaintEvent*)
 {

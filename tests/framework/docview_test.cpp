@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QMdiArea>
+#include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -364,6 +366,83 @@ TEST(RecentFileList, KeepsTheNewestFirstAndRoundTripsThroughTheProfile)
     EXPECT_EQ(vx::AbbreviatePath("/home/user/jobs/customer/board.vwk", 30, true), "/home/.../customer/board.vwk");
     EXPECT_EQ(vx::AbbreviatePath("/home/user/a-file-name-longer-than-the-limit.vwk", 30, true),
               "a-file-name-longer-than-the-limit.vwk");
+}
+
+} // namespace
+
+namespace {
+
+class ScrollingView : public vx::View {
+public:
+    QList<QSize> asked;
+    bool OnScrollBy(QSize distance, bool doScroll) override
+    {
+        asked << distance;
+        return vx::View::OnScrollBy(distance, doScroll);
+    }
+};
+
+TEST(ViewScrolling, SizesPositionsAndScrollBarActions)
+{
+    ScrollingView view;
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.resize(300, 200);
+    view.show();
+    const QSize client = view.viewport()->size();
+    view.SetScrollSizes(QSize(1000, 2000));
+    EXPECT_EQ(view.horizontalScrollBar()->pageStep(), 100); // a tenth of the total
+    EXPECT_EQ(view.verticalScrollBar()->singleStep(), 20);  // a tenth of the page
+
+    view.ScrollToPosition(QPoint(5000, -5));
+    EXPECT_EQ(view.GetScrollPosition(), QPoint(1000 - client.width(), 0));
+    view.CenterOnPoint(QPoint(500, 1000));
+    const QPoint pos(500 - client.width() / 2, 1000 - client.height() / 2);
+    EXPECT_EQ(view.GetScrollPosition(), pos);
+    EXPECT_EQ(view.DeviceToLogical(QPoint(10, 10)), pos + QPoint(10, 10));
+    EXPECT_EQ(view.LogicalToDevice(pos), QPoint(0, 0));
+
+    view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view.asked, QList<QSize>{QSize(0, 20)});
+    EXPECT_EQ(view.GetScrollPosition(), pos + QPoint(0, 20));
+    view.ScrollToPosition(QPoint(0, 0));
+    EXPECT_FALSE(view.OnScrollBy(QSize(-10, -10), true));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecentFileList, TakesThePlaceholdersPlaceInTheMenu)
+{
+    QMenu menu;
+    menu.addAction("&Open")->setData(57601);
+    QAction* placeholder = menu.addAction("Recent File");
+    placeholder->setData(57616);
+    menu.addAction("E&xit")->setData(57665);
+    vx::RecentFileList list(4);
+    list.Add("/j/b.vwk");
+    list.Add("/j/a.vwk");
+    QList<uint32_t> run;
+    const auto texts = [&] {
+        QStringList t;
+        for (QAction* a : menu.actions())
+            if (a->isVisible())
+                t << a->text();
+        return t;
+    };
+    for (int i = 0; i < 2; ++i) // a second showing replaces, never repeats
+        list.UpdateMenu(menu, "/j", [&](uint32_t id) { run << id; });
+    EXPECT_EQ(texts(), (QStringList{"&Open", "&1 a.vwk", "&2 b.vwk", "E&xit"}));
+    menu.actions()[2]->trigger();
+    EXPECT_EQ(run, QList<uint32_t>{57617});
+
+    list.Remove(0);
+    list.Remove(0);
+    list.UpdateMenu(menu, "/j", {});
+    vx::test::ProcessDeferredDeletes();
+    EXPECT_EQ(texts(), (QStringList{"&Open", "Recent File", "E&xit"}));
+    EXPECT_FALSE(placeholder->isEnabled());
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
+class QMenu;
+
 namespace vx {
 
 class Profile;
@@ -30,6 +35,12 @@ public:
     QString GetDisplayName(int index, const QString& currentDir) const;
     // "&n name" for entry index (0-based).
     QString MenuText(int index, const QString& currentDir) const;
+
+    // Puts the entries in place of the placeholder item (the action whose data is placeholderId)
+    // of menu, on the menu's aboutToShow; an empty list shows the placeholder greyed. An entry
+    // runs command placeholderId + index through onCommand.
+    void UpdateMenu(QMenu& menu, const QString& currentDir, const std::function<void(uint32_t id)>& onCommand,
+                    uint32_t placeholderId = 57616) const;
 
 private:
     int m_size;

@@ -41,12 +41,35 @@ public:
     // Itself, then its document.
     bool OnCmdMsg(uint32_t id, int code, CmdUI* ui = nullptr, HandlerProbe* probe = nullptr) override;
 
+    // Scrolling, one logical unit per pixel. A zero page is a tenth of the total, a zero line a
+    // tenth of the page.
+    void SetScrollSizes(QSize total, QSize page = {}, QSize line = {});
+    QSize GetTotalSize() const { return m_total; }
+    QPoint GetScrollPosition() const;
+    // Clamped to the scrollable range.
+    void ScrollToPosition(QPoint position);
+    // Scrolls so that the logical point lies in the middle of the client area, as far as it can.
+    void CenterOnPoint(QPoint center);
+    QPoint DeviceToLogical(QPoint device) const { return device + GetScrollPosition(); }
+    QPoint LogicalToDevice(QPoint logical) const { return logical - GetScrollPosition(); }
+    // Every scroll-bar action comes here with the distance it asks for; the base scrolls as
+    // far as the range allows (doScroll) and answers whether anything moved.
+    virtual bool OnScrollBy(QSize distance, bool doScroll = true);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class Document;
+    void UpdateScrollBars();
+    void OnScrollBarAction(bool horizontal);
+
     Document* m_document = nullptr;
+    QSize m_total;
+    QSize m_page;
+    QSize m_line;
 };
 
 } // namespace vx
