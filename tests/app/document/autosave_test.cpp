@@ -152,6 +152,20 @@ TEST_F(AutosaveTest, RecoveryRenamesOnlyCopiesNoInstanceHolds)
     EXPECT_EQ(Bytes(recovered.value(0)), "left by a crash");
 }
 
+TEST_F(AutosaveTest, StartUpOffersLeftCopiesOnlyWhenThereAreAny)
+{
+    RecoverAutosaveFiles(); // nothing left: no dialog
+    QDir().mkpath(AutoFolder());
+    WriteBytes(AutoFolder() + "/AutoRecovery save (1) of x.vwk.vwk", "left");
+    ModalDriverSeam().Expect(CVXRecoverFiles::IDD, [](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<CVXRecoverFiles&>(d).m_filesText, "Recovered (1) of x.vwk.vwk\r\n");
+        vx::test::Click(d, CVXRecoverFiles::IDC_CANCEL);
+    });
+    Prompter().Answer(vx::IDYES);
+    RecoverAutosaveFiles();
+    EXPECT_TRUE(Files(AutoFolder()).isEmpty());
+}
+
 // Run by the test below in a child process: autosaves, says so, and waits to be killed.
 TEST(AutosaveCrashChild, AutosavesAndWaits)
 {
