@@ -12,6 +12,10 @@
 
 namespace {
 
+// The vectoriser counts directions with y upwards; on the device, where y grows downwards, an arc
+// that looks counter-clockwise (as GDI's Arc draws it) is a clockwise one to it.
+constexpr int kDeviceCounterClockwise = 1;
+
 int S(int64_t v)
 {
     return SaturateToInt(v);
@@ -172,7 +176,7 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
             s->GdiArc(l, t, r, b, Sd.x, Sd.y, Ed.x, Ed.y);
             ExposeRect(S(int64_t(l) - pen), S(int64_t(t) - pen), S(int64_t(r) + pen), S(int64_t(b) + pen));
         } else {
-            DrawArcVectorized(Sd.x, Sd.y, Ed.x, Ed.y, Cd.x, Cd.y, 0);
+            DrawArcVectorized(Sd.x, Sd.y, Ed.x, Ed.y, Cd.x, Cd.y, kDeviceCounterClockwise);
         }
         return 1;
     }
@@ -198,7 +202,7 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
         isFull = ArcPointQuadrants(double(Sd.x), double(Sd.y), sx, sy, ex, ey, double(Cd.x), double(Cd.y), 0);
     auto arc = [&](const CVXPoint& c, int r, const CVXPoint& a, const CVXPoint& b) {
         if (big) {
-            DrawArcVectorized(a.x, a.y, b.x, b.y, c.x, c.y, 0);
+            DrawArcVectorized(a.x, a.y, b.x, b.y, c.x, c.y, kDeviceCounterClockwise);
             return;
         }
         const int l = S(int64_t(c.x) - r), t = S(int64_t(c.y) - r), rr = S(int64_t(c.x) + r), bb = S(int64_t(c.y) + r);
@@ -357,8 +361,39 @@ int CVXViewSurfMgr::DrawRectTrace(const CVXPoint& a, const CVXPoint& b, int hw, 
         s->SelectPenWidth(0);
     s->PrepareSolidDraw();
     if (filled) {
-        s->SelectFillColor();
-        s->Dc()->Polygon(pts, 6);
+        // Row by row between the hexagon's edges, both ends of every row included (it is convex).
+        int top = pts[0].y(), bottom = top;
+        for (const QPoint& p : pts)
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        // Only the rows of the device are worked out.
+        top = std::max(top, std::min(m_devTop, m_devBottom));
+        bottom = std::min(bottom, std::max(m_devTop, m_devBottom));
+        if (bottom < top)
+            bottom = top - 1;
+        const int rows = bottom - top + 1;
+        m_scanLeft.assign(size_t(rows), kVXIntMax);
+        m_scanRight.assign(size_t(rows), kVXIntMin);
+        for (int i = 0; i < 6; ++i) {
+            const QPoint p = pts[i], q = pts[(i + 1) % 6];
+            const int y0 = std::max(std::min(p.y(), q.y()), top), y1 = std::min(std::max(p.y(), q.y()), bottom);
+            for (int y = y0; y <= y1; ++y) {
+                const int x = p.y() == q.y() ? p.x() : RoundToInt(p.x() + double(q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()));
+                const int x2 = p.y() == q.y() ? q.x() : x;
+                int& l = m_scanLeft[size_t(y - top)];
+                int& r = m_scanRight[size_t(y - top)];
+                l = std::min({l, x, x2});
+                r = std::max({r, x, x2});
+            }
+        }
+        for (int y = top; y <= bottom; ++y) {
+            const int l = m_scanLeft[size_t(y - top)], r = m_scanRight[size_t(y - top)];
+            if (l > r)
+                continue;
+            if (UseDirectWrites())
+                s->DibFillRectDev(l, y, r, y);
+            else
+                s->FillRect(l, y, r, y);
+        }
     } else {
         const QPoint closed[7] = {pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], pts[0]};
         s->Dc()->Polyline(closed, 7);
