@@ -9,6 +9,9 @@
 #include "vx/waitcursor.h"
 
 #include <QMdiArea>
+#include <QPointer>
+
+#include <memory>
 
 namespace vx {
 
@@ -35,6 +38,29 @@ DocTemplate::~DocTemplate()
             view->DetachDocument();
     }
     m_documents.clear();
+}
+
+void DocTemplate::SetMdiArea(QMdiArea* area)
+{
+    m_mdiArea = area;
+    static const char* const kHooked = "vxViewActivationHooked";
+    if (!area || area->property(kHooked).toBool())
+        return;
+    area->setProperty(kHooked, true);
+    // The state lives with the connection, so it outlives no template and no view.
+    auto last = std::make_shared<QPointer<View>>();
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [last](QMdiSubWindow* window) {
+        auto* frame = dynamic_cast<DocFrame*>(window);
+        View* activated = frame ? frame->GetActiveView() : nullptr;
+        View* deactivated = last->data();
+        if (activated == deactivated)
+            return;
+        if (deactivated)
+            deactivated->OnActivateView(false, activated, deactivated);
+        if (activated)
+            activated->OnActivateView(true, activated, deactivated);
+        *last = activated;
+    });
 }
 
 QString DocTemplate::GetDocString(int index) const

@@ -69,6 +69,8 @@ public:
 class RecordingView : public vx::View {
 public:
     QList<int> hints;
+    QList<bool> activations;
+    void OnActivateView(bool activate, vx::View*, vx::View*) override { activations << activate; }
     void OnUpdate(vx::View* sender, int hint, const VXHintObject& object) override
     {
         hints << hint;
@@ -334,6 +336,20 @@ TEST_F(DocView, CommandsGoFromTheFrameThroughViewDocumentTemplateToTheApplicatio
     // The document's own commands are reached from the frame.
     vx::HandlerProbe probe;
     EXPECT_TRUE(frame->OnCmdMsg(vx::ID_FILE_SAVE, vx::CN_COMMAND, nullptr, &probe));
+}
+
+TEST_F(DocView, ViewsHearOfActivationChanges)
+{
+    area.show();
+    TextDoc* a = New();
+    TextDoc* b = New();
+    auto* va = static_cast<RecordingView*>(a->Views()[0]);
+    auto* vb = static_cast<RecordingView*>(b->Views()[0]);
+    va->activations.clear();
+    vb->activations.clear();
+    area.setActiveSubWindow(a->Frames()[0]);
+    EXPECT_EQ(va->activations, QList<bool>{true});
+    EXPECT_EQ(vb->activations, QList<bool>{false});
 }
 
 TEST_F(DocView, UpdateAllViewsSkipsTheSender)

@@ -40,8 +40,9 @@ public:
     // The part of the document string at index (split at '\n'); empty when absent.
     QString GetDocString(int index) const;
 
-    // Where child frames go; without an area they are top-level windows (tests).
-    void SetMdiArea(QMdiArea* area) { m_mdiArea = area; }
+    // Where child frames go; without an area they are top-level windows (tests). The views of
+    // the area's frames hear of activation changes through OnActivateView.
+    void SetMdiArea(QMdiArea* area);
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
     DocManager* GetDocManager() const { return m_manager; }
     void SetDocManager(DocManager* manager) { m_manager = manager; }
