@@ -140,6 +140,10 @@ const CVXLineObj* CVXLineRef::GetContinuation() const
 
 void CVXLineRef::Corner(bool end, int32_t* x, int32_t* y) const
 {
+    if (!HasCurrent()) {
+        *x = *y = 0;
+        return;
+    }
     const CVXLineObj& o = Current();
     if (o.IsTestPoint()) {
         *x = o.x0;
@@ -201,12 +205,16 @@ int32_t CVXLineRef::GetYCenter() const
 
 bool CVXLineRef::IsArc360() const
 {
+    if (!HasCurrent())
+        return false;
     const CVXLineObj* c = GetContinuation();
     return c && Current().x0 == c->ContXEnd() && Current().x1 == c->ContYEnd();
 }
 
 bool CVXLineRef::GetIsClockwise() const
 {
+    if (!HasCurrent())
+        return false;
     const bool cw = Current().GetIsClockwise();
     const bool mirrored = m_placement && !m_offsetOnly && m_placement->GetTransformMatrix().IsMirrored();
     return mirrored ? !cw : cw;
@@ -363,6 +371,8 @@ QString CVXLineRef::GetStrProperties() const
 
 int32_t CVXPointRef::GetX() const
 {
+    if (!HasCurrent())
+        return 0;
     int32_t x = Current().x0, y = Current().y;
     Show(x, y);
     return x;
@@ -370,6 +380,8 @@ int32_t CVXPointRef::GetX() const
 
 int32_t CVXPointRef::GetY() const
 {
+    if (!HasCurrent())
+        return 0;
     int32_t x = Current().x0, y = Current().y;
     Show(x, y);
     return y;

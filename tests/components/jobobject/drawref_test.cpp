@@ -281,3 +281,23 @@ TEST(DrawRef, RecordHelpers)
     EXPECT_TRUE(pref.GetIsPart());
     EXPECT_EQ(pref.GetStrProperties(), "Part U7 at (0.0000, 0.0000)");
 }
+
+TEST(DrawRef, NoCurrentObjectAnswersNeutralValues)
+{
+    Fixture f;
+    f.layer->AppendLine(CVXLineObj::MakeSegment(1, 2, 3, 4, 0));
+    CVXLineRef line(f.layer);
+    CVXPadRef pad(f.layer);
+    EXPECT_FALSE(line.HasCurrent());
+    EXPECT_EQ(line.GetToolNumber(), -1);
+    EXPECT_EQ(line.GetXStart(), 0);
+    EXPECT_FALSE(line.IsArc());
+    EXPECT_EQ(line.GetTool(), nullptr);
+    EXPECT_EQ(pad.GetX(), 0);
+    EXPECT_FALSE(pad.Next()); // no points
+    line.SetEditCode(kVXEditMarked); // nothing to write
+    EXPECT_EQ(f.job.GetMarkedLineCount(), 0);
+    CVXDrawRef* ref = &line;
+    EXPECT_FALSE(ref->GetBoundBox(nullptr));
+    EXPECT_TRUE(ref->GetStrProperties().isEmpty());
+}

@@ -331,10 +331,13 @@ public:
                m_slot < List().GetChunk(m_chunk)->GetCount();
     }
     bool IsLine() const override { return kLines; }
-    int GetToolNumber() const override { return Current().GetToolNumber(); }
-    unsigned GetEditCode() const override { return Current().GetEditCode(); }
-    uint32_t GetSerial() const override { return List().Summary(m_chunk).serialBase + uint32_t(m_slot); }
-    int GetNetCode() const override { return Current().GetNetCode(); }
+    int GetToolNumber() const override { return HasCurrent() ? Current().GetToolNumber() : -1; }
+    unsigned GetEditCode() const override { return HasCurrent() ? Current().GetEditCode() : 0; }
+    uint32_t GetSerial() const override
+    {
+        return HasCurrent() ? List().Summary(m_chunk).serialBase + uint32_t(m_slot) : 0;
+    }
+    int GetNetCode() const override { return HasCurrent() ? Current().GetNetCode() : 0; }
     int GetFirstPointOrLineChunk() const override { return m_layer && List().GetChunkCount() > 0 ? 0 : -1; }
     int GetLastPointOrLineChunk() const override { return m_layer ? List().GetChunkCount() - 1 : -1; }
 
@@ -544,10 +547,10 @@ public:
     bool GetIsClockwise() const;
     double GetIncludedRadians() const;
     uint32_t GetRadius() const;
-    unsigned GetPolygonMarks() const { return Current().GetPolygonMarks(); }
-    int GetCompensation() const { return Current().GetCompensation(); }
+    unsigned GetPolygonMarks() const { return HasCurrent() ? Current().GetPolygonMarks() : 0; }
+    int GetCompensation() const { return HasCurrent() ? Current().GetCompensation() : 0; }
     void SetCompensation(int c);
-    int GetNetPointType() const { return Current().GetNetPointType(); }
+    int GetNetPointType() const { return HasCurrent() ? Current().GetNetPointType() : 0; }
     void SetNetPointType(int t);
     bool SetXStart(int32_t v);
     bool SetYStart(int32_t v);
@@ -590,11 +593,11 @@ public:
     int32_t GetY() const;
     bool SetX(int32_t v);
     bool SetY(int32_t v);
-    bool IsCovered() const { return Current().IsCovered(); }
+    bool IsCovered() const { return HasCurrent() && Current().IsCovered(); }
     void SetCovered(bool on);
-    bool IsTestPoint() const { return Current().IsTestPoint(); }
+    bool IsTestPoint() const { return HasCurrent() && Current().IsTestPoint(); }
     void SetTestPoint(bool on);
-    int GetNetPointType() const { return Current().GetNetPointType(); }
+    int GetNetPointType() const { return HasCurrent() ? Current().GetNetPointType() : 0; }
     void SetNetPointType(int t);
     QString GetStrNetPointType() const;
     // The pad's custom aperture elements placed at the pad; with 1 also through the placement.
