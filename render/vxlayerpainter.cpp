@@ -440,7 +440,10 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
     std::vector<int64_t> lineBase, pointBase;
     const auto& ll = layer->Lines();
     const auto& pl = layer->Points();
-    const std::vector<VXPolarityRun>& runs = layer->GetPolarityRuns();
+    // Objects before the first recorded run are dark.
+    std::vector<VXPolarityRun> runs = layer->GetPolarityRuns();
+    if (!runs.empty() && (runs[0].lineStart != 0 || runs[0].pointStart != 0))
+        runs.insert(runs.begin(), VXPolarityRun{0, 0, false});
     if (!runs.empty()) {
         int64_t sum = 0;
         for (int32_t c = 0; c < ll.GetChunkCount(); ++c) {
