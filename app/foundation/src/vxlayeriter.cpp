@@ -152,7 +152,10 @@ CVXLayerSet EvaluateGroup(CVXJob* job, const CVXLayerGroup& group)
 {
     CVXLayerSet set;
     CVXLayerGroupParser parser(job, group, 1);
-    if (!parser.Evaluate(set))
+    // A syntax error is reported once, by the inner iterator's layer-list parse of the same
+    // group; here it only leaves the set empty.
+    QString err;
+    if (!parser.Evaluate(set, &err))
         set.Clear();
     return set;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/vxlayeriter.h"
+#include "vxdb/vxprompter.h"
 #include "layerwalk_testjob.h"
 
 using layerwalk::DataLayerSpec;
@@ -328,4 +329,16 @@ TEST(PhysicalLayerIterator, DerivedAcceptanceTests)
     auto job = MakeJob(spec);
     NamedLayersPhysicalIterator it(job.get());
     EXPECT_EQ(Walk(it), "P1:0 P3:3");
+}
+
+TEST(PhysicalLayerIterator, GroupWithASyntaxErrorWarnsOnceAndSelectsNothing)
+{
+    auto j = MakeJob(SpecPhys());
+    VXScriptedPrompter prompter;
+    IVXPrompter* previous = VXSetPrompter(&prompter);
+    const CVXLayerGroup bad(QStringLiteral("L1, ("), 2, 0);
+    CVXPhysicalLayerIterator it(j.get(), false, 0, true, true, &bad);
+    EXPECT_EQ(Walk(it), "");
+    VXSetPrompter(previous);
+    EXPECT_EQ(prompter.Log().size(), 1);
 }
