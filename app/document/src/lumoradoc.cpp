@@ -5,6 +5,7 @@
 #include "document/docstrings.h"
 #include "document/savemodnonnative.h"
 
+#include "foundation/vxdlg.h"
 #include "vx/docmanager.h"
 #include "vx/doctemplate.h"
 #include "vx/messagebox.h"
@@ -245,15 +246,37 @@ void CLumoraDoc::AfterLoad()
     VXDocumentShell().UpdateCoordinateText(&m_job);
 }
 
-void CLumoraDoc::ShowStepAndRepeatProperties(CVXStepAndRepeatInfo*) {}
+namespace {
 
-void CLumoraDoc::ShowObjectProperties(CVXDrawRef*) {}
+void RunPropertiesSheet(vx::PropertyPage* page, bool withApply)
+{
+    if (!page)
+        return;
+    const std::unique_ptr<vx::PropertyPage> owned(page); // deleted after the sheet closes
+    CVXPropSheet sheet(DocStr(IDS_PROPERTIES));
+    if (!withApply)
+        sheet.SetNoApplyButton();
+    sheet.AddPage(page);
+    sheet.DoModal();
+}
 
-int CLumoraDoc::PickObjectWithQuery(CVXDrawRef* ref, QObject*)
+} // namespace
+
+void CLumoraDoc::ShowStepAndRepeatProperties(CVXStepAndRepeatInfo* info)
+{
+    RunPropertiesSheet(VXDocumentShell().CreateStepAndRepeatPropPage(info), true);
+}
+
+void CLumoraDoc::ShowObjectProperties(CVXDrawRef* ref)
+{
+    RunPropertiesSheet(VXDocumentShell().CreateObjectPropPage(ref), false);
+}
+
+int CLumoraDoc::PickObjectWithQuery(CVXDrawRef* ref, QObject* parent)
 {
     if (ref)
         ref->GoBeforeFirst();
-    return -1;
+    return VXDocumentShell().RunQueryDialog(&m_job, ref, parent);
 }
 
 CVXRect CLumoraDoc::GetVisibleExtents(int flag, const CVXLayerGroup* group) const

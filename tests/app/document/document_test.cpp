@@ -3,10 +3,12 @@
 #include "document/docstrings.h"
 #include "document/savemodnonnative.h"
 
+#include "foundation/vxdlg.h"
 #include "vx/mdichildwnd.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -347,6 +349,44 @@ TEST_F(DocumentTest, MergeAddsTheOtherJobAndABadFileChangesNothing)
     Prompter().Answer(vx::IDOK);
     doc->OnFileMergeJob();
     EXPECT_EQ(LayerNames(doc->GetJob()), (QStringList{"TOP", "BOT", "DRILL"}));
+}
+
+} // namespace
+
+namespace {
+
+using DocumentTest = DocFixture;
+
+class PageShell : public IVXDocumentShell {
+public:
+    vx::PropertyPage* CreateObjectPropPage(CVXDrawRef*) override
+    {
+        auto* page = new vx::PropertyPage(0, 0);
+        page->SetCaption("Object");
+        pages << page;
+        QObject::connect(page, &QObject::destroyed, [this] { ++deleted; });
+        return page;
+    }
+    QList<vx::PropertyPage*> pages;
+    int deleted = 0;
+};
+
+TEST_F(DocumentTest, ObjectPropertiesShowTheShellsPageInASheetWithoutApply)
+{
+    PageShell shell;
+    VXSetDocumentShell(&shell);
+    manager.OnFileNew();
+    vx::test::ModalDriverSeam().Expect<CVXPropSheet>([](CVXPropSheet& s) {
+        EXPECT_EQ(s.windowTitle(), "Properties");
+        EXPECT_FALSE(s.Button(12321) && s.Button(12321)->isVisible());
+        s.PressButton(vx::PSBTN_OK);
+    });
+    Doc()->ShowObjectProperties(nullptr);
+    EXPECT_EQ(shell.pages.size(), 1);
+    EXPECT_EQ(shell.deleted, 1);
+    // Without a page from the shell nothing shows.
+    Doc()->ShowStepAndRepeatProperties(nullptr);
+    VXSetDocumentShell(nullptr);
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 
 #include <QString>
 
+class CVXDrawRef;
 class CVXJob;
+class CVXStepAndRepeatInfo;
 class CLumoraDoc;
+class QObject;
 namespace vx {
 class Document;
-}
+class PropertyPage;
+} // namespace vx
 
 class IVXDocumentShell {
 public:
@@ -24,6 +28,13 @@ public:
     virtual void ClearCoordinateText() {}
     // The display name of a command id.
     virtual QString GetCommandName(int commandId) { return {}; }
+    // The explorer's Layer Copy page for a step-and-repeat copy and the object page for a drawn
+    // object; the caller owns the page. Null: there is nothing to show.
+    virtual vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) { return nullptr; }
+    virtual vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) { return nullptr; }
+    // The Query dialog over the job, opened on ref; after OK what it gives for the picked
+    // object (ref left on it), else -1.
+    virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.
