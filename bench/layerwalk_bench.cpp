@@ -151,6 +151,30 @@ void WalkUnfiltered(benchmark::State& state, Layout layout)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+// The limit a walk that reads every record approaches: one pass over the chunks' records,
+// counting those that are objects, with no reference and no filter.
+void RecordScanFloor(benchmark::State& state, Layout layout)
+{
+    CVXDataLayer* layer = LayerFor(layout);
+    for (auto _ : state) {
+        int64_t n = 0;
+        const auto scan = [&](const auto& list) {
+            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+                const auto* chunk = list.GetChunk(c);
+                const auto* records = chunk->data();
+                for (int32_t s = 0; s < chunk->GetCount(); ++s)
+                    n += !records[s].IsMarkerSlot() && !(records[s].GetEditCode() & kVXEditDeleted);
+            }
+        };
+        if (layout.lines)
+            scan(layer->Lines());
+        else
+            scan(layer->Points());
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
 void BM_LayerWalk_PadsSorted_Box1pc(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, Box(400, 400, 500, 500)); }
 void BM_LayerWalk_PadsSorted_Box25pc(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, Box(250, 250, 750, 750)); }
 void BM_LayerWalk_PadsSorted_BoxBoard(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, kBoard); }
@@ -160,6 +184,7 @@ void BM_LayerWalk_LinesSorted_Box1pc(benchmark::State& s) { Walk<CVXLineRef>(s, 
 void BM_LayerWalk_LinesSorted_BoxBoard(benchmark::State& s) { Walk<CVXLineRef>(s, {true, true}, kBoard); }
 void BM_LayerWalk_LinesRandom_BoxHalf(benchmark::State& s) { Walk<CVXLineRef>(s, {true, false}, Box(0, 0, 500, 1000)); }
 void BM_LayerWalk_PadsSorted_NoBox(benchmark::State& s) { WalkUnfiltered<CVXAperturePadRef>(s, {false, true}); }
+void BM_LayerWalk_PadsSorted_RecordScanFloor(benchmark::State& s) { RecordScanFloor(s, {false, true}); }
 
 } // namespace
 
@@ -172,3 +197,4 @@ BENCHMARK(BM_LayerWalk_LinesSorted_Box1pc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerWalk_LinesSorted_BoxBoard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerWalk_LinesRandom_BoxHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerWalk_PadsSorted_NoBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerWalk_PadsSorted_RecordScanFloor)->Unit(benchmark::kMillisecond);
