@@ -204,6 +204,7 @@ TEST_F(DocumentTest, SaveModifiedByFormat)
     };
     const Case cases[] = {
         {"workfile, No", 0, true, 0, vx::IDNO, false, 0, true, false, 0},
+        {"workfile (code 1), Cancel", 1, true, 0, vx::IDCANCEL, false, 0, false, false, 1},
         {"EDIF, unmodified: no question, renamed", 3, false, 0, 0, false, 0, true, false, 0},
         {"UCAM, modified, Yes", 6, true, 0, vx::IDYES, false, 0, true, true, 0},
         {"UCAM, modified, Yes over an existing file, No", 6, true, 0, vx::IDYES, true, vx::IDNO, false, false, 0},
