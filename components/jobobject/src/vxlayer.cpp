@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <cmath>
 
 #include "vxdb/vxjob.h"
@@ -1089,6 +1090,142 @@ void CVXDataLayer::Compact()
         m_runs[r].pointStart = points[r];
         m_runs[r].lineStart = lineKept[r];
     }
+    m_extentsList = nullptr;
+    ChangeVersion();
+}
+
+namespace {
+uint64_t HilbertKey(const CVXRect& box, int64_t x, int64_t y)
+{
+    const int64_t w = std::max<int64_t>(1, box.Width()), h = std::max<int64_t>(1, box.Height());
+    uint32_t hx = uint32_t(std::clamp<int64_t>((x - box.left) * 65535 / w, 0, 65535));
+    uint32_t hy = uint32_t(std::clamp<int64_t>((y - box.top) * 65535 / h, 0, 65535));
+    uint64_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
+                hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
+            }
+            std::swap(hx, hy);
+        }
+    }
+    return d;
+}
+
+struct LineUnit {
+    size_t run = 0;
+    std::vector<CVXLineObj> records;
+    bool polygon = false;
+    uint64_t key = 0;
+};
+} // namespace
+
+void CVXDataLayer::SortSpatially()
+{
+    Compact();
+    const CVXRect box = GetExtents();
+    if (box.IsEmpty())
+        return;
+    std::vector<int64_t> pointStarts{0}, lineStarts{0};
+    for (const VXPolarityRun& r : m_runs) {
+        pointStarts.push_back(r.pointStart);
+        lineStarts.push_back(r.lineStart);
+    }
+    // Ordinals only ascend, so each list keeps a cursor into its run starts.
+    size_t pointRun = 0, lineRun = 0;
+    const auto advance = [](const std::vector<int64_t>& starts, size_t& k, int64_t ordinal) {
+        while (k + 1 < starts.size() && starts[k + 1] <= ordinal)
+            ++k;
+        return k;
+    };
+
+    // Points: by run, then by key; stable so equal keys keep their order.
+    std::vector<std::tuple<size_t, uint64_t, CVXPointObj>> points;
+    int64_t ordinal = 0;
+    for (int32_t c = 0; c < m_points.GetChunkCount(); ++c) {
+        const auto& ch = *m_points.GetChunk(c);
+        for (int32_t s = 0; s < ch.GetCount(); ++s, ++ordinal)
+            points.emplace_back(advance(pointStarts, pointRun, ordinal), HilbertKey(box, ch[s].x0, ch[s].y), ch[s]);
+    }
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
+        return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+    });
+    VXChunkList<CVXPointObj> freshPoints;
+    std::vector<CVXPointObj> block;
+    for (const auto& p : points) {
+        block.push_back(std::get<2>(p));
+        if (int(block.size()) == kVXChunkSlots) {
+            freshPoints.AppendChunkCopy(block.data(), int32_t(block.size()));
+            block.clear();
+        }
+    }
+    if (!block.empty())
+        freshPoints.AppendChunkCopy(block.data(), int32_t(block.size()));
+
+    // Lines as units.
+    std::vector<LineUnit> units;
+    ordinal = 0;
+    for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c) {
+        const auto& ch = *m_lines.GetChunk(c);
+        int32_t s = 0;
+        while (s < ch.GetCount()) {
+            LineUnit u;
+            u.run = advance(lineStarts, lineRun, ordinal);
+            const CVXLineObj& o = ch[s];
+            int32_t n = 1;
+            if (o.GetPolygonMarks() & kVXPolyFirst) {
+                int32_t end = s;
+                while (end < ch.GetCount() && (ch[end].IsMarkerSlot() || !(ch[end].GetPolygonMarks() & kVXPolyLast)))
+                    ++end;
+                n = std::min(end, ch.GetCount() - 1) - s + 1;
+                u.polygon = true;
+            } else if (o.IsArcHead() && s + 1 < ch.GetCount()) {
+                n = 2;
+            } else if (!o.IsArcOrTestPoint()) {
+                // A chain of traces joined end to start, within one run.
+                const size_t nextRunStart =
+                    u.run + 1 < lineStarts.size() ? size_t(lineStarts[u.run + 1]) : SIZE_MAX;
+                while (s + n < ch.GetCount() && n < kVXChunkSlots) {
+                    const CVXLineObj& next = ch[s + n];
+                    const CVXLineObj& prev = ch[s + n - 1];
+                    if (next.IsMarkerSlot() || next.IsArcOrTestPoint() || next.GetPolygonMarks() != 0 ||
+                        next.x0 != prev.x1 || next.y0 != prev.y1 || size_t(ordinal + n) >= nextRunStart)
+                        break;
+                    ++n;
+                }
+            }
+            u.records.assign(&ch[s], &ch[s] + n);
+            CVXRect ub = CVXRect::Empty();
+            for (int32_t k = s; k < s + n; ++k) {
+                const CVXRect e = ObjectExtents(1, c, k);
+                if (!e.IsEmpty())
+                    ub.Include(e);
+            }
+            const CVXPoint centre = ub.IsEmpty() ? CVXPoint{o.x0, o.x0} : ub.CenterPoint();
+            u.key = HilbertKey(box, centre.x, centre.y);
+            units.push_back(std::move(u));
+            s += n;
+            ordinal += n;
+        }
+    }
+    std::stable_sort(units.begin(), units.end(), [](const LineUnit& a, const LineUnit& b) {
+        return a.run != b.run ? a.run < b.run : a.key < b.key;
+    });
+    VXChunkList<CVXLineObj> freshLines;
+    for (const LineUnit& u : units) {
+        const auto [c, s] = freshLines.Append(u.records.data(), int32_t(u.records.size()));
+        if (u.polygon) {
+            VXChunkPolygon poly;
+            poly.first = s;
+            poly.last = s + int32_t(u.records.size()) - 1;
+            freshLines.GetChunk(c)->Polygons().push_back(poly);
+        }
+    }
+    m_points = std::move(freshPoints);
+    m_lines = std::move(freshLines);
     m_extentsList = nullptr;
     ChangeVersion();
 }

@@ -4,6 +4,7 @@
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxdrawref.h"
+#include "vxdb/vxsynth.h"
 
 namespace {
 QByteArray Save(CVXJob& job)
@@ -145,4 +146,60 @@ TEST(Compact, DropsPurgedSlotsAndKeepsWhatTheFileHolds)
     while (ref.Next())
         arcs += ref.IsArc();
     EXPECT_EQ(arcs, 1);
+}
+
+TEST(SortSpatially, KeepsEveryObjectRunAndUnitAndTightensChunks)
+{
+    VXSynthSpec spec = VXSynthSpec::Small();
+    spec.spatialOrder = false;
+    spec.pads = 5000;
+    spec.traces = 5000;
+    spec.layout = VXSynthSpec::Uniform;
+    auto job = VXMakeSyntheticJob(spec);
+    CVXDataLayer* layer = job->GetNthDataLayer(0);
+    // A clear run in the middle.
+    for (int i = 0; i < 100; ++i) {
+        CVXPointObj p = CVXPointObj::Make(i * 1000, 0, 1);
+        p.SetClear(true);
+        layer->AppendPoint(p);
+    }
+    layer->AppendPoint(CVXPointObj::Make(5, 5, 1));
+    const int64_t points = layer->CountPoints(), lines = layer->CountLines();
+    const auto runs = layer->GetPolarityRuns();
+    const auto area = [&] {
+        long double sum = 0;
+        layer->UpdateExtents(2);
+        for (int32_t c = 0; c < layer->Points().GetChunkCount(); ++c)
+            sum += (long double)layer->Points().Summary(c).extents.Width() * layer->Points().Summary(c).extents.Height();
+        return sum;
+    };
+    const long double before = area();
+    const CVXRect extents = layer->GetExtents();
+    layer->SortSpatially();
+    EXPECT_EQ(layer->CountPoints(), points);
+    EXPECT_EQ(layer->CountLines(), lines);
+    EXPECT_EQ(layer->GetPolarityRuns(), runs);
+    EXPECT_EQ(layer->GetExtents(), extents);
+    EXPECT_LT(area(), before / 2);
+    // The clear run still holds exactly the clear pads.
+    int64_t ordinal = 0;
+    for (int32_t c = 0; c < layer->Points().GetChunkCount(); ++c)
+        for (int32_t s = 0; s < layer->Points().GetChunk(c)->GetCount(); ++s, ++ordinal) {
+            const bool inClearRun = ordinal >= runs[0].pointStart && ordinal < runs[1].pointStart;
+            EXPECT_EQ((*layer->Points().GetChunk(c))[s].IsClear(), inClearRun);
+        }
+    // Polygons stay whole and readable.
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    {
+        CVXArchive ar(&buf, CVXArchive::store, "s.vwk");
+        job->Serialize(ar);
+    }
+    QByteArray bytes = buf.data();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    CVXArchive ar(&in, CVXArchive::load, "s.vwk");
+    CVXJob loaded;
+    EXPECT_NO_THROW(loaded.Serialize(ar));
+    EXPECT_EQ(loaded.GetNthDataLayer(0)->CountLines(), lines);
 }

@@ -278,6 +278,10 @@ public:
     void DeleteContents() override;
     // Rewrites chunks without purged slots.
     void Compact();
+    // Reorders a freshly loaded layer's objects in Hilbert order of their centres, so chunk
+    // extents are tight: within each polarity run; arcs, polygons and chains of traces that share
+    // end points move as units. Only before any reference or undo record exists. Compacts first.
+    void SortSpatially();
     // Exchanges everything but the owning job and the slot number.
     void SwapContents(CVXDataLayer& other);
 
