@@ -52,9 +52,19 @@ void CVXCustomToolDescription::SetFormulaShape(int shape)
     DescriptionChanged(m_tool);
 }
 
+void CVXCustomToolDescription::LoadIfPending() const
+{
+    if (!m_pendingLoad)
+        return;
+    m_pendingLoad = false;
+    const_cast<CVXCustomToolDescription*>(this)->LoadCapFile(m_name.trimmed());
+}
+
 void CVXCustomToolDescription::SetName(const QString& name, bool loadNow, bool reportErrors, int)
 {
     m_name = name;
+    m_pendingLoad = !loadNow && name.trimmed().endsWith(QLatin1String(".cap"), Qt::CaseInsensitive) &&
+                    m_elements->empty();
     if (loadNow && !name.trimmed().isEmpty()) {
         QString why;
         if (!LoadCapFile(name.trimmed(), &why) && reportErrors) {
@@ -108,6 +118,7 @@ int CVXCustomToolDescription::SetParamSet(const CVXFormulaCustomParamSet& set, i
 
 void CVXCustomToolDescription::SetElements(std::vector<VXElement> elements)
 {
+    m_pendingLoad = false;
     m_elements = std::make_shared<const std::vector<VXElement>>(std::move(elements));
     DescriptionChanged(m_tool);
 }
@@ -126,6 +137,7 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
 {
     ar.BeginItem();
     if (ar.IsStoring()) {
+        LoadIfPending(); // the workfile never depends on the file still being there
         ar.WriteI32(m_formulaShape);
         ar.WriteString(m_name);
         ar.WriteU32(uint32_t(m_params.size()));

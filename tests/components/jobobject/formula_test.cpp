@@ -190,5 +190,10 @@ TEST(CapFile, AnUnreadableFileLeavesTheToolUndefinedAndWarns)
     a->GetCustomToolDescription()->SetName(f.fileName(), true, true);
     EXPECT_FALSE(a->IsUndefined());
     EXPECT_EQ(a->GetBoundRect(), CVXRect(-500'000, -500'000, 500'000, 500'000));
+    // Named without loading: read on first use.
+    CVXCustomToolDescription later;
+    later.SetName(f.fileName());
+    EXPECT_EQ(later.GetElements().size(), 1u);
+    EXPECT_EQ(later.GetFormulaShape(), 14);
     VXSetPrompter(previous);
 }

@@ -120,9 +120,18 @@ public:
     int GetParamSet(CVXFormulaCustomParamSet& set, int units) const;
     // 1 accepted, 0 refused (nothing changed).
     int SetParamSet(const CVXFormulaCustomParamSet& set, int units);
-    const std::vector<VXElement>& GetElements() const { return *m_elements; }
+    // A .CAP file named without loadNow is read here, on first use.
+    const std::vector<VXElement>& GetElements() const
+    {
+        LoadIfPending();
+        return *m_elements;
+    }
     // An immutable snapshot that stays valid whatever happens to the description.
-    std::shared_ptr<const std::vector<VXElement>> GetElementsSnapshot() const { return m_elements; }
+    std::shared_ptr<const std::vector<VXElement>> GetElementsSnapshot() const
+    {
+        LoadIfPending();
+        return m_elements;
+    }
     void SetElements(std::vector<VXElement> elements);
     bool IsEmpty() const { return m_formulaShape == 0 && m_name.isEmpty() && m_elements->empty(); }
     // 0 when equal (canonical bytes).
@@ -143,7 +152,10 @@ private:
     int m_formulaShape = 0;
     QString m_name;
     std::vector<CVXFormulaCustomParameter> m_params;
-    std::shared_ptr<const std::vector<VXElement>> m_elements = std::make_shared<const std::vector<VXElement>>();
+    void LoadIfPending() const;
+    // Filled on first use when a .CAP file was named without loading it.
+    mutable std::shared_ptr<const std::vector<VXElement>> m_elements = std::make_shared<const std::vector<VXElement>>();
+    mutable bool m_pendingLoad = false;
     CVXTool* m_tool = nullptr;
 };
 
