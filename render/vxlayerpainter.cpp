@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -82,6 +83,14 @@ public:
             int x = 0;
             const int w = m_image.Width();
             while (x < w) {
+                // Empty stretches are skipped eight bytes at a time.
+                while (x + 8 <= w) {
+                    uint64_t v;
+                    std::memcpy(&v, row + x, 8);
+                    if (v != 0)
+                        break;
+                    x += 8;
+                }
                 while (x < w && row[x] == 0)
                     ++x;
                 if (x >= w)

@@ -684,9 +684,11 @@ void CVXMemSurfMgr::SetExactMapping(double left, double bottom, double pixelsPer
     SetVisibleWorldRect(SaturateToInt(int64_t(std::floor(left))), SaturateToInt(int64_t(std::floor(bottom))),
                         SaturateToInt(int64_t(std::ceil(left + width / pixelsPerUnit))),
                         SaturateToInt(int64_t(std::ceil(bottom + height / pixelsPerUnit))));
-    // Pixel centres map to whole device coordinates.
+    // A world x on a pixel's left edge maps to that pixel; a world y on a pixel's lower edge maps to
+    // the row below it, so that polygons (whose scan leaves out the row of their lowest vertex)
+    // and discs cover the rows they lie on.
     m_visLeftd = left + half;
-    m_visBottomd = bottom + half;
+    m_visBottomd = bottom + 2 * half;
     m_xScale = m_yScale = pixelsPerUnit;
     m_worldUnitsPerPixel = std::max(1, RoundToInt(1.0 / pixelsPerUnit));
     if (m_back) {

@@ -1,0 +1,164 @@
+// Whole layers drawn from small Gerber texts, on exact images: one pixel is 0.1 mm and pixel
+// (c, r) covers x from c / 10 mm and the rows from the top of the image down.
+
+#ifdef LUMORA_HAVE_IMPORT
+
+#include "memrig.h"
+
+#include "vxlayerpainter.h"
+
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayer.h"
+#include "vxip/vxinputs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class LayerPaint : public ::testing::Test {
+protected:
+    // Imports the text as one more layer of the job; its name. Layers move between slots when
+    // others are imported, so they are looked up by name afterwards.
+    QString Import(const QByteArray& text)
+    {
+        const QString name = QStringLiteral("f%1.gbr").arg(m_files++);
+        QFile f(m_dir.path() + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        CVXImportListNode node(&m_job, f.fileName());
+        EXPECT_TRUE(node.Recognize());
+        EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+        return name;
+    }
+    CVXDataLayer* Layer(const QString& name)
+    {
+        for (int i = 0; i < kVXDataLayerSlots; ++i)
+            if (m_job.GetNthDataLayer(i)->HasObjects() && m_job.GetNthDataLayer(i)->GetName() == name)
+                return m_job.GetNthDataLayer(i);
+        ADD_FAILURE() << "no layer " << name.toStdString();
+        return nullptr;
+    }
+    // Draws the layers in order, each in its own colour index (1, 2, ...).
+    std::vector<std::string> Draw(std::initializer_list<CVXDataLayer*> layers, int w, int h, const CVXRect* board = nullptr)
+    {
+        MemRig rig(w, h);
+        rig.mgr->SetExactMapping(0, 0, 1.0 / 100000, w, h);
+        rig.mgr->m_clip = true;
+        CVXLayerPainter painter(rig.mgr.get());
+        int colour = 1;
+        for (CVXDataLayer* l : layers)
+            painter.DrawLayer(l, colour++, nullptr, board);
+        return rig.Art();
+    }
+
+    QTemporaryDir m_dir;
+    CVXJob m_job;
+    int m_files = 0;
+};
+
+const QByteArray kHead = "%FSLAX33Y33*%\n%MOMM*%\n";
+
+} // namespace
+
+// A region's edges bound its fill and nothing else: no outline stroke beyond the pixel centres.
+TEST_F(LayerPaint, RegionIsItsFillOnly)
+{
+    const QString l = Import(kHead + "G36*\nX100Y100D02*\nX500Y100D01*\nX500Y400D01*\nX100Y400D01*\nX100Y100D01*\nG37*\nM02*\n");
+    // Columns 1 to 5: the scan includes both crossings; rows 2 to 4: not the row of the lowest vertex.
+    EXPECT_THAT(Draw({Layer(l)}, 7, 6), ElementsAre(".......", ".......", ".11111.", ".11111.", ".11111.", "......."));
+}
+
+// A clear run takes away from its own layer only: the layer drawn before it shows through.
+TEST_F(LayerPaint, ClearObjectsClearOnlyTheirOwnLayer)
+{
+    const QString under = Import(kHead + "G36*\nX0Y0D02*\nX800Y0D01*\nX800Y600D01*\nX0Y600D01*\nX0Y0D01*\nG37*\nM02*\n");
+    const QString top = Import(kHead +
+                               "G36*\nX100Y100D02*\nX700Y100D01*\nX700Y500D01*\nX100Y500D01*\nX100Y100D01*\nG37*\n"
+                               "%LPC*%\nG36*\nX300Y200D02*\nX500Y200D01*\nX500Y400D01*\nX300Y400D01*\nX300Y200D01*\nG37*\n"
+                               "%LPD*%\nM02*\n");
+    EXPECT_THAT(Draw({Layer(under), Layer(top)}, 8, 6), ElementsAre("11111111", "12222222", "12211122", "12211122", "12222222",
+                                                                    "11111111"));
+}
+
+// Objects drawn after a clear run are dark again, over it.
+TEST_F(LayerPaint, DarkAfterClearCoversAgain)
+{
+    const QString l = Import(kHead + "%ADD10R,0.600X0.400*%\n%ADD11R,0.200X0.200*%\nD10*\nX400Y300D03*\n"
+                                     "%LPC*%\nD11*\nX300Y300D03*\nX500Y300D03*\n%LPD*%\nX500Y300D03*\nM02*\n");
+    EXPECT_THAT(Draw({Layer(l)}, 8, 6), ElementsAre("........", ".1111111", ".1..1111", ".1..1111", ".1..1111", ".1111111"));
+}
+
+// A macro's clearing element clears only within the pad's own image: the region under the pad
+// stays dark at its centre.
+TEST_F(LayerPaint, ApertureHoleClearsOnlyThePad)
+{
+    const QString l = Import(kHead + "%AMRING*1,1,0.800,0,0*1,0,0.400,0,0*%\n%ADD10RING*%\n"
+                                     "G36*\nX300Y300D02*\nX700Y300D01*\nX700Y700D01*\nX300Y700D01*\nX300Y300D01*\nG37*\n"
+                                     "D10*\nX500Y500D03*\nM02*\n");
+    const std::vector<std::string> art = Draw({Layer(l)}, 10, 10);
+    EXPECT_EQ(art[5][5], '1'); // the region under the pad's hole
+    EXPECT_EQ(art[5][1], '1'); // the ring
+    const QString pad = Import(kHead + "%AMRING*1,1,0.800,0,0*1,0,0.400,0,0*%\n%ADD10RING*%\nD10*\nX500Y500D03*\nM02*\n");
+    EXPECT_EQ(Draw({Layer(pad)}, 10, 10)[5][5], '.'); // without the region, the hole is open
+}
+
+// A negative layer darkens the board and its objects clear it.
+TEST_F(LayerPaint, NegativeLayerClearsItsObjectsFromTheBoard)
+{
+    const QString l = Import("%TF.FilePolarity,Negative*%\n" + kHead + "%ADD10R,0.200X0.200*%\nD10*\nX300Y300D03*\nM02*\n");
+    ASSERT_EQ(Layer(l)->GetPolarity(), 1);
+    const CVXRect board(100000, 100000, 600000, 500000);
+    EXPECT_THAT(Draw({Layer(l)}, 7, 6, &board), ElementsAre(".......", ".111111", ".1...11", ".1...11", ".1...11", ".111111"));
+}
+
+// Flashes of the standard apertures: circle, rectangle and obround. The circle covers exactly its
+// pixels; rectangles reach one pixel further right and down (both edges included).
+TEST_F(LayerPaint, StandardApertureFlashes)
+{
+    const QString l = Import(kHead + "%ADD10C,0.600*%\n%ADD11R,0.600X0.400*%\n%ADD12O,0.800X0.400*%\n"
+                                     "D10*\nX400Y400D03*\nD11*\nX1300Y400D03*\nD12*\nX2300Y400D03*\nM02*\n");
+    const std::vector<std::string> art = Draw({Layer(l)}, 30, 8);
+    EXPECT_THAT(art, ElementsAre("..............................", //
+                                 "..1111........................", //
+                                 ".111111...1111111...111111....", //
+                                 ".111111...1111111..11111111...", //
+                                 ".111111...1111111..11111111...", //
+                                 ".111111...1111111...111111....", //
+                                 "..1111....1111111....11111....", //
+                                 ".............................."));
+}
+
+// Under a mirroring placement a region's arc edges turn their sense, so a half disc bulges the
+// same way up in the mirrored copy.
+TEST_F(LayerPaint, MirroredCopyKeepsArcEdgesBulgingTheRightWay)
+{
+    const QString l = Import(kHead + "G75*\nG36*\nX1000Y500D02*\nX1800Y500D01*\nG03X1000Y500I-400J0D01*\nG37*\nM02*\n");
+    ASSERT_NE(Layer(l)->AddStepAndRepeat({2900000, 0}, 4), nullptr); // mirrored in x, moved right
+    const std::vector<std::string> art = Draw({Layer(l)}, 32, 12);
+    EXPECT_EQ(art[5][14], '1'); // the original's half disc, above its edge
+    EXPECT_EQ(art[5][15], '1'); // the copy: x mirrored to 29 - x, still above
+    EXPECT_EQ(art[8][15], '.');
+    EXPECT_EQ(art[8][14], '.');
+}
+
+TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
+{
+    const QString l = Import(kHead + "%ADD10C,0.100*%\nD10*\nX100Y100D03*\nX200Y100D03*\nX300Y100D03*\nM02*\n");
+    MemRig rig(8, 4);
+    rig.mgr->SetExactMapping(0, 0, 1.0 / 100000, 8, 4);
+    CVXLayerPainter painter(rig.mgr.get());
+    painter.m_haltInterval = 1;
+    painter.m_haltRequested = [] { return true; };
+    EXPECT_TRUE(painter.DrawLayer(Layer(l), 1, nullptr));
+    EXPECT_EQ(painter.ObjectsDrawn(), 1);
+}
+
+#endif
