@@ -7,13 +7,13 @@
 // The last line of an export gives the times and the number of objects drawn.
 
 #include "vxcolor.h"
-#include "vxlayerpainter.h"
-#include "vxviewsurfmgr.h"
+#include "vxjobraster.h"
 
-#include "vxgdi/indexedgdi.h"
 #include "vxgdi/indexedimage.h"
 
+
 #include "vxdb/vxarchive.h"
+#include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxip/vxinputs.h"
@@ -120,16 +120,6 @@ LayerCounts Count(CVXDataLayer* layer)
         ++(lines.IsArc() ? n.arcs : n.draws);
     }
     return n;
-}
-
-// Colour-table index of a layer's colour code.
-int LayerIndex(int code)
-{
-    if (code >= 0x100 && code <= 0x1FF)
-        return code - 0x100;
-    if (code >= 0x200 && code <= 0x2FF)
-        return 0;
-    return code & 0xFF;
 }
 
 } // namespace
@@ -255,51 +245,22 @@ int main(int argc, char** argv)
     if (!o.exportPng)
         return 0;
 
-    // The mapping: exact from --dpi and --origin, else the extents fitted to the window as the
-    // view fits the board (10 pixels to spare on the tighter side), centred.
-    double scale, left, bottom;
+    VXJobRasterMapping mapping;
     if (o.dpi > 0) {
-        scale = o.dpi / kNmPerInch;
-        left = o.originX * kNmPerInch;
-        bottom = o.originY * kNmPerInch;
+        mapping.pixelsPerUnit = o.dpi / kNmPerInch;
+        mapping.left = o.originX * kNmPerInch;
+        mapping.bottom = o.originY * kNmPerInch;
     } else {
-        const double bw = haveExtents ? std::max(1.0, double(ext.right) - ext.left) : 1.0;
-        const double bh = haveExtents ? std::max(1.0, double(ext.bottom) - ext.top) : 1.0;
-        scale = bh / bw <= double(o.height) / o.width ? std::max(1.0, o.width - 10.0) / bw
-                                                       : std::max(1.0, o.height - 10.0) / bh;
-        const double cx = haveExtents ? (double(ext.left) + ext.right) / 2 : 0.0;
-        const double cy = haveExtents ? (double(ext.top) + ext.bottom) / 2 : 0.0;
-        left = cx - o.width / 2.0 / scale;
-        bottom = cy - o.height / 2.0 / scale;
+        VXFitJobToImage(job, o.width, o.height, &mapping);
     }
-
     IndexedImage image(o.width, o.height);
-    IndexedGdi gdi(image.Pixels());
-    const CVXRect world(0, 0, 1, 1);
-    CVXMemSurfMgr mgr(&gdi, &world, 0, 0, o.width - 1, o.height - 1);
-    mgr.SetExactMapping(left, bottom, scale, o.width, o.height);
-    mgr.m_clip = true;
-    CVXLayerPainter painter(&mgr);
-    painter.m_haltRequested = [] { return g_stop.load(); };
-    // Pads and traces first, from the highest slot down, then holes and routs.
-    std::vector<CVXDataLayer*> order;
-    for (int pass = 0; pass < 2; ++pass)
-        for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-            if ((*it)->IsHoleOrRoutLayer() == (pass == 1))
-                order.push_back(*it);
-    const CVXRect board = haveExtents ? ext : CVXRect(0, 0, 0, 0);
-    bool halted = false;
+    int64_t objects = 0;
+    bool finished = true;
     const auto t2 = Clock::now();
-    for (int r = 0; r < o.repeat && !halted; ++r) {
-        image.Fill(0);
-        mgr.ResetDrawState();
-        for (size_t i = 0; i < order.size() && !halted; ++i) {
-            CVXDataLayer* l = order[i];
-            halted = painter.DrawLayer(l, LayerIndex(l->GetLineColor()), nullptr, &board);
-        }
-    }
+    for (int r = 0; r < o.repeat && finished; ++r)
+        finished = VXDrawJobRaster(job, image, mapping, [] { return g_stop.load(); }, &objects);
     const auto t3 = Clock::now();
-    if (halted) {
+    if (!finished) {
         std::fprintf(stderr, "lumora-render: stopped by the user\n");
         return 1;
     }
@@ -307,13 +268,14 @@ int main(int argc, char** argv)
     const CVXColor colours(COLORREF(0));
     const IndexedColourTable table = colours.ToRgbTable();
     out.setColorTable(QList<QRgb>(table.begin(), table.end()));
-    if (!out.save(o.output, "PNG")) {
+    // The fastest deflate level: the picture is mostly runs of one index.
+    if (!out.save(o.output, "PNG", 80)) {
         std::fprintf(stderr, "%s:0: the image could not be written\n", qPrintable(o.output));
         return 1;
     }
     const auto t4 = Clock::now();
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), ms(t3 - t2) / o.repeat,
-                ms(t4 - t3), (long long)(painter.ObjectsDrawn() / o.repeat));
+                ms(t4 - t3), (long long)objects);
     return 0;
 }

@@ -1,0 +1,172 @@
+// The whole road from files to a picture, on the LimeSDR board of the shared samples (all its
+// Gerber and drill files, fitted to 1920 x 1080), against the peer viewer's export of the same
+// files in the same run:
+//   BM_LimeImportDrawWrite  import, draw and PNG write in this process;
+//   BM_LimeRedraw           drawing the loaded job again (no import, no writing);
+//   BM_LimeProcess/0        lumora-render as a process (wall time and peak memory, peak_rss_kb);
+//   BM_LimeProcess/1        gerbv --export=png of the same files (skipped when gerbv is missing).
+// The ratios asked for: import+draw+write at least 5 times faster than gerbv's export, redraw at
+// least 20 times faster, lumora-render's peak memory at most half of gerbv's.
+
+#include "vxjobraster.h"
+
+#include "vxgdi/indexedimage.h"
+
+#include "vxdb/vxjob.h"
+#include "vxip/vxinputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+QStringList LimeFiles()
+{
+    QString dir = qEnvironmentVariable("LUMORA_LIMESDR_DIR");
+#ifdef LUMORA_SOURCE_DIR
+    if (dir.isEmpty())
+        dir = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/samples/boards/limesdr-qpcie-altium");
+#endif
+    const QDir d(dir);
+    QStringList files;
+    for (const QString& name : d.entryList({"*.G*", "*.TXT"}, QDir::Files, QDir::Name))
+        files << d.filePath(name);
+    return files;
+}
+
+bool ImportAll(CVXJob& job, const QStringList& files)
+{
+    for (const QString& path : files) {
+        CVXImportListNode node(&job, path);
+        if (!node.Recognize())
+            return false;
+        if (node.ImportLyrTypeFile(node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED, 0) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool WritePng(IndexedImage& image, const QString& path)
+{
+    QImage out(image.Bits(), image.Width(), image.Height(), image.Stride(), QImage::Format_Indexed8);
+    QList<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(i, i, i);
+    out.setColorTable(table);
+    return out.save(path, "PNG", 80);
+}
+
+void BM_LimeImportDrawWrite(benchmark::State& state)
+{
+    const QStringList files = LimeFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("LimeSDR files not found (LUMORA_LIMESDR_DIR)");
+        return;
+    }
+    QTemporaryDir dir;
+    IndexedImage image(1920, 1080);
+    for (auto _ : state) {
+        CVXJob job;
+        if (!ImportAll(job, files)) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        VXJobRasterMapping m;
+        VXFitJobToImage(job, 1920, 1080, &m);
+        VXDrawJobRaster(job, image, m);
+        WritePng(image, dir.filePath("lime.png"));
+    }
+}
+BENCHMARK(BM_LimeImportDrawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LimeRedraw(benchmark::State& state)
+{
+    const QStringList files = LimeFiles();
+    CVXJob job;
+    if (files.isEmpty() || !ImportAll(job, files)) {
+        state.SkipWithError("LimeSDR files not found or not read");
+        return;
+    }
+    IndexedImage image(1920, 1080);
+    VXJobRasterMapping m;
+    VXFitJobToImage(job, 1920, 1080, &m);
+    int64_t objects = 0;
+    for (auto _ : state) {
+        VXDrawJobRaster(job, image, m, {}, &objects);
+        benchmark::DoNotOptimize(image.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * objects);
+}
+BENCHMARK(BM_LimeRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs a program to its end; false when it could not be started or failed.
+bool RunProcess(const std::vector<std::string>& args, long* peakKb)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    *peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_LimeProcess(benchmark::State& state)
+{
+    const QStringList files = LimeFiles();
+    QTemporaryDir dir;
+    std::vector<std::string> args;
+    if (state.range(0) == 0) {
+#ifdef LUMORA_RENDER_EXE
+        args = {LUMORA_RENDER_EXE, "--export=png", "--window=1920x1080",
+                "--output=" + dir.filePath("ours.png").toStdString()};
+#endif
+    } else {
+        args = {"gerbv", "--export=png", "--window=1920x1080", "--output=" + dir.filePath("peer.png").toStdString()};
+    }
+    if (files.isEmpty() || args.empty()) {
+        state.SkipWithError("files or program missing");
+        return;
+    }
+    for (const QString& f : files)
+        args.push_back(f.toStdString());
+    long peak = 0;
+    for (auto _ : state) {
+        if (!RunProcess(args, &peak)) {
+            state.SkipWithError(("could not run " + args[0]).c_str());
+            return;
+        }
+    }
+    state.counters["peak_rss_kb"] = double(peak);
+    state.SetLabel(state.range(0) == 0 ? "lumora-render" : "gerbv");
+}
+BENCHMARK(BM_LimeProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// A whole job drawn into an 8-bit image at an exact mapping: the layers in their colours on
+// background index 0, pads and traces first (from the highest slot down), then holes and routs.
+// Used by the command-line renderer and the benchmarks.
+
+#include "vxdb/vxgeometry.h"
+
+#include <cstdint>
+#include <functional>
+
+class CVXJob;
+class IndexedImage;
+
+struct VXJobRasterMapping {
+    double left = 0, bottom = 0; // world nanometres of the image's lower-left pixel corner
+    double pixelsPerUnit = 1;
+};
+
+// The job's visible extents fitted to the image as the view fits the board (10 pixels to spare
+// on the tighter side), centred; false (and a unit mapping) for a job without extents.
+bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* mapping);
+
+// Draws the job into the image (cleared first). Returns false when the halt check asked to stop;
+// objects counts the objects drawn.
+bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt = {}, int64_t* objects = nullptr);
