@@ -526,8 +526,22 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
     if (!compose) {
         halted = drawAll(colourIndex, 0);
     } else {
+        // The layer's own image covers only what the layer (and a negative layer's board) reaches.
         CVXRect dev = m_mgr->DeviceRect();
         dev.Normalize();
+        CVXRect reach;
+        if (layer->GetStepAndRepeatExtents(&reach) && !reach.IsEmpty()) {
+            if (negative && board)
+                reach.Include(*board);
+            CVXRect d(m_mgr->WorldToDeviceX(reach.left), m_mgr->WorldToDeviceY(reach.bottom),
+                      m_mgr->WorldToDeviceX(reach.right), m_mgr->WorldToDeviceY(reach.top));
+            d.Normalize();
+            d.InflateRect(2, 2);
+            CVXRect cut;
+            if (!cut.IntersectRect(d, dev))
+                return CheckHalt(status);
+            dev = cut;
+        }
         ScratchTarget scratch(m_mgr, dev);
         if (negative && board) {
             SetIndex(m_mgr, 1);

@@ -80,13 +80,18 @@ bool ParsePair(const QString& v, double* a, double* b)
 // FILE:LINE: reason.
 QString InputError(const QString& path, const QString& error)
 {
-    if (error.startsWith(path))
-        return error;
+    QString e = error;
+    // The reader names the file first ("NAME: ..." or "PATH: ..."); the path leads here instead.
+    for (const QString& prefix : {path + QStringLiteral(": "), QFileInfo(path).fileName() + QStringLiteral(": ")})
+        if (e.startsWith(prefix)) {
+            e = e.mid(prefix.size());
+            break;
+        }
     static const QRegularExpression line(QStringLiteral("^[Ll]ine (\\d+)[:,] *(.*)$"));
-    const QRegularExpressionMatch m = line.match(error);
+    const QRegularExpressionMatch m = line.match(e);
     if (m.hasMatch())
         return QStringLiteral("%1:%2: %3").arg(path, m.captured(1), m.captured(2));
-    return QStringLiteral("%1:0: %2").arg(path, error);
+    return QStringLiteral("%1:0: %2").arg(path, e);
 }
 
 struct LayerCounts {
