@@ -30,6 +30,9 @@ namespace {
 void RegisterStringCacheCleanup()
 {
     static const bool registered = [] {
+        // The cache must exist before the clean-up is registered, so that the clean-up runs
+        // before the cache itself is destroyed.
+        foundation_detail::ProgramStringCache();
         std::atexit(FreeStringCache);
         return true;
     }();

@@ -66,13 +66,12 @@ bool IsCommandLineFlag(const QString& argument)
         return false;
     if (argument.startsWith(u'-'))
         return true;
-    if (!argument.startsWith(u'/'))
+    if (!argument.startsWith(u'/') || QFileInfo::exists(argument))
         return false;
-    if (QFileInfo::exists(argument))
-        return false;
-    // "/wk!/home/board.vwk" is a flag; "/home/missing.vwk" is a path in an existing folder.
-    const qsizetype next = argument.indexOf(u'/', 1);
-    return next < 0 || !QFileInfo(argument.left(next)).isDir();
+    // "/wk!/home/board.vwk" is a flag with a path; "/home/missing.vwk" is a path.
+    const qsizetype bang = argument.indexOf(u'!');
+    const qsizetype slash = argument.indexOf(u'/', 1);
+    return slash < 0 || (bang >= 0 && bang < slash);
 }
 
 class Application::ActivityFilter : public QObject {

@@ -298,6 +298,7 @@ TEST(CommandLine, FlagsAndPaths)
     const Case cases[] = {
         {"-wk", true},           {"/wk!/tmp/board.vwk", true}, {"/VXB", true},
         {"/tmp", false},         {"/tmp/missing.vwk", false},  {"board.vwk", false},
+        {"/nowhere/board.vwk", false},
         {"-", false},            {"/", false},
     };
     for (const Case& c : cases)

@@ -40,8 +40,8 @@ public:
     ShellCommand m_nShellCommand = FileNew;
 };
 
-// Whether an argument is a flag: it starts with '-', or with '/' and names no existing file or
-// folder (so that absolute paths stay paths).
+// Whether an argument is a flag: it starts with '-', or with '/' when it names no existing file
+// and has no further '/' before its first '!' (so that absolute paths stay paths).
 bool IsCommandLineFlag(const QString& argument);
 
 class Application : public QObject, public CommandTarget {

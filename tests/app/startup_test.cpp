@@ -1,0 +1,310 @@
+// Start-up, idle and exit of the application object, the timer thread's autosave clock, and a
+// few of the application's services.
+
+#include "lumoraapp.h"
+#include "mainframe.h"
+#include "splashthread.h"
+#include "twobuttondlg.h"
+#include "vxstatusbar.h"
+
+#include "vx/privatemessages.h"
+#include "vx/test/testsupport.h"
+#include "vxdb/vxstatusline.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using vx::test::HelpSeam;
+using vx::test::ModalDriverSeam;
+using vx::test::Prompter;
+
+// Processes events until done() or 5 s; false on the timeout.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Records the start-up steps instead of running them; fails the named one.
+class StepApp : public CLumoraApp {
+public:
+    explicit StepApp(QString failing) : m_failing(std::move(failing)) {}
+    QStringList steps;
+
+protected:
+    bool Step(const char* name)
+    {
+        steps << name;
+        return m_failing != name;
+    }
+    bool LoadStartupSettings() override { return Step("settings"); }
+    void StartSplashThread() override { Step("splash"); }
+    void LoadProfileSettings() override { Step("profile"); }
+    bool CreateMainFrame() override { return Step("frame"); }
+    bool ProcessCommandLine() override { return Step("command line"); }
+    void RecordStartDirectory() override { Step("start directory"); }
+    void InstallMenu() override { Step("menu"); }
+    void ShowMainWindow() override { Step("show"); }
+    void HideSplash() override { Step("hide splash"); }
+    void ReadAutosaveSettings() override { Step("autosave settings"); }
+
+private:
+    QString m_failing;
+};
+
+TEST(Startup, StepsRunInOrderAndStopAtAFailingStep)
+{
+    const QStringList all = {"settings", "splash", "profile", "frame", "command line", "start directory",
+                             "menu", "show", "hide splash", "autosave settings"};
+    struct Case {
+        QString failing;
+        bool result;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {"", true, all},
+        {"settings", false, {"settings"}},
+        {"frame", false, all.mid(0, 4)},
+        {"command line", false, all.mid(0, 5)},
+    };
+    for (const Case& c : cases) {
+        StepApp app(c.failing);
+        EXPECT_EQ(app.InitInstance(), c.result) << c.failing.toStdString();
+        EXPECT_EQ(app.steps, c.steps) << c.failing.toStdString();
+    }
+}
+
+class RealStart : public testing::Test {
+protected:
+    RealStart() : resources(":/lumora"), scope(resources) {}
+    vx::FolderResourceProvider resources;
+    vx::test::ScopedResources scope;
+};
+
+TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
+{
+    vx::test::TempProfile profile("[Settings]\nAUTOSAVE=TRUE\nAUTOSAVEMINS=1\n");
+    CLumoraApp app;
+    app.SetTimerPeriod(1); // a minute of ticks in 60 ms
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Tools", "&Script", "&Help"}));
+    EXPECT_EQ(frame->Commands().Find(vx::ID_APP_ABOUT)->text(), "&About Lumora...");
+    ASSERT_TRUE(app.StatusBar());
+    EXPECT_EQ(app.StatusBar()->PaneCount(), 3);
+    EXPECT_TRUE(app.SplashHidden());
+    EXPECT_FALSE(app.SplashThread()->Splash()->isVisible());
+    EXPECT_EQ(app.StartDirectory(), QDir::currentPath());
+    EXPECT_TRUE(app.AutosaveSettings().autosave);
+
+    // The menu's update pass: Exit has its handler, Customize has none yet.
+    QMenu* file = frame->Menus(IDR_MAINFRAME).at(0);
+    vx::CommandRegistry::UpdateMenu(*file, frame);
+    EXPECT_TRUE(frame->Commands().Find(vx::ID_APP_EXIT)->isEnabled());
+
+    // The timer thread posts the autosave; idle without a document only clears it.
+    EXPECT_TRUE(WaitFor([&] { return app.AutosavePending(); }));
+    vx::test::RunIdleNow();
+    EXPECT_FALSE(app.AutosavePending());
+
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(app.IsExiting());
+    EXPECT_EQ(app.MainWnd(), nullptr);
+    EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
+    EXPECT_TRUE(profile.Text().contains("AUTOSAVE=TRUE"));
+}
+
+TEST_F(RealStart, WithAutosaveOffTheTimerTicksButNoAutosaveIsDue)
+{
+    vx::test::TempProfile profile("[Settings]\nAUTOSAVE=true\nAUTOSAVEMINS=1\n");
+    CLumoraApp app;
+    app.SetTimerPeriod(1);
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(app.AutosaveSettings().autosave); // only "TRUE" switches it on
+    EXPECT_TRUE(WaitFor([&] { return app.Ticks()->Now() >= 150; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.AutosavePending());
+    app.ExitInstance();
+}
+
+TEST_F(RealStart, AFileThatCannotBeOpenedEndsTheStartWithoutAMainWindow)
+{
+    CLumoraApp app;
+    app.SetArguments({"-wk", "/nonexistent/board.vwk"});
+    Prompter().Answer(vx::IDOK);
+    EXPECT_EQ(vx::RunApplication(app), 1);
+    EXPECT_EQ(Prompter().Log().size(), 1);
+    EXPECT_EQ(app.MainWnd(), nullptr);
+    EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
+}
+
+TEST_F(RealStart, ALongOperationShowsProgressAndStopsOnRequest)
+{
+    CLumoraApp app;
+    app.SetTimerPeriod(2);
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    bool stopped = false;
+    int steps = 0;
+    {
+        CVXStatusLine line("Counting");
+        line.InitShowProgress("Counting");
+        EXPECT_TRUE(app.IsProgressShown());
+        QElapsedTimer clock;
+        clock.start();
+        for (; steps < 100000000 && clock.elapsed() < 10000; ++steps) {
+            line.ShowProgress(steps % 1000, 1000);
+            if (steps == 1000) {
+                QPushButton* cancel = app.StatusBar()->ProgressWnd()->CancelButton();
+                QCoreApplication::postEvent(cancel, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+            if (line.CheckHalt()) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(steps, 1000);
+    EXPECT_FALSE(app.IsProgressShown());
+    app.ExitInstance();
+}
+
+TEST(AutosaveClock, CountsWhileOnAndKeepsItsSecondsAcrossChanges)
+{
+    VXAutosaveClock clock;
+    auto run = [&](int seconds) {
+        int due = 0;
+        for (int i = 0; i < seconds; ++i)
+            due += clock.OnTick() ? 1 : 0;
+        return due;
+    };
+    EXPECT_EQ(run(7200), 0); // off: never due
+    clock.SetMinutes(10);
+    EXPECT_EQ(run(7 * 60), 0);
+    clock.SetMinutes(5);
+    EXPECT_TRUE(clock.OnTick()); // already past five minutes
+    EXPECT_EQ(run(5 * 60 - 1), 0);
+    EXPECT_TRUE(clock.OnTick());
+    EXPECT_EQ(run(90), 0);
+    clock.SetMinutes(0);
+    EXPECT_EQ(run(1000), 0);
+    EXPECT_EQ(clock.Seconds(), 90); // frozen
+    clock.SetMinutes(2);
+    EXPECT_EQ(run(29), 0);
+    EXPECT_TRUE(clock.OnTick()); // continues from 90
+}
+
+TEST(Services, WithoutAMainWindow)
+{
+    CLumoraApp app;
+    EXPECT_TRUE(app.CheckHalt()); // a long operation without a window stops at once
+    EXPECT_FALSE(app.IsProgressShown());
+    EXPECT_EQ(app.GetStatusText(), "");
+    EXPECT_EQ(app.GetProgressPos(), 0);
+    EXPECT_EQ(app.GetBar(7), nullptr);
+    int list = -1, tool = -1;
+    EXPECT_FALSE(app.SelectAperture(nullptr, &list, &tool, "Aperture"));
+    EXPECT_EQ(list, -1);
+    EXPECT_FALSE(app.RunScript("a.vxb", ""));
+    EXPECT_EQ(VXGetProcessAppServices(), &app);
+
+    app.RequestExit();
+    EXPECT_TRUE(app.IsExitRequested());
+
+    app.WinHelp(uint32_t(-2), vx::HELP_CONTEXT);
+    EXPECT_TRUE(HelpSeam().Topics().isEmpty());
+    app.ShowHelp(0x20065);
+    EXPECT_EQ(HelpSeam().Topics(), (QList<uint32_t>{0x20065}));
+}
+
+TEST(Services, Options)
+{
+    CLumoraApp app;
+    struct Get {
+        int index;
+        bool result;
+        int value;
+    };
+    const Get gets[] = {{4, true, 2}, {16, true, 0}, {17, true, 1}, {8, false, -5}, {18, false, -5}, {5, false, -5}};
+    for (const Get& g : gets) {
+        int value = -5;
+        EXPECT_EQ(app.GetOption(g.index, &value), g.result) << g.index;
+        EXPECT_EQ(value, g.value) << g.index;
+    }
+    struct Set {
+        int index;
+        int value;
+    };
+    for (const Set& s : {Set{3, -1}, Set{4, 2}, Set{15, 1}, Set{17, 1}}) {
+        int status = 0;
+        EXPECT_FALSE(app.SetOption(s.index, s.value, &status)) << s.index;
+        EXPECT_EQ(status, 1) << s.index;
+    }
+}
+
+TEST(Services, VersionTextHasALinePerComponent)
+{
+    vx::FolderResourceProvider resources(":/lumora");
+    vx::test::ScopedResources scope(resources);
+    CLumoraApp app;
+    const QStringList lines = app.GetVersionText().split('\n');
+    ASSERT_EQ(lines.size(), 12); // eleven lines, each ended by a line break
+    EXPECT_EQ(lines[0], "Lumora (TM) for Windows");
+    EXPECT_TRUE(lines[1].startsWith("Version "));
+    EXPECT_TRUE(lines[2].startsWith("Veltrane Version 1.0.6, Build 2000092217"));
+    EXPECT_EQ(lines[11], "");
+}
+
+TEST(Services, MessagesAndTheTwoButtonQuestion)
+{
+    CLumoraApp app;
+    Prompter().Answer(vx::IDOK);
+    app.ShowFeatureNotEnabled();
+    Prompter().Answer(vx::IDOK);
+    app.ReportSystemError(2, "Cannot enumerate menu resources. ");
+    ASSERT_EQ(Prompter().Log().size(), 2);
+    EXPECT_EQ(Prompter().Log()[0].text, "This feature not enabled");
+    EXPECT_EQ(Prompter().Log()[0].level, 3);
+    EXPECT_TRUE(Prompter().Log()[1].text.startsWith("Cannot enumerate menu resources. , Win System Error 2, "));
+    EXPECT_EQ(Prompter().Log()[1].level, 2);
+
+    const std::pair<int, int> cases[] = {{IDC_B1B2_FIRST, IDC_B1B2_FIRST}, {IDC_B1B2_SECOND, IDC_B1B2_SECOND}};
+    for (const auto& [button, answer] : cases) {
+        ModalDriverSeam().Expect(IDD_B1B2CANCEL, [button](QDialog& d) { vx::test::Click(d, button); });
+        EXPECT_EQ(app.AskTwoButtons("Convert", "Which one?", "&Drill", "&Rout"), answer);
+    }
+    ModalDriverSeam().Expect(IDD_B1B2CANCEL, [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Convert");
+        vx::test::Key(d, Qt::Key_Escape);
+    });
+    EXPECT_EQ(app.AskTwoButtons("Convert", "Which one?", "&Drill", "&Rout"), vx::IDCANCEL);
+}
+
+} // namespace
