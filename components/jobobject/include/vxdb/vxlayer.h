@@ -126,7 +126,7 @@ struct CVXImportRecord {
 
 // The start of a polarity run: from these positions on (counted over the slots in use of each
 // list, in chunk order), objects of both lists are clear (or dark). Only a layer with clear
-// objects has runs; the first run then starts at 0/0.
+// objects has runs; objects before the first run are dark, and runs alternate.
 struct VXPolarityRun {
     int64_t pointStart = 0;
     int64_t lineStart = 0;
