@@ -58,6 +58,7 @@ bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping&
     mgr.m_clip = true;
     CVXLayerPainter painter(&mgr);
     painter.m_haltRequested = halt;
+    painter.m_solidHoles = true;
     std::vector<CVXDataLayer*> order;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = kVXDataLayerSlots - 1; i >= 0; --i) {
@@ -69,7 +70,13 @@ bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping&
     const bool haveBoard = job.GetVisibleExtents(&board, 1);
     bool halted = false;
     for (CVXDataLayer* l : order) {
-        halted = painter.DrawLayer(l, LayerIndex(l->GetLineColor()), nullptr, haveBoard ? &board : nullptr);
+        // A layer without a colour of its own is drawn in the marked colour rather than unseen.
+        int colour = LayerIndex(l->GetLineColor());
+        if (colour == 0)
+            colour = LayerIndex(l->GetPointColor());
+        if (colour == 0)
+            colour = 15;
+        halted = painter.DrawLayer(l, colour, nullptr, haveBoard ? &board : nullptr);
         if (halted)
             break;
     }

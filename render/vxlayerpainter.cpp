@@ -241,8 +241,13 @@ int CVXLayerPainter::FlashPadObject(CVXPointRef& ref, bool simple)
     const int x = ref.GetX(), y = ref.GetY();
     const int w = m_toolWidth, h = m_toolHeight;
     const bool filled = Filled();
+    if (simple && m_solidHoles) {
+        m_mgr->FlashRound(x, y, w / 2, true);
+        return 1;
+    }
     if (simple || !m_aperture) {
-        m_mgr->FlashAtWorldPoint(x, y, w / 2, filled);
+        // The view's marker (the memory manager's own flash draws in index 0).
+        m_mgr->CVXViewSurfMgr::FlashAtWorldPoint(x, y, w / 2, filled);
         return 1;
     }
     const int shape = m_aperture->GetShape();

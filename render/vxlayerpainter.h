@@ -38,6 +38,10 @@ public:
     // negative layer darkens (world). Returns true when the user halted through the status line.
     bool DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board = nullptr);
 
+    // Rasters (the bitgraph's and the job image's) draw holes as filled discs of the tool's width;
+    // the view marks them with a circle and a cross.
+    bool m_solidHoles = false;
+
     int64_t ObjectsDrawn() const { return m_objects; }
     // How many objects pass between two halt checks of a long layer.
     int m_haltInterval = 4096;

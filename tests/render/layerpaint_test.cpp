@@ -26,16 +26,16 @@ class LayerPaint : public ::testing::Test {
 protected:
     // Imports the text as one more layer of the job; its name. Layers move between slots when
     // others are imported, so they are looked up by name afterwards.
-    QString Import(const QByteArray& text)
+    QString Import(const QByteArray& text, const char* extension = "gbr")
     {
-        const QString name = QStringLiteral("f%1.gbr").arg(m_files++);
+        const QString name = QStringLiteral("f%1.%2").arg(m_files++).arg(QLatin1String(extension));
         QFile f(m_dir.path() + QLatin1Char('/') + name);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();
         CVXImportListNode node(&m_job, f.fileName());
         EXPECT_TRUE(node.Recognize());
-        EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+        EXPECT_EQ(node.ImportLyrTypeFile(node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
         return name;
     }
     CVXDataLayer* Layer(const QString& name)
@@ -47,12 +47,14 @@ protected:
         return nullptr;
     }
     // Draws the layers in order, each in its own colour index (1, 2, ...).
-    std::vector<std::string> Draw(std::initializer_list<CVXDataLayer*> layers, int w, int h, const CVXRect* board = nullptr)
+    std::vector<std::string> Draw(std::initializer_list<CVXDataLayer*> layers, int w, int h, const CVXRect* board = nullptr,
+                                  bool solidHoles = true)
     {
         MemRig rig(w, h);
         rig.mgr->SetExactMapping(0, 0, 1.0 / 100000, w, h);
         rig.mgr->m_clip = true;
         CVXLayerPainter painter(rig.mgr.get());
+        painter.m_solidHoles = solidHoles;
         int colour = 1;
         for (CVXDataLayer* l : layers)
             painter.DrawLayer(l, colour++, nullptr, board);
@@ -147,6 +149,19 @@ TEST_F(LayerPaint, MirroredCopyKeepsArcEdgesBulgingTheRightWay)
     EXPECT_EQ(art[5][15], '1'); // the copy: x mirrored to 29 - x, still above
     EXPECT_EQ(art[8][15], '.');
     EXPECT_EQ(art[8][14], '.');
+}
+
+// Rasters draw holes as filled discs of the tool's width; the view marks them with a circle and a
+// cross on the background.
+TEST_F(LayerPaint, HolesAreDiscsInRastersAndMarkersInTheView)
+{
+    const QString l = Import("M48\nMETRIC,LZ\nT1C0.600\n%\nT1\nX0.400Y0.400\nM30\n", "drl");
+    ASSERT_TRUE(Layer(l)->IsHoleOrRoutLayer());
+    EXPECT_THAT(Draw({Layer(l)}, 8, 8), ElementsAre("........", "..1111..", ".111111.", ".111111.", ".111111.",
+                                                    ".111111.", "..1111..", "........"));
+    const std::vector<std::string> marker = Draw({Layer(l)}, 8, 8, nullptr, false);
+    EXPECT_EQ(marker[4][4], '1'); // the cross
+    EXPECT_NE(marker[3][3], '1'); // inside the circle: the background (index 15 on a direct manager)
 }
 
 TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
