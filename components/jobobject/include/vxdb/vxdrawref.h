@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -138,7 +139,7 @@ public:
         while (c >= 0) {
             const Chunk& chunk = *List().GetChunk(c);
             if (c != m_chunk || s == 0)
-                m_chunkRelation = Relation(c);
+                EnterChunk(c);
             m_chunk = c;
             const Obj* records = chunk.data();
             const int32_t count = chunk.GetCount();
@@ -177,7 +178,7 @@ public:
                 s = c >= 0 ? List().GetChunk(c)->GetCount() - 1 : -1;
                 continue;
             }
-            m_chunkRelation = Relation(c);
+            EnterChunk(c);
             m_chunk = c;
             const Obj* records = List().GetChunk(c)->data();
             for (; s >= 0; --s) {
@@ -221,7 +222,7 @@ public:
         m_stored = stored;
         EnsureTree();
         if (m_chunk >= 0)
-            m_chunkRelation = Relation(m_chunk);
+            EnterChunk(m_chunk);
     }
     bool FiltersByRect() const { return m_filterOn; }
     void ClearBoundBoxFilter() { m_filterOn = false; }
@@ -253,7 +254,13 @@ public:
     void ClearNetCodePairFilter() { m_netFilter = false; }
 
     // 0 reject; otherwise 2 (accepted without a rectangle test) or the rectangle test's answer.
-    int FilterCurrentObject(int flag) { return HasCurrent() ? FilterObject(Current(), flag) : 0; }
+    int FilterCurrentObject(int flag)
+    {
+        if (!HasCurrent())
+            return 0;
+        EnterChunk(m_chunk);
+        return FilterObject(Current(), flag);
+    }
 
 protected:
     // The filter chain on the record at the current position (m_chunk, m_slot): no virtual call
@@ -289,7 +296,66 @@ protected:
         }
         if (!m_filterOn || flag == 2 || m_chunkRelation == 2)
             return m_lastResult = 2;
-        return m_lastResult = ObjectBox().Intersects(m_layerRect) ? 1 : 0;
+        return m_lastResult = BoxMeetsFilter(o) ? 1 : 0;
+    }
+
+    // The rectangle test of one record, inline for plain pads and segments; turned pads, arcs,
+    // test points and polygon edges take the object-specific box. Reads the tool half sizes
+    // from the list's summaries and the chunk state that EnterChunk noted.
+    bool BoxMeetsFilter(const Obj& o)
+    {
+        if constexpr (kLines) {
+            if (m_chunkHasPolygons || o.IsArcOrTestPoint())
+                return ObjectBox().Intersects(m_layerRect);
+        } else {
+            if (o.orient >> 3)
+                return ObjectBox().Intersects(m_layerRect);
+        }
+        const size_t tool = size_t(o.GetToolNumber());
+        const VXToolSummary* sum = tool < m_boxSumCount ? m_boxSums + tool : nullptr;
+        const int64_t hw0 = sum ? sum->halfWidth : 0, hh0 = sum ? sum->halfHeight : 0;
+        int64_t l, t, r, b;
+        if constexpr (kLines) {
+            l = int64_t(std::min(o.x0, o.x1)) - hw0;
+            r = int64_t(std::max(o.x0, o.x1)) + hw0;
+            t = int64_t(std::min(o.y0, o.y1)) - hh0;
+            b = int64_t(std::max(o.y0, o.y1)) + hh0;
+        } else {
+            const bool turned = o.orient & 1;
+            const int64_t hw = turned ? hh0 : hw0, hh = turned ? hw0 : hh0;
+            l = int64_t(o.x0) - hw;
+            r = int64_t(o.x0) + hw;
+            t = int64_t(o.y) - hh;
+            b = int64_t(o.y) + hh;
+        }
+        return (l <= m_boxRight) & (m_boxLeft <= r) & (t <= m_boxBottom) & (m_boxTop <= b);
+    }
+    // The filter's edges for comparing unclamped object extents: an object's extents stop at
+    // the coordinate limit (as the chunk extents do), so an edge beyond the limit either meets
+    // every object or none.
+    void PrepareBoxEdges()
+    {
+        const auto upper = [](int32_t e) {
+            return e >= kVXCoordLimit ? INT64_MAX : (e < -kVXCoordLimit ? INT64_MIN : int64_t(e));
+        };
+        const auto lower = [](int32_t e) {
+            return e <= -kVXCoordLimit ? INT64_MIN : (e > kVXCoordLimit ? INT64_MAX : int64_t(e));
+        };
+        m_boxRight = upper(m_layerRect.right);
+        m_boxBottom = upper(m_layerRect.bottom);
+        m_boxLeft = lower(m_layerRect.left);
+        m_boxTop = lower(m_layerRect.top);
+    }
+    // Chunk-level state of the box test, noted when a walk enters a chunk.
+    void EnterChunk(int32_t c)
+    {
+        m_chunkRelation = Relation(c);
+        if constexpr (kLines)
+            m_chunkHasPolygons = !List().GetChunk(c)->Polygons().empty();
+        const CVXToolList* list = m_layer->GetToolList();
+        m_boxSums = list ? list->GetSummaries().data() : nullptr;
+        m_boxSumCount = list ? list->GetSummaries().size() : 0;
+        PrepareBoxEdges();
     }
 
 public:
@@ -518,6 +584,10 @@ protected:
     int m_netA = 0;
     int m_netB = 0;
     int m_lastResult = 0;
+    const VXToolSummary* m_boxSums = nullptr;
+    size_t m_boxSumCount = 0;
+    int64_t m_boxLeft = 0, m_boxTop = 0, m_boxRight = 0, m_boxBottom = 0;
+    bool m_chunkHasPolygons = false;
 };
 
 class CVXLineRef : public CVXPointOrLineRef<CVXLineChunk, CVXLineObj, 1> {
