@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test setup build-release build-test bench
+.PHONY: run test setup build-release build-test bench tsan
 
 setup:
 	bash scripts/setup-deps.sh
@@ -25,3 +25,12 @@ test: build-test
 
 bench: build-release
 	./build/release/bin/lumora-bench
+
+# The thread tests (timer thread, idle, start-up and exit) under ThreadSanitizer.
+TSAN_TESTS ?= TimerThread|Idle|ProgressPump|Startup|RealStart|AutosaveClock
+tsan: setup
+	cmake --preset tsan
+	cmake --build --preset tsan --target vxframework_tests vxapp_tests -j $(JOBS)
+	cd build/tsan && QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 \
+	  TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1 \
+	  ctest --output-on-failure --no-tests=error -R "$(TSAN_TESTS)"

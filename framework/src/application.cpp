@@ -1,5 +1,7 @@
 #include "vx/application.h"
 
+#include "crossthread.h"
+
 #include "vx/docmanager.h"
 #include "vx/frame.h"
 #include "vx/help.h"
@@ -79,6 +81,7 @@ public:
     explicit ActivityFilter(Application& app) : m_app(app) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
+        detail::AcquireFromOtherThread(event);
         if (IsActivity(*event, m_lastMouse))
             m_app.ArmIdle();
         return false;

@@ -1,5 +1,6 @@
 #include "vx/message.h"
 
+#include "crossthread.h"
 #include "vx/commandtarget.h"
 #include "vx/messagebox.h"
 #include "vxdb/vxarchive.h"
@@ -69,6 +70,7 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        detail::AcquireFromOtherThread(event);
         const int type = event->type();
         const bool ours = IsPrivateMessage(uint32_t(type)) || type == g_systemType || type == g_commandType;
         if (!ours)
@@ -92,6 +94,7 @@ QPointer<MessageFilter> g_filter;
 MessageEvent::MessageEvent(QEvent::Type type, const Message& message) : QEvent(type), m_message(message)
 {
     ++g_pendingEvents;
+    detail::ReleaseToOtherThread(this);
 }
 
 MessageEvent::~MessageEvent()

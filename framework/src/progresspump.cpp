@@ -1,5 +1,7 @@
 #include "vx/progresspump.h"
 
+#include "crossthread.h"
+
 #include "vx/message.h"
 
 #include <QApplication>
@@ -37,6 +39,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        detail::AcquireFromOtherThread(event);
         switch (event->type()) {
         case QEvent::Wheel:
             return true;

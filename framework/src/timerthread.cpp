@@ -1,5 +1,7 @@
 #include "vx/timerthread.h"
 
+#include "crossthread.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QMutex>
@@ -53,8 +55,12 @@ void TimerThread::run()
     }
     m_started.release();
     exec();
-    QMutexLocker lock(&m_workerLock);
-    m_worker = nullptr;
+    {
+        QMutexLocker lock(&m_workerLock);
+        m_worker = nullptr;
+    }
+    // Everything the thread wrote is seen by whoever waited for it to end.
+    detail::ReleaseToOtherThread(this);
 }
 
 bool TimerThread::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
@@ -76,7 +82,10 @@ bool TimerThread::Stop(int ms)
     if (!isRunning())
         return true;
     quit();
-    return wait(QDeadlineTimer(ms));
+    if (!wait(QDeadlineTimer(ms)))
+        return false;
+    detail::AcquireFromOtherThread(this);
+    return true;
 }
 
 } // namespace vx
