@@ -448,8 +448,8 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
 {
     const bool holes = layer->IsHoleOrRoutLayer();
     m_inPolygon = false;
-    CVXLineRef lines(layer, 0, placement, 3, 0);
-    CVXPointRef points(layer, 0, placement, 3, 0);
+    CVXLineRef lines(layer, m_require, placement, 3, 0);
+    CVXPointRef points(layer, m_require, placement, 3, 0);
     // Slot ordinals of both lists in chunk order, to follow the layer's polarity runs.
     std::vector<int64_t> lineBase, pointBase;
     const auto& ll = layer->Lines();

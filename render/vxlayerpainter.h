@@ -41,6 +41,8 @@ public:
     // Rasters (the bitgraph's and the job image's) draw holes as filled discs of the tool's width;
     // the view marks them with a circle and a cross.
     bool m_solidHoles = false;
+    // The require mask of edit codes handed to the object references (0: every object).
+    unsigned m_require = 0;
 
     int64_t ObjectsDrawn() const { return m_objects; }
     // How many objects pass between two halt checks of a long layer.

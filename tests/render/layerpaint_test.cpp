@@ -5,6 +5,7 @@
 
 #include "memrig.h"
 
+#include "vxbitgraph.h"
 #include "vxlayerpainter.h"
 
 #include "vxdb/vxjob.h"
@@ -174,6 +175,111 @@ TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
     painter.m_haltRequested = [] { return true; };
     EXPECT_TRUE(painter.DrawLayer(Layer(l), 1, nullptr));
     EXPECT_EQ(painter.ObjectsDrawn(), 1);
+}
+
+// ---- the layer bitgraph ----
+
+TEST_F(LayerPaint, BitgraphIsMadeOnce)
+{
+    CVXBitgraph b(&m_job, 7);
+    EXPECT_FALSE(b.IsCreated());
+    EXPECT_EQ(b.Clear(), 0);
+    EXPECT_EQ(b.CountSetPixels(), 0.0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    EXPECT_FALSE(b.Create({40, 40}));
+    EXPECT_EQ(b.BytesPerRow(), 4);
+    EXPECT_EQ(b.GetParameter(), 7);
+}
+
+// The world rectangle (0, 0)-(1.9, 0.9) mm onto 20 x 10 pixels: 0.1 mm a pixel, its bottom-left
+// corner on row 0, column 0.
+TEST_F(LayerPaint, BitgraphQueriesByPixelAndWorldPoint)
+{
+    const QString l = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX0Y0D03*\nX1900Y900D03*\nX1000Y500D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    EXPECT_EQ(b.IsPointSet(0, 0, true), 0); // nothing drawn yet
+    ASSERT_TRUE(b.DrawDataLayer(Layer(l), CVXRect(0, 0, 1900000, 900000), 0, nullptr));
+    EXPECT_NE(b.IsPointSet(0, 0, false), 0);
+    EXPECT_NE(b.IsPointSet(19, 9, false), 0);
+    EXPECT_NE(b.IsPointSet(0, 0, true), 0);
+    EXPECT_NE(b.IsPointSet(1000000, 500000, true), 0);
+    EXPECT_EQ(b.IsPointSet(5, 5, false), 0);
+    for (auto [c, r] : {std::pair{20, 0}, {0, 10}, {-1, 0}, {0, -1}})
+        EXPECT_EQ(b.IsPointSet(c, r, false), 0) << c << "," << r;
+    EXPECT_GE(b.CountSetPixels(), 3.0);
+}
+
+TEST_F(LayerPaint, BitgraphAnswersMasksAndFullBytes)
+{
+    const QString l = Import(kHead + "G36*\nX0Y0D02*\nX1500Y0D01*\nX1500Y300D01*\nX0Y300D01*\nX0Y0D01*\nG37*\n"
+                                     "%ADD10R,0.010X0.010*%\nD10*\nX1600Y800D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    ASSERT_TRUE(b.DrawDataLayer(Layer(l), CVXRect(0, 0, 1900000, 900000), 0, nullptr));
+    EXPECT_EQ(b.IsPointSet(3, 1, false), 1);    // a full byte
+    EXPECT_EQ(b.IsPointSet(16, 8, false), 0x80); // the only pixel of its byte
+}
+
+// Drawing after a query is seen by the next query; a clear empties the raster.
+TEST_F(LayerPaint, BitgraphSeesDrawingsAfterAQuery)
+{
+    const QString a = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX200Y200D03*\nM02*\n");
+    const QString c = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX1200Y600D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    const CVXRect w(0, 0, 1900000, 900000);
+    b.DrawDataLayer(Layer(a), w, 0, nullptr);
+    EXPECT_EQ(b.IsPointSet(12, 6, false), 0);
+    b.DrawDataLayer(Layer(c), w, 0, nullptr);
+    EXPECT_NE(b.IsPointSet(12, 6, false), 0);
+    EXPECT_NE(b.IsPointSet(2, 2, false), 0);
+    b.Clear();
+    EXPECT_EQ(b.CountSetPixels(), 0.0);
+}
+
+// A negative layer darkens the board inside the rectangle even where none of its objects lies.
+TEST_F(LayerPaint, BitgraphNegativeLayerWithoutObjectsInTheRectangleIsDark)
+{
+    const QString l =
+        Import("%TF.FilePolarity,Negative*%\n" + kHead + "%ADD10R,0.100X0.100*%\nD10*\nX0Y0D03*\nX5000Y5000D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({10, 10}));
+    ASSERT_TRUE(b.DrawDataLayer(Layer(l), CVXRect(2000000, 2000000, 2900000, 2900000), 0, nullptr));
+    EXPECT_EQ(b.CountSetPixels(), 100.0);
+}
+
+TEST_F(LayerPaint, BitgraphPhysicalLayerLeavesDrillLayersOutUnlessAsked)
+{
+    const QString pads = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX200Y200D03*\nM02*\n");
+    const QString holes = Import("M48\nMETRIC,LZ\nT1C0.100\n%\nT1\nX1.200Y0.600\nM30\n", "drl");
+    CVXPhysicalLayer* phys = m_job.GetNthPhysicalLayer(1);
+    ASSERT_NE(phys, nullptr);
+    Layer(pads)->SetIsOnNthPhysicalLayer(1, true);
+    Layer(holes)->SetIsOnNthPhysicalLayer(1, true);
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    const CVXRect w(0, 0, 1900000, 900000);
+    ASSERT_TRUE(b.DrawPhysicalLayers(phys, w, false, 0));
+    EXPECT_NE(b.IsPointSet(2, 2, false), 0);
+    EXPECT_EQ(b.IsPointSet(12, 6, false), 0);
+    ASSERT_TRUE(b.DrawPhysicalLayers(phys, w, true, 0));
+    EXPECT_NE(b.IsPointSet(12, 6, false), 0);
+}
+
+TEST_F(LayerPaint, BitgraphHaltIsNoticedAfterTheLayer)
+{
+    const QString a = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX200Y200D03*\nM02*\n");
+    const QString c = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX1200Y600D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({20, 10}));
+    b.m_haltRequested = [] { return true; };
+    uint8_t selection[256] = {};
+    for (int i = 0; i < kVXDataLayerSlots; ++i)
+        selection[i] = m_job.GetNthDataLayer(i)->HasObjects() ? 1 : 0;
+    EXPECT_FALSE(b.DrawLayerList(selection, CVXRect(0, 0, 1900000, 900000), 0, nullptr));
+    // One layer drawn whole, the next not begun.
+    EXPECT_EQ((b.IsPointSet(2, 2, false) != 0) + (b.IsPointSet(12, 6, false) != 0), 1);
 }
 
 #endif
