@@ -1,7 +1,7 @@
 # The two commands of the README. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test setup build-release build-test bench tsan
+.PHONY: run test setup build-release build-test bench fuzz tsan
 
 setup:
 	bash scripts/setup-deps.sh
@@ -34,3 +34,9 @@ tsan: setup
 	cd build/tsan && QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 \
 	  TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -R "$(TSAN_TESTS)"
+
+# libFuzzer binaries (clang) in build/fuzz/bin; run one with its seed folder, e.g.
+#   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 tests/data/gerber
+fuzz: setup
+	cmake --preset fuzz
+	cmake --build --preset fuzz --target fuzz-all -j $(JOBS)
