@@ -17,6 +17,7 @@ const vx::CommandMap* CMainFrame::ThisCommandMap()
 CMainFrame::CMainFrame(CLumoraApp* app) : m_app(app)
 {
     setObjectName(QStringLiteral("mainframe"));
+    SetMenuIds(IDR_MAINFRAME, IDR_LUMORATYPE);
     resize(1024, 720);
 }
 

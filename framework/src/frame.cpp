@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMenuBar>
 
@@ -14,6 +18,36 @@ MDIFrameWnd::MDIFrameWnd() : m_mdiArea(new QMdiArea(this)), m_commands(this, thi
 {
     setCentralWidget(m_mdiArea);
     setAcceptDrops(true);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        const uint32_t id = window ? m_documentMenus : m_noDocumentMenus;
+        if (id != 0)
+            ShowMenus(id);
+    });
+}
+
+void MDIFrameWnd::SetMenuIds(uint32_t noDocument, uint32_t document)
+{
+    m_noDocumentMenus = noDocument;
+    m_documentMenus = document;
+}
+
+void MDIFrameWnd::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MDIFrameWnd::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    Application* app = AppPtr();
+    if (!app)
+        return;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            GuardedDispatch(false, [&] { app->OpenDocumentFile(url.toLocalFile()); });
+    }
 }
 
 MDIFrameWnd::~MDIFrameWnd() = default;

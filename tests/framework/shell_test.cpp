@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -280,6 +281,18 @@ TEST(Menus, FrameMenusShareOneActionPerIdAndTheUpdatePassRoutesToTheFrame)
     EXPECT_TRUE(handled->isEnabled());
     EXPECT_FALSE(frame.Commands().Find(ID_UNHANDLED)->isEnabled());
     EXPECT_FALSE(frame.Commands().Find(ID_DISABLED)->isEnabled());
+
+    // The menubar shows the document's menus while a child frame is active.
+    frame.SetMenuIds(128, 129);
+    frame.show();
+    auto* child = new vx::DocFrame;
+    frame.MdiArea()->addSubWindow(child);
+    child->show();
+    frame.MdiArea()->setActiveSubWindow(child);
+    EXPECT_EQ(frame.ShownMenus(), 129u);
+    frame.MdiArea()->removeSubWindow(child);
+    delete child;
+    EXPECT_EQ(frame.ShownMenus(), 128u);
 
     handled->trigger();
     EXPECT_EQ(frame.handled, 1);

@@ -41,6 +41,9 @@ public:
     // Builds (once) and shows the menus of resourceId in the menubar.
     bool ShowMenus(uint32_t resourceId);
     uint32_t ShownMenus() const { return m_shownMenus; }
+    // The menus shown without a child frame and with one; the menubar switches when the active
+    // child changes.
+    void SetMenuIds(uint32_t noDocument, uint32_t document);
 
     // The active child's chain, itself, the application.
     bool OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe) override;
@@ -56,12 +59,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped on the frame are opened one by one.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QMdiArea* m_mdiArea;
     CommandRegistry m_commands;
     QHash<uint32_t, QList<QMenu*>> m_menus;
     uint32_t m_shownMenus = 0;
+    uint32_t m_noDocumentMenus = 0;
+    uint32_t m_documentMenus = 0;
     StatusBar* m_statusBar = nullptr;
     bool m_closing = false;
 };
