@@ -9,6 +9,7 @@
 #include "vxstatusbar.h"
 
 #include "foundation/stringcache.h"
+#include "vx/document.h"
 #include "vx/help.h"
 #include "vx/messagebox.h"
 #include "vx/privatemessages.h"
@@ -294,7 +295,9 @@ CVXJob* CLumoraApp::GetActiveJob()
 
 QObject* CLumoraApp::GetActiveView()
 {
-    return nullptr;
+    vx::MDIFrameWnd* frame = MainWnd();
+    vx::DocFrame* child = frame ? frame->MDIGetActive() : nullptr;
+    return child ? child->GetActiveView() : nullptr;
 }
 
 QObject* CLumoraApp::GetFocusedView()
@@ -304,7 +307,9 @@ QObject* CLumoraApp::GetFocusedView()
 
 IVXDocument* CLumoraApp::GetActiveDocument()
 {
-    return nullptr;
+    vx::MDIFrameWnd* frame = MainWnd();
+    vx::DocFrame* child = frame ? frame->MDIGetActive() : nullptr;
+    return child ? dynamic_cast<IVXDocument*>(child->GetActiveDocument()) : nullptr;
 }
 
 bool CLumoraApp::RunScript(const QString&, const QString&)

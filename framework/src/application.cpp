@@ -192,7 +192,7 @@ bool Application::OpenDocumentFile(const QString& path)
 {
     if (m_pDocManager)
         return m_pDocManager->OpenDocumentFile(path) != nullptr;
-    MessageBox(QStringLiteral("Failed to open document.\n%1").arg(path), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(DocText::FailedToOpen(), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -100,10 +100,28 @@ protected:
     vx::test::ScopedResources scope;
 };
 
+// Notes what the splash showed when start-up hides it.
+class SplashWatch : public CLumoraApp {
+public:
+    bool splashWasVisible = false;
+    QString splashTitle;
+    QString splashVersion;
+
+protected:
+    void HideSplash() override
+    {
+        vx::SplashWindow* splash = SplashThread()->Splash();
+        splashWasVisible = splash->isVisible();
+        splashTitle = splash->Title();
+        splashVersion = splash->Version();
+        CLumoraApp::HideSplash();
+    }
+};
+
 TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
 {
     vx::test::TempProfile profile("[Settings]\nAUTOSAVE=TRUE\nAUTOSAVEMINS=1\n");
-    CLumoraApp app;
+    SplashWatch app;
     app.SetTimerPeriod(1); // a minute of ticks in 60 ms
     app.SetArguments({});
     ASSERT_TRUE(app.InitInstance());
@@ -117,8 +135,12 @@ TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
     EXPECT_EQ(frame->Commands().Find(vx::ID_APP_ABOUT)->text(), "&About Lumora...");
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->PaneCount(), 3);
+    EXPECT_TRUE(app.splashWasVisible);
+    EXPECT_EQ(app.splashTitle, "Lumora (TM) for Windows");
+    EXPECT_TRUE(app.splashVersion.endsWith(", Build 2000092217"));
     EXPECT_TRUE(app.SplashHidden());
     EXPECT_FALSE(app.SplashThread()->Splash()->isVisible());
+    EXPECT_EQ(app.GetActiveDocument(), nullptr);
     EXPECT_EQ(app.StartDirectory(), QDir::currentPath());
     EXPECT_TRUE(app.AutosaveSettings().autosave);
 

@@ -6,6 +6,7 @@
 // and never re-entered.
 
 #include "vx/commandtarget.h"
+#include "vx/document.h" // ID_FILE_NEW, ID_FILE_OPEN
 
 #include <QObject>
 #include <QPointer>
@@ -20,8 +21,6 @@ namespace vx {
 class DocManager;
 class MDIFrameWnd;
 
-inline constexpr uint32_t ID_FILE_NEW = 57600;
-inline constexpr uint32_t ID_FILE_OPEN = 57601;
 inline constexpr uint32_t ID_FILE_PRINT_SETUP = 57606;
 inline constexpr uint32_t ID_APP_ABOUT = 57664;
 inline constexpr uint32_t ID_APP_EXIT = 57665;
