@@ -160,11 +160,13 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
                     PlotPoint(Sd.x, Sd.y);
                 } else if (w == 1) {
                     s->SelectFillColor();
-                    s->Dc()->PatBlt(S(Sd.x - 1LL), S(Sd.y - 1LL), 3, 3, PATCOPY);
+                    if (Gdi* dc = s->Dc())
+                        dc->PatBlt(S(Sd.x - 1LL), S(Sd.y - 1LL), 3, 3, PATCOPY);
                 } else {
                     s->SelectThinPen();
                     s->SelectFillColor();
-                    s->Dc()->Ellipse(S(int64_t(Sd.x) - w), S(int64_t(Sd.y) - w), S(int64_t(Sd.x) + w), S(int64_t(Sd.y) + w));
+                    if (Gdi* dc = s->Dc())
+                        dc->Ellipse(S(int64_t(Sd.x) - w), S(int64_t(Sd.y) - w), S(int64_t(Sd.x) + w), S(int64_t(Sd.y) + w));
                 }
                 ExposeRect(S(int64_t(Sd.x) - w), S(int64_t(Sd.y) - w), S(int64_t(Sd.x) + w), S(int64_t(Sd.y) + w));
                 return 1;
@@ -396,7 +398,8 @@ int CVXViewSurfMgr::DrawRectTrace(const CVXPoint& a, const CVXPoint& b, int hw, 
         }
     } else {
         const QPoint closed[7] = {pts[0], pts[1], pts[2], pts[3], pts[4], pts[5], pts[0]};
-        s->Dc()->Polyline(closed, 7);
+        if (Gdi* dc = s->Dc())
+            dc->Polyline(closed, 7);
     }
     int l = pts[0].x(), r = l, t = pts[0].y(), btm = t;
     for (const QPoint& p : pts) {
