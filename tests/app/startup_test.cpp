@@ -9,6 +9,7 @@
 
 #include "vx/privatemessages.h"
 #include "vx/test/testsupport.h"
+#include "vxdb/vxjob.h"
 #include "vxdb/vxstatusline.h"
 
 #include <QAction>
@@ -216,6 +217,44 @@ TEST_F(RealStart, ALongOperationShowsProgressAndStopsOnRequest)
     EXPECT_GT(steps, 1000);
     EXPECT_FALSE(app.IsProgressShown());
     app.ExitInstance();
+}
+
+// A document that records the hints it is asked to send.
+class HintDoc : public IVXDocument {
+public:
+    void UpdateAllViews(QObject*, int hint, const VXHintObject&) override { hints << hint; }
+    void SetModifiedFlag(bool) override {}
+    bool IsModified() override { return false; }
+    QIODevice* GetAutosaveFile() override { return nullptr; }
+    int PickObjectWithQuery(CVXDrawRef*, QObject*) override { return -1; }
+    void ShowObjectProperties(CVXDrawRef*) override {}
+    void ShowStepAndRepeatProperties(CVXStepAndRepeatInfo*) override {}
+    int GetFileFormat() override { return 0; }
+    QList<int> hints;
+};
+
+class JobApp : public CLumoraApp {
+public:
+    HintDoc doc;
+    CVXJob job{&doc, this};
+    CVXJob* GetActiveJob() override { return &job; }
+    IVXDocument* GetActiveDocument() override { return &doc; }
+};
+
+TEST(Idle, TheDeferredRedrawRunsOncePerRaisedFlag)
+{
+    JobApp app;
+    app.job.SetRefreshPending(true);
+    vx::test::RunIdleNow();
+    EXPECT_EQ(app.doc.hints, (QList<int>{2}));
+    EXPECT_FALSE(app.job.IsRefreshPending());
+    vx::test::RunIdleNow();
+    EXPECT_EQ(app.doc.hints, (QList<int>{2}));
+
+    // The label commands redraw the job's views with their own hints.
+    vx::SendCommand(&app, ID_VIEW_NET_LABELS);
+    vx::SendCommand(&app, ID_VIEW_TOOL_LABELS);
+    EXPECT_EQ(app.doc.hints, (QList<int>{2, 12, 11}));
 }
 
 TEST(AutosaveClock, CountsWhileOnAndKeepsItsSecondsAcrossChanges)
