@@ -165,6 +165,26 @@ TEST(CommandNames, NoMenusAtAllIsReportedAndFails)
     Prompter().Clear();
 }
 
+TEST(CommandNames, TheProgramsResourcesHoldEveryMenuOfTheTable)
+{
+    vx::FolderResourceProvider resources(":/lumora");
+    EXPECT_TRUE(resources.Errors().isEmpty()) << resources.Errors().join('\n').toStdString();
+    for (uint32_t id : CommandTableMenuIds()) {
+        const vx::MenuResource* menu = resources.Menu(id);
+        ASSERT_TRUE(menu) << id;
+        ASSERT_FALSE(menu->items.empty()) << id;
+        EXPECT_EQ(menu->items.front().kind, vx::MenuItem::Popup) << id;
+    }
+    EXPECT_EQ(resources.Menu(197)->items.front().text, "Single Step Popup");
+    CommandTable().Clear();
+    ASSERT_TRUE(BuildCommandTable(resources, nullptr));
+    const std::pair<int, QString> cases[] = {{57604, "Save As"}, {57665, "Exit"}, {32932, "Next Physical Layer"},
+                                             {33174, "Lumora-Basic Compile Scripts"}};
+    for (const auto& [id, name] : cases)
+        EXPECT_EQ(GetCommandName(id), name) << id;
+    CommandTable().Clear();
+}
+
 TEST(CommandList, RecentScriptCommandsNeverAppear)
 {
     vx::test::FixtureResources resources{{20008, "Eight\nTip"}};
