@@ -282,6 +282,8 @@ public:
     using Chunk = VXChunk<Obj>;
 
     int32_t GetChunkCount() const { return int32_t(m_chunks.size()); }
+    // i must be a chunk index (0 <= i < GetChunkCount()).
+    const Chunk* GetChunkUnchecked(int32_t i) const { return m_chunks[size_t(i)].get(); }
     Chunk* GetChunk(int32_t i) { return i >= 0 && i < GetChunkCount() ? m_chunks[size_t(i)].get() : nullptr; }
     const Chunk* GetChunk(int32_t i) const
     {

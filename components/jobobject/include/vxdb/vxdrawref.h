@@ -123,7 +123,31 @@ public:
         m_afterLast = true;
     }
 
-    bool Next(int skipRect = 0) override
+    // The common step, the next accepted object of the current chunk, is inline code without
+    // calls; entering and leaving chunks, and the ends, take the out-of-line path.
+    [[gnu::always_inline]] inline bool Next(int skipRect = 0) override
+    {
+        if (m_chunk >= 0 && m_slot >= 0 && m_layer) [[likely]] {
+            const auto& list = List();
+            if ((!m_filterOn || list.IsTreeValid()) && m_chunk < list.GetChunkCount()) [[likely]] {
+                const Chunk& chunk = *list.GetChunkUnchecked(m_chunk);
+                const Obj* records = chunk.data();
+                const int32_t count = chunk.GetCount();
+                const int flag = skipRect ? 2 : 1;
+                for (int32_t s = m_slot + 1; s < count; ++s) {
+                    m_slot = s;
+                    if (FilterObject(records[s], flag)) {
+                        m_chunkChanged = false;
+                        ++m_steps;
+                        return true;
+                    }
+                }
+            }
+        }
+        return NextSlow(skipRect);
+    }
+
+    [[gnu::noinline]] bool NextSlow(int skipRect)
     {
         if (!m_layer || m_afterLast)
             return false;
@@ -265,7 +289,7 @@ public:
 protected:
     // The filter chain on the record at the current position (m_chunk, m_slot): no virtual call
     // and no lookup per object unless a rectangle test is needed.
-    int FilterObject(const Obj& o, int flag)
+    [[gnu::always_inline]] inline int FilterObject(const Obj& o, int flag)
     {
         if (flag == 0)
             return 0;
