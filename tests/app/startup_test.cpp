@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,31 @@ TEST_F(RealStart, AFileThatCannotBeOpenedEndsTheStartWithoutAMainWindow)
     Prompter().Answer(vx::IDOK);
     EXPECT_EQ(vx::RunApplication(app), 1);
     EXPECT_EQ(Prompter().Log().size(), 1);
+    EXPECT_EQ(app.MainWnd(), nullptr);
+    EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
+}
+
+TEST_F(RealStart, TheLoopRunsUntilExitIsRequestedAndExitIsClean)
+{
+    CLumoraApp app;
+    app.SetArguments({});
+    bool exitRequested = false;
+    QTimer ask; // once the main window is there (start-up may deliver events before)
+    QObject::connect(&ask, &QTimer::timeout, &app, [&] {
+        if (app.MainWnd() && !exitRequested) {
+            exitRequested = true;
+            app.RequestExit();
+        }
+    });
+    ask.start(5);
+    QTimer guard; // a fault fails the test instead of hanging it
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    guard.start(10000);
+    EXPECT_EQ(vx::RunApplication(app), 0);
+    EXPECT_TRUE(guard.isActive());
+    EXPECT_TRUE(exitRequested);
+    EXPECT_TRUE(app.IsExiting());
     EXPECT_EQ(app.MainWnd(), nullptr);
     EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
 }
