@@ -3,6 +3,7 @@
 #include "vxjobraster.h"
 
 #include "vxlayerpainter.h"
+#include "dib.h"
 #include "vxviewsurfmgr.h"
 
 #include "vxgdi/indexedgdi.h"
@@ -12,6 +13,7 @@
 #include "vxdb/vxlayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,16 +46,15 @@ bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* m)
     return true;
 }
 
-bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
-                     const std::function<bool()>& halt, int64_t* objects)
+bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping,
+                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
+                     int64_t* objects)
 {
-    image.Fill(0);
-    const int w = image.Width(), h = image.Height();
     if (w <= 0 || h <= 0)
         return true;
-    IndexedGdi gdi(image.Pixels());
     const CVXRect world(0, 0, 1, 1);
-    CVXMemSurfMgr mgr(&gdi, &world, 0, 0, w - 1, h - 1);
+    CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
+    mgr.UseOwnRaster(w, h);
     mgr.SetExactMapping(mapping.left, mapping.bottom, mapping.pixelsPerUnit, w, h);
     mgr.m_clip = true;
     CVXLayerPainter painter(&mgr);
@@ -82,5 +83,21 @@ bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping&
     }
     if (objects)
         *objects = painter.ObjectsDrawn();
+    if (!halted && use)
+        use(mgr.BackSurface()->BackBuffer()->Pixels());
     return !halted;
+}
+
+bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt, int64_t* objects)
+{
+    image.Fill(0);
+    const int w = image.Width(), h = image.Height();
+    return VXDrawJobRaster(
+        job, w, h, mapping,
+        [&](const IndexedPixels& drawn) {
+            for (int y = 0; y < h && drawn.bits; ++y)
+                std::memcpy(image.Row(y), drawn.PixelAddress(0, y), size_t(w));
+        },
+        halt, objects);
 }

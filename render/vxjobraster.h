@@ -10,6 +10,7 @@
 
 class CVXJob;
 class IndexedImage;
+struct IndexedPixels;
 
 struct VXJobRasterMapping {
     double left = 0, bottom = 0; // world nanometres of the image's lower-left pixel corner
@@ -24,3 +25,8 @@ bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* map
 // objects counts the objects drawn.
 bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
                      const std::function<bool()>& halt = {}, int64_t* objects = nullptr);
+// The same into a raster of width x height that is handed to `use` (when the drawing finished)
+// and freed afterwards, for callers that need no copy of their own.
+bool VXDrawJobRaster(CVXJob& job, int width, int height, const VXJobRasterMapping& mapping,
+                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt = {},
+                     int64_t* objects = nullptr);

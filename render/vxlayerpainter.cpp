@@ -2,6 +2,8 @@
 
 #include "vxlayerpainter.h"
 
+#include "dib.h"
+
 #include "vxgdi/indexedgdi.h"
 
 #include "vxdb/vxstatusline.h"
@@ -30,30 +32,44 @@ double Angle(int64_t dx, int64_t dy)
     return a;
 }
 
-// While an image of its own is drawn, the surface's device context is swapped for one on that
-// image and direct writes are kept off, so that nothing reaches the real target.
+// While an image of its own is drawn, the surface draws into a scratch buffer: a surface with a
+// back buffer of its own gets the scratch as its back buffer (direct writes go there too); any
+// other gets a device context on the scratch, with direct writes kept off. Nothing reaches the
+// real target or the screen until Stamp.
 class ScratchTarget {
 public:
     ScratchTarget(CVXViewSurfMgr* mgr, const CVXRect& device)
-        : m_mgr(mgr), m_surface(mgr->CurrentSurface()), m_device(device),
-          m_image(int(device.Width() + 1), int(device.Height() + 1)), m_gdi(m_image.Pixels())
+        : m_mgr(mgr), m_surface(mgr->CurrentSurface()), m_device(device)
     {
-        m_gdi.SetOrigin({device.left, device.top});
-        m_oldDc = m_surface->Dc();
+        const int w = int(device.Width() + 1), h = int(device.Height() + 1);
         m_oldInfo = mgr->DrawInfo();
         m_oldPen = m_surface->m_penIndex;
         m_oldFill = m_surface->m_fillIndex;
         m_oldBox = m_surface->m_boxFrozen;
-        if (mgr->UseDirectWrites()) {
-            VXViewDrawInfo info = m_oldInfo;
-            info.mixColors = true;
-            mgr->SetDrawInfo(info);
+        m_oldOriginX = m_surface->m_originX;
+        m_oldOriginY = m_surface->m_originY;
+        m_swapBuffer = m_surface->BackBuffer() && m_surface->IndexedDc() && m_surface->Dc() == m_surface->IndexedDc();
+        if (m_swapBuffer) {
+            auto dib = std::make_unique<CDib>(w, h, 8);
+            dib->CreateSection();
+            m_oldBuffer = m_surface->SwapBackBuffer(std::move(dib));
+            m_surface->SetDeviceOrigin(device.left, device.top);
+        } else {
+            m_image.Resize(w, h);
+            m_gdi = std::make_unique<IndexedGdi>(m_image.Pixels());
+            m_gdi->SetOrigin({device.left, device.top});
+            m_oldDc = m_surface->Dc();
+            if (mgr->UseDirectWrites()) {
+                VXViewDrawInfo info = m_oldInfo;
+                info.mixColors = true;
+                mgr->SetDrawInfo(info);
+            }
+            m_surface->SetDc(m_gdi.get());
         }
-        m_surface->SetDc(&m_gdi);
         m_surface->ResetSelectionCache();
         m_surface->m_boxFrozen = true;
         m_holdCount = mgr->m_holdCount;
-        mgr->m_holdCount = m_holdCount + 1; // nothing of the scratch goes to the screen
+        mgr->m_holdCount = m_holdCount + 1;
     }
     ~ScratchTarget() { Restore(); }
 
@@ -62,7 +78,12 @@ public:
         if (m_restored)
             return;
         m_restored = true;
-        m_surface->SetDc(m_oldDc);
+        if (m_swapBuffer) {
+            m_scratchBuffer = m_surface->SwapBackBuffer(std::move(m_oldBuffer));
+            m_surface->SetDeviceOrigin(m_oldOriginX, m_oldOriginY);
+        } else {
+            m_surface->SetDc(m_oldDc);
+        }
         m_surface->ResetSelectionCache();
         m_surface->m_boxFrozen = m_oldBox;
         m_surface->m_penIndex = m_oldPen;
@@ -71,17 +92,18 @@ public:
         m_mgr->m_holdCount = m_holdCount;
     }
 
-    // Copies the image's non-zero pixels onto the real target in the surface's fill colour.
+    // Copies the scratch's non-zero pixels onto the real target in the surface's fill colour.
     void Stamp()
     {
         Restore();
         m_surface->PrepareSolidDraw();
         const bool direct = m_mgr->UseDirectWrites();
+        const IndexedPixels px = m_swapBuffer && m_scratchBuffer ? m_scratchBuffer->Pixels() : m_image.Pixels();
         bool any = false;
-        for (int y = 0; y < m_image.Height(); ++y) {
-            const uint8_t* row = m_image.Row(y);
+        const int w = int(m_device.Width() + 1), h = int(m_device.Height() + 1);
+        for (int y = 0; y < h && px.bits; ++y) {
+            const uint8_t* row = px.PixelAddress(0, y);
             int x = 0;
-            const int w = m_image.Width();
             while (x < w) {
                 // Empty stretches are skipped eight bytes at a time.
                 while (x + 8 <= w) {
@@ -114,11 +136,15 @@ private:
     CVXViewSurfMgr* m_mgr;
     CVXViewSurface* m_surface;
     CVXRect m_device;
+    bool m_swapBuffer = false;
+    std::unique_ptr<CDib> m_oldBuffer;
+    std::unique_ptr<CDib> m_scratchBuffer;
     IndexedImage m_image;
-    IndexedGdi m_gdi;
+    std::unique_ptr<IndexedGdi> m_gdi;
     Gdi* m_oldDc = nullptr;
     VXViewDrawInfo m_oldInfo;
     int m_oldPen = 0, m_oldFill = 0;
+    int m_oldOriginX = 0, m_oldOriginY = 0;
     bool m_oldBox = false;
     int m_holdCount = 0;
     bool m_restored = false;

@@ -83,6 +83,14 @@ public:
     const CDib* BackBuffer() const { return m_backBuffer.get(); }
     // Replaces the back buffer; the owned device context then draws into the new pixels.
     void SetBackBuffer(std::unique_ptr<CDib> dib);
+    // Puts another buffer in place of the back buffer (and under the owned device context) and
+    // hands back the one it replaced.
+    std::unique_ptr<CDib> SwapBackBuffer(std::unique_ptr<CDib> dib)
+    {
+        std::swap(dib, m_backBuffer);
+        SetBackBuffer(std::move(m_backBuffer));
+        return dib;
+    }
     Gdi* Dc() const { return m_dc; }
     void SetDc(Gdi* dc) { m_dc = dc; }
     IndexedGdi* IndexedDc() const { return m_indexedDc.get(); }

@@ -223,6 +223,7 @@ public:
     bool m_updating = false;
     bool m_negativeLayer = false;
     bool m_roundEnds = false;
+    bool m_directRaster = false; // a memory manager on a raster of its own
     int m_halfWorldX = 0, m_halfDevX = 0, m_halfWorldY = 0, m_halfDevY = 0;
     int m_worldUnitsPerPixel = 0;
     int m_boardWidth = 0, m_boardHeight = 0;
@@ -322,6 +323,10 @@ public:
     // (left, bottom), at pixelsPerUnit: pixel (c, r) covers world x from left + c / scale to
     // left + (c + 1) / scale and the rows from the top down.
     void SetExactMapping(double left, double bottom, double pixelsPerUnit, int width, int height);
+    // Draws into an 8-bit raster of its own (BackSurface()->BackBuffer()) instead of the device
+    // context, with the engine's direct writes wherever Mix Colors is off: for pictures that
+    // nothing but the engine draws (images of whole jobs).
+    void UseOwnRaster(int width, int height);
 };
 
 // The texts of the message ids used here.

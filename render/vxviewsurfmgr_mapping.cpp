@@ -2,6 +2,8 @@
 
 #include "vxviewsurfmgr.h"
 
+#include "dib.h"
+
 #include "vxdb/vxobject.h"
 #include "vxdb/vxstatusline.h"
 
@@ -695,4 +697,20 @@ void CVXMemSurfMgr::SetExactMapping(double left, double bottom, double pixelsPer
         m_back->m_width = width - 1;
         m_back->m_height = height - 1;
     }
+}
+
+void CVXMemSurfMgr::UseOwnRaster(int width, int height)
+{
+    auto surface = std::make_unique<CVXViewSurface>(nullptr, QStringLiteral("MemorySurf"), true, &m_info);
+    auto dib = std::make_unique<CDib>(std::max(1, width), std::max(1, height), 8);
+    dib->CreateSection();
+    surface->SetBackBuffer(std::move(dib));
+    surface->ResetSelectionCache();
+    surface->m_width = width - 1;
+    surface->m_height = height - 1;
+    surface->m_penIndex = m_back ? m_back->m_penIndex : 0;
+    surface->m_fillIndex = m_back ? m_back->m_fillIndex : 0;
+    m_backOwned = std::move(surface);
+    m_back = m_primary = m_current = m_backOwned.get();
+    m_directRaster = true;
 }

@@ -44,7 +44,7 @@ int S(int64_t v)
 
 bool CVXViewSurfMgr::UseDirectWrites() const
 {
-    return !m_info.mixColors && m_intReduction && !m_direct;
+    return !m_info.mixColors && ((m_intReduction && !m_direct) || m_directRaster);
 }
 
 void CVXViewSurfMgr::BlitToScreen(const CVXRect& device)

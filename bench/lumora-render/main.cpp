@@ -258,27 +258,37 @@ int main(int argc, char** argv)
     } else {
         VXFitJobToImage(job, o.width, o.height, &mapping);
     }
-    IndexedImage image(o.width, o.height);
     int64_t objects = 0;
     bool finished = true;
+    bool written = false;
     const auto t2 = Clock::now();
-    for (int r = 0; r < o.repeat && finished; ++r)
-        finished = VXDrawJobRaster(job, image, mapping, [] { return g_stop.load(); }, &objects);
-    const auto t3 = Clock::now();
+    auto t3 = t2, t4 = t2;
+    for (int r = 0; r < o.repeat && finished; ++r) {
+        const bool last = r + 1 == o.repeat;
+        finished = VXDrawJobRaster(
+            job, o.width, o.height, mapping,
+            [&](const IndexedPixels& drawn) {
+                if (!last)
+                    return;
+                t3 = Clock::now();
+                QImage out(drawn.bits, o.width, o.height, drawn.stride, QImage::Format_Indexed8);
+                const CVXColor colours(COLORREF(0));
+                const IndexedColourTable table = colours.ToRgbTable();
+                out.setColorTable(QList<QRgb>(table.begin(), table.end()));
+                // The fastest deflate level: the picture is mostly runs of one index.
+                written = out.save(o.output, "PNG", 80);
+                t4 = Clock::now();
+            },
+            [] { return g_stop.load(); }, &objects);
+    }
     if (!finished) {
         std::fprintf(stderr, "lumora-render: stopped by the user\n");
         return 1;
     }
-    QImage out(image.Bits(), o.width, o.height, image.Stride(), QImage::Format_Indexed8);
-    const CVXColor colours(COLORREF(0));
-    const IndexedColourTable table = colours.ToRgbTable();
-    out.setColorTable(QList<QRgb>(table.begin(), table.end()));
-    // The fastest deflate level: the picture is mostly runs of one index.
-    if (!out.save(o.output, "PNG", 80)) {
+    if (!written) {
         std::fprintf(stderr, "%s:0: the image could not be written\n", qPrintable(o.output));
         return 1;
     }
-    const auto t4 = Clock::now();
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), ms(t3 - t2) / o.repeat,
                 ms(t4 - t3), (long long)objects);
