@@ -6,6 +6,7 @@
 #include "memrig.h"
 
 #include "vxbitgraph.h"
+#include "vxjobraster.h"
 #include "vxlayerpainter.h"
 
 #include "vxdb/vxjob.h"
@@ -77,6 +78,36 @@ TEST_F(LayerPaint, RegionIsItsFillOnly)
     const QString l = Import(kHead + "G36*\nX100Y100D02*\nX500Y100D01*\nX500Y400D01*\nX100Y400D01*\nX100Y100D01*\nG37*\nM02*\n");
     // Columns 1 to 5: the scan includes both crossings; rows 2 to 4: not the row of the lowest vertex.
     EXPECT_THAT(Draw({Layer(l)}, 7, 6), ElementsAre(".......", ".......", ".11111.", ".11111.", ".11111.", "......."));
+}
+
+// A whole-job raster (the engine's direct writes into a raster of its own, layers composed by
+// swapping the back buffer) gives the same picture as drawing through a device context.
+TEST_F(LayerPaint, JobRasterMatchesDrawingThroughTheDeviceContext)
+{
+    const QString under = Import(kHead + "G36*\nX0Y0D02*\nX800Y0D01*\nX800Y600D01*\nX0Y600D01*\nX0Y0D01*\nG37*\nM02*\n");
+    const QString top = Import(kHead +
+                               "G36*\nX100Y100D02*\nX700Y100D01*\nX700Y500D01*\nX100Y500D01*\nX100Y100D01*\nG37*\n"
+                               "%LPC*%\nG36*\nX300Y200D02*\nX500Y200D01*\nX500Y400D01*\nX300Y400D01*\nX300Y200D01*\nG37*\n"
+                               "%LPD*%\nM02*\n");
+    int dummy = 0;
+    Layer(under)->SetLineColor(0x101, &dummy);
+    Layer(top)->SetLineColor(0x102, &dummy);
+    IndexedImage image(8, 6);
+    VXJobRasterMapping m;
+    m.pixelsPerUnit = 1.0 / 100000;
+    int64_t objects = 0;
+    // The higher slot is drawn first; which one that is depends on the import.
+    ASSERT_TRUE(VXDrawJobRaster(m_job, image, m, {}, &objects));
+    EXPECT_EQ(objects, 12); // the edges of three regions
+    const bool underFirst = Layer(under)->GetLayerNum() > Layer(top)->GetLayerNum();
+    const std::vector<std::string> expected =
+        underFirst ? Draw({Layer(under), Layer(top)}, 8, 6) : Draw({Layer(top), Layer(under)}, 8, 6);
+    std::vector<std::string> art = PixelArt(image);
+    if (!underFirst) // Draw numbers colours by order; the raster uses the layers' own
+        for (std::string& row : art)
+            for (char& c : row)
+                c = c == '1' ? '2' : (c == '2' ? '1' : c);
+    EXPECT_EQ(art, expected);
 }
 
 // A clear run takes away from its own layer only: the layer drawn before it shows through.
