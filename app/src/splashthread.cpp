@@ -16,9 +16,9 @@ bool VXAutosaveClock::OnTick()
 }
 
 CVXSplashThread::CVXSplashThread(QObject* mainThreadTarget, int periodMs)
-    : m_target(mainThreadTarget), m_rawTarget(mainThreadTarget), m_thread(periodMs)
+    : m_target(mainThreadTarget), m_thread(periodMs)
 {
-    QObject* target = m_rawTarget;
+    QObject* target = m_target;
     m_thread.SetTickHandler([this, target] {
         if (m_clock.OnTick() && target) {
             // postEvent is safe from any thread; the receiver lives on the main thread.

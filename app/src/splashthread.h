@@ -6,8 +6,6 @@
 #include "vx/splash.h"
 #include "vx/timerthread.h"
 
-#include <QPointer>
-
 #include <memory>
 
 class QObject;
@@ -52,8 +50,7 @@ public:
     static QString NoticeText();
 
 private:
-    QPointer<QObject> m_target;
-    QObject* m_rawTarget;
+    QObject* m_target; // lives on the main thread and outlives the thread
     VXAutosaveClock m_clock; // touched only in the thread; outlives it
     vx::TimerThread m_thread;
     std::unique_ptr<vx::SplashWindow> m_splash;

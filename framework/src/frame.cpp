@@ -1,6 +1,7 @@
 #include "vx/frame.h"
 
 #include "vx/application.h"
+#include "vx/docmanager.h"
 #include "vx/statusbar.h"
 
 #include <QApplication>
@@ -112,6 +113,12 @@ void MDIFrameWnd::SetStatusBar(StatusBar* bar)
 
 void MDIFrameWnd::OnClose()
 {
+    // The documents are asked first; a refusal keeps the window and the program.
+    if (Application* app = AppPtr(); app && app->m_pDocManager) {
+        if (!app->m_pDocManager->SaveAllModified())
+            return;
+        app->m_pDocManager->CloseAllDocuments(false);
+    }
     m_closing = true;
     hide();
     deleteLater();

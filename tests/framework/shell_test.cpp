@@ -3,6 +3,10 @@
 
 #include "vx/application.h"
 #include "vx/commandregistry.h"
+#include "vx/docmanager.h"
+#include "vx/doctemplate.h"
+#include "vx/document.h"
+#include "vx/view.h"
 #include "vx/frame.h"
 #include "vx/message.h"
 #include "vx/progresspump.h"
@@ -20,6 +24,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -300,6 +305,36 @@ TEST(Menus, FrameMenusShareOneActionPerIdAndTheUpdatePassRoutesToTheFrame)
     vx::PostCommand(&frame, ID_DISABLED);
     ProcessPostedMessages();
     EXPECT_EQ(frame.disabledRan, 0);
+}
+
+TEST(MainFrame, ClosingAsksTheDocumentsFirstAndARefusalKeepsTheWindow)
+{
+    vx::Application app;
+    app.m_pDocManager = std::make_unique<vx::DocManager>();
+    QPointer<vx::MDIFrameWnd> frame = new vx::MDIFrameWnd;
+    app.SetMainWnd(frame);
+    auto docTemplate = std::make_unique<vx::DocTemplate>(
+        129, [] { return std::make_unique<vx::Document>(); }, [] { return new vx::DocFrame; },
+        [] { return new vx::View; }, "\nVWK\nVWK\nWorkfiles (*.vwk)\n.vwk\nLumora.Document\nLumora Document");
+    docTemplate->SetMdiArea(frame->MdiArea());
+    vx::DocTemplate* tmpl = docTemplate.get();
+    app.m_pDocManager->AddDocTemplate(std::move(docTemplate));
+    vx::Document* doc = tmpl->OpenDocumentFile(QString());
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag(true);
+
+    vx::test::Prompter().Answer(vx::IDCANCEL);
+    frame->close();
+    vx::test::ProcessDeferredDeletes();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(app.m_pDocManager->GetOpenDocumentCount(), 1);
+
+    vx::test::Prompter().Answer(vx::IDNO);
+    frame->close();
+    vx::test::ProcessDeferredDeletes();
+    EXPECT_FALSE(frame);
+    EXPECT_EQ(app.m_pDocManager->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(vx::test::Prompter().Log().size(), 2);
 }
 
 TEST(CommandLine, FlagsAndPaths)
