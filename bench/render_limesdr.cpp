@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -157,12 +158,23 @@ void BM_LimeProcess(benchmark::State& state)
     }
     for (const QString& f : files)
         args.push_back(f.toStdString());
+    // A program started from this process would inherit its high-water mark; GNU time, itself
+    // small, reports the program's own peak.
+    const QString peakFile = dir.filePath("peak.txt");
+    const bool viaTime = QFile::exists(QStringLiteral("/usr/bin/time"));
+    if (viaTime)
+        args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile.toStdString()});
     long peak = 0;
     for (auto _ : state) {
         if (!RunProcess(args, &peak)) {
-            state.SkipWithError(("could not run " + args[0]).c_str());
+            state.SkipWithError(("could not run " + args[viaTime ? 5 : 0]).c_str());
             return;
         }
+    }
+    if (viaTime) {
+        QFile f(peakFile);
+        if (f.open(QIODevice::ReadOnly))
+            peak = f.readAll().trimmed().toLong();
     }
     state.counters["peak_rss_kb"] = double(peak);
     state.SetLabel(state.range(0) == 0 ? "lumora-render" : "gerbv");
