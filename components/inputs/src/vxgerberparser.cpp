@@ -119,7 +119,9 @@ struct VXGerberParser::State {
 
     int line = 1;
     int blockIndex = 0;
-    std::string blockText;
+    // The block being read, for messages: a view into the text or into `joined`, both alive
+    // until the next block.
+    std::string_view blockText;
     std::string joined;
     std::vector<std::string_view> attrValues;
     std::vector<std::string> macroWarnings;
@@ -137,7 +139,7 @@ struct VXGerberParser::State {
         msg.severity = severity;
         msg.line = ln;
         msg.block = blockIndex;
-        msg.blockText = blockText.substr(0, 80);
+        msg.blockText = std::string(blockText.substr(0, 80));
         msg.text = "Line " + std::to_string(ln) + ": " + text;
         sink.OnMessage(msg);
     }
@@ -953,7 +955,7 @@ struct VXGerberParser::State {
     void Data(std::string_view b, int ln)
     {
         ++blockIndex;
-        if (StartsWith(b, "G04") || (StartsWith(b, "G4") && (b.size() == 2 || b[2] < '0' || b[2] > '9')))
+        if (b[0] == 'G' && (StartsWith(b, "G04") || (StartsWith(b, "G4") && (b.size() == 2 || b[2] < '0' || b[2] > '9'))))
             return;
         bool haveX = false, haveY = false, haveIJ = false, iNeg = false, jNeg = false;
         int64_t x = 0, y = 0, i = 0, j = 0;
@@ -1096,6 +1098,7 @@ struct VXGerberParser::State {
         size_t i = 0;
         bool firstBlock = true;
         size_t nextReport = kProgressStep;
+        blockText = {};
         while (i < n && !fatal && !ended) {
             if (i >= nextReport && opt.progress) {
                 nextReport = i + kProgressStep;
@@ -1128,19 +1131,28 @@ struct VXGerberParser::State {
                 }
                 line += CountLines(s + i + 1, len);
                 std::string_view blk = Join(s + i + 1, len);
-                blockText.assign(blk.substr(0, 80));
+                blockText = blk.substr(0, 80);
                 Extended(blk, startLine);
                 i = static_cast<size_t>(e - s) + 1;
             } else {
-                const char* e = static_cast<const char*>(std::memchr(s + i, '*', n - i));
-                size_t len = e ? static_cast<size_t>(e - (s + i)) : n - i;
-                // A data block never holds '%': a missing '*' before an extended command.
-                const char* pct = static_cast<const char*>(std::memchr(s + i, '%', len));
-                bool unterminated = !e;
-                if (pct) {
-                    len = static_cast<size_t>(pct - (s + i));
-                    unterminated = true;
+                // One pass to the block's end: data blocks are short, so this beats a search per
+                // character sought. A data block never holds '%': that is a missing '*' before an
+                // extended command.
+                size_t k = i;
+                int breaks = 0;
+                bool anyCr = false;
+                while (k < n) {
+                    const char ch = s[k];
+                    if (ch == '*' || ch == '%')
+                        break;
+                    breaks += ch == '\n';
+                    anyCr |= ch == '\r';
+                    ++k;
                 }
+                const bool e = k < n && s[k] == '*';
+                const bool pct = k < n && s[k] == '%';
+                size_t len = k - i;
+                const bool unterminated = !e;
                 // A first comment line without its '*' ends at the line break.
                 if ((firstBlock || unterminated) && len >= 3 && std::memcmp(s + i, "G04", 3) == 0) {
                     const char* nl = static_cast<const char*>(std::memchr(s + i, '\n', len));
@@ -1161,10 +1173,10 @@ struct VXGerberParser::State {
                     Fatal(startLine, "data block longer than 1 MiB");
                     return;
                 }
-                line += CountLines(s + i, len);
-                std::string_view blk = Join(s + i, len);
+                line += breaks;
+                std::string_view blk = breaks || anyCr ? Join(s + i, len) : std::string_view(s + i, len);
                 std::string_view tb = Trim(blk);
-                blockText.assign(tb.substr(0, 80));
+                blockText = tb.substr(0, 80);
                 if (unterminated && !tb.empty())
                     Warn(startLine, "data block without '*' at its end");
                 if (!tb.empty())

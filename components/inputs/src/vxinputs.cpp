@@ -385,6 +385,8 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
         return status.CheckHalt() == 0;
     };
     VXLayerBuilder builder(m_nLoadFlavor, m_path, external);
+    if (!IsDrillOrRout())
+        builder.ReserveFor(size_t(data.size()));
     const std::string fileName = GetFilenameText().toStdString();
     const std::string_view text(data.constData(), size_t(data.size()));
     VXParseResult res;

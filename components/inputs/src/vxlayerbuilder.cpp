@@ -217,6 +217,13 @@ void SetCustom(CVXAperture* t, std::vector<VXElement> elements)
 
 } // namespace
 
+void VXLayerBuilder::ReserveFor(size_t textBytes)
+{
+    const size_t n = textBytes / 16;
+    m_order.reserve(n);
+    m_lines.reserve(n);
+}
+
 VXLayerBuilder::VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList)
     : m_flavor(flavor), m_fileName(fileName), m_external(externalList)
 {

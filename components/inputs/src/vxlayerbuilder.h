@@ -40,6 +40,9 @@ public:
     void OnAttribute(char kind, std::string_view name, std::span<const std::string_view> values) override;
     void OnMessage(const VXParseMessage& msg) override;
 
+    // Room for the objects a text of this many bytes can hold at most (a data block is rarely
+    // shorter than 16 bytes), so a large file is staged without repeated growth.
+    void ReserveFor(size_t textBytes);
     // After the parse: step and repeat, negative images, the results summary.
     void Finish(const VXParseResult& res);
 

@@ -10,6 +10,12 @@ int64_t DivRound(__int128 num, __int128 den)
     const bool neg = num < 0;
     if (neg)
         num = -num;
+    if (num <= INT64_MAX / 2 && den <= INT64_MAX / 2) {
+        // The common case, without the slow wide division.
+        const int64_t n64 = static_cast<int64_t>(num), d64 = static_cast<int64_t>(den);
+        const int64_t q = (n64 + d64 / 2) / d64;
+        return neg ? -q : q;
+    }
     __int128 q = (num + den / 2) / den;
     if (q > INT64_MAX)
         q = INT64_MAX;
@@ -29,6 +35,14 @@ int64_t VXE7ToNm(int64_t e7, int units)
     // inch: 25,400,000 nm per unit = 254/100 nm per e7 step; mm: 1/10 nm per step.
     if (units == kVXFileMm)
         return DivRound(e7, 10);
+    // Every coordinate a reader accepts is far inside this range, where 64 bits hold the product
+    // and a plain division rounds the same way as the wide one.
+    constexpr int64_t kNarrow = INT64_MAX / 254 - 1;
+    if (e7 > -kNarrow && e7 < kNarrow) {
+        const int64_t num = (e7 < 0 ? -e7 : e7) * 254;
+        const int64_t q = (num + 50) / 100;
+        return e7 < 0 ? -q : q;
+    }
     return DivRound(static_cast<__int128>(e7) * 254, 100);
 }
 
