@@ -4,6 +4,7 @@
 #ifdef LUMORA_HAVE_IMPORT
 
 #include "memrig.h"
+#include "renderfixtures.h"
 
 #include "vxbitgraph.h"
 #include "vxjobraster.h"
@@ -108,6 +109,27 @@ TEST_F(LayerPaint, JobRasterMatchesDrawingThroughTheDeviceContext)
             for (char& c : row)
                 c = c == '1' ? '2' : (c == '2' ? '1' : c);
     EXPECT_EQ(art, expected);
+}
+
+// On a screen manager writing its back buffer directly, a layer with clear objects is composed in
+// a buffer swapped in for the back buffer, and clears nothing that was there before.
+TEST_F(LayerPaint, ClearObjectsOnAScreenBackBuffer)
+{
+    const QString l = Import("%FSLAX36Y36*%\n%MOMM*%\n"
+                             "G36*\nX0Y0D02*\nX80Y0D01*\nX80Y-60D01*\nX0Y-60D01*\nX0Y0D01*\nG37*\n"
+                             "%LPC*%\nG36*\nX20Y-20D02*\nX60Y-20D01*\nX60Y-40D01*\nX20Y-40D01*\nX20Y-20D01*\nG37*\n"
+                             "%LPD*%\nM02*\n");
+    ScreenRig rig({30, 20});
+    UseQuarterMapping(*rig.mgr);
+    ASSERT_TRUE(rig.mgr->UseDirectWrites());
+    rig.mgr->CurrentSurface()->m_fillIndex = 9;
+    rig.mgr->CurrentSurface()->DibFillRectDev(0, 0, 29, 19);
+    CVXLayerPainter painter(rig.mgr.get());
+    painter.DrawLayer(Layer(l), 4, nullptr);
+    EXPECT_EQ(rig.At(2, 2), 4);
+    EXPECT_EQ(rig.At(10, 7), 9); // the clear square: what was there before
+    EXPECT_EQ(rig.At(25, 17), 9);
+    EXPECT_EQ(rig.mgr->CurrentSurface()->BackBuffer()->Pixels().width, 30); // the back buffer is back in place
 }
 
 // A clear run takes away from its own layer only: the layer drawn before it shows through.
