@@ -71,6 +71,7 @@ bool CVXBitgraph::RenderLayer(CVXDataLayer* layer, const CVXRect& world, unsigne
     m_mgr->BeginDraw({0, 0});
     CVXLayerPainter painter(m_mgr.get());
     painter.m_solidHoles = true;
+    painter.m_negativeInPlace = true;
     painter.m_require = filter;
     painter.m_haltRequested = m_haltRequested;
     painter.m_haltInterval = INT_MAX; // a halt is noticed once the layer is drawn

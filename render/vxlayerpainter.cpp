@@ -554,7 +554,14 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
         return false;
     };
     bool halted;
-    if (!compose) {
+    if (negative && m_negativeInPlace) {
+        // The raster's own rule: the board is set and the objects clear whatever lies under them.
+        if (board) {
+            SetIndex(m_mgr, colourIndex);
+            m_mgr->FillWorldRect({board->left, board->top}, {board->right, board->bottom});
+        }
+        halted = drawAll(0, colourIndex);
+    } else if (!compose) {
         halted = drawAll(colourIndex, 0);
     } else {
         // The layer's own image covers only what the layer (and a negative layer's board) reaches.

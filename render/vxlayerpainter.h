@@ -41,6 +41,9 @@ public:
     // Rasters (the bitgraph's and the job image's) draw holes as filled discs of the tool's width;
     // the view marks them with a circle and a cross.
     bool m_solidHoles = false;
+    // A negative layer sets the board and clears with its objects straight on the surface (the
+    // bitgraph's rule), instead of being composed in an image of its own.
+    bool m_negativeInPlace = false;
     // The require mask of edit codes handed to the object references (0: every object).
     unsigned m_require = 0;
 

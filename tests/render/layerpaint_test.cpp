@@ -302,6 +302,23 @@ TEST_F(LayerPaint, BitgraphNegativeLayerWithoutObjectsInTheRectangleIsDark)
     EXPECT_EQ(b.CountSetPixels(), 100.0);
 }
 
+// In the raster a negative layer's objects clear what earlier layers set.
+TEST_F(LayerPaint, BitgraphNegativeLayerClearsEarlierLayers)
+{
+    const QString pad = Import(kHead + "%ADD10R,0.300X0.300*%\nD10*\nX500Y500D03*\nM02*\n");
+    const QString neg =
+        Import("%TF.FilePolarity,Negative*%\n" + kHead + "%ADD10R,0.100X0.100*%\nD10*\nX500Y500D03*\nM02*\n");
+    CVXBitgraph b(&m_job, 0);
+    ASSERT_TRUE(b.Create({10, 10}));
+    uint8_t selection[256] = {};
+    selection[Layer(pad)->GetLayerNum()] = 1;
+    selection[Layer(neg)->GetLayerNum()] = 1;
+    const bool padFirst = Layer(pad)->GetLayerNum() > Layer(neg)->GetLayerNum();
+    ASSERT_TRUE(b.DrawLayerList(selection, CVXRect(0, 0, 900000, 900000), 0, nullptr));
+    // Drawn last, the pad covers the cleared centre again; drawn first, the centre is cleared.
+    EXPECT_EQ(b.IsPointSet(500000, 500000, true) != 0, !padFirst);
+}
+
 TEST_F(LayerPaint, BitgraphPhysicalLayerLeavesDrillLayersOutUnlessAsked)
 {
     const QString pads = Import(kHead + "%ADD10R,0.100X0.100*%\nD10*\nX200Y200D03*\nM02*\n");
