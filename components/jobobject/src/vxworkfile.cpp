@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <type_traits>
 #include <zlib.h>
 
 #include "vxdb/vxarchive.h"
@@ -156,17 +157,18 @@ void WrittenPointRecords(const VXChunk<CVXPointObj>& chunk, std::vector<CVXPoint
             out.push_back(chunk[s]);
 }
 
+// Writes a chunk's collected records (a scratch copy, changed in place) in one block: one
+// checksum pass and one device write per chunk instead of per record.
 template <class Obj>
-void WriteRecords(CVXArchive& ar, const std::vector<Obj>& records)
+void WriteRecords(CVXArchive& ar, std::vector<Obj>& records)
 {
-    for (Obj o : records) {
+    static_assert(sizeof(Obj) == kRecordSize && std::is_trivially_copyable_v<Obj>);
+    for (Obj& o : records) {
         // Transient edit bits stay out of the file; a continuation slot holds the radius there.
         if (o.x0 != kVXMarkerArcContinuation)
             o.SetEditCodeRaw(o.GetEditCode() & ~(kVXEditDeleted | kVXEditSuperseded | kVXEditChanged));
-        uint8_t bytes[kRecordSize];
-        std::memcpy(bytes, &o, kRecordSize);
-        ar.WriteBytes(bytes);
     }
+    ar.WriteBytes({reinterpret_cast<const uint8_t*>(records.data()), records.size() * sizeof(Obj)});
 }
 
 // Written positions of the run starts: in-memory ordinals to ordinals among written records.

@@ -301,3 +301,70 @@ TEST(DrawRef, NoCurrentObjectAnswersNeutralValues)
     EXPECT_FALSE(ref->GetBoundBox(nullptr));
     EXPECT_TRUE(ref->GetStrProperties().isEmpty());
 }
+
+namespace {
+// Walks with a box over an unsorted layer of mixed objects, deleting through a second reference
+// the object two slots ahead of each one returned (an edit inside the chunk being walked). The
+// objects returned are those that meet the box in the final state.
+template <class Ref>
+void CheckUnsortedWalkWithEdits(CVXDataLayer* layer, const CVXRect& box)
+{
+    Ref ref(layer, 0, {}, 3);
+    ref.SetBoundBoxFilter(box);
+    Ref editor(layer);
+    std::vector<uint32_t> walked;
+    while (ref.Next()) {
+        walked.push_back(ref.GetSerial());
+        if (walked.size() % 3 == 0) {
+            editor.SetCurrent(ref.GetCurrentChunk(), ref.GetCurrentSlot() + 2);
+            if (editor.HasCurrent())
+                editor.SetEditCodeBits(kVXEditDeleted);
+        }
+    }
+    std::vector<uint32_t> expected;
+    Ref all(layer, 0, {}, 3);
+    while (all.Next())
+        if (all.CurrentDrawObjOverlapsRect(box))
+            expected.push_back(all.GetSerial());
+    EXPECT_EQ(walked, expected);
+    EXPECT_GT(expected.size(), 1000u);
+}
+} // namespace
+
+TEST(DrawRef, UnsortedMixedLayersWalkAsBruteForceWhileEdited)
+{
+    Fixture f;
+    f.list->AppendNewTool()->ReInit(kShapeRectangle, 40'000, 10'000, 12);
+    std::mt19937 rng(11);
+    const auto coord = [&] { return int32_t(rng() % 1'000'000); };
+    for (int i = 0; i < 20'000; ++i) {
+        CVXPointObj p = CVXPointObj::Make(coord(), coord(), int(rng() % 3) == 2 ? 2 : 0);
+        p.SetOrientFlags(rng() % 8);
+        if (rng() % 5 == 0)
+            p.SetRotationMilliDegrees(rng() % 360'000);
+        if (rng() % 9 == 0)
+            p.SetEditCodeRaw(kVXEditSuperseded);
+        if (rng() % 50 == 0)
+            p.SetToolNumberRaw(900); // beyond the list
+        f.layer->AppendPoint(p);
+        if (rng() % 4 == 0) {
+            CVXLineObj arc[2];
+            const int32_t x = coord(), y = coord();
+            CVXLineObj::MakeArc(x, y - 5'000, x, y + 5'000, x, y, rng() % 2, 2, arc);
+            f.layer->AppendArc(arc);
+        } else if (rng() % 10 == 0) {
+            f.layer->AppendLine(CVXLineObj::MakeTestPoint(coord(), coord(), 0));
+        } else {
+            const int32_t x = coord(), y = coord();
+            f.layer->AppendLine(CVXLineObj::MakeSegment(x, y, x + int32_t(rng() % 60'000) - 30'000, y + 20'000, 2));
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+        (*f.layer->Points().GetChunk(int32_t(rng() % 19)))[int32_t(rng() % 1024)].x0 = kVXMarkerPurged;
+    f.layer->Points().InvalidateTree();
+    for (int k = 0; k < f.layer->Points().GetChunkCount(); ++k)
+        f.layer->Points().MarkDirty(k);
+    const CVXRect box{200'000, 100'000, 700'000, 650'000};
+    CheckUnsortedWalkWithEdits<CVXPointRef>(f.layer, box);
+    CheckUnsortedWalkWithEdits<CVXLineRef>(f.layer, box);
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -134,7 +135,16 @@ public:
                 const Obj* records = chunk.data();
                 const int32_t count = chunk.GetCount();
                 const int flag = skipRect ? 2 : 1;
-                for (int32_t s = m_slot + 1; s < count; ++s) {
+                int32_t s = m_slot + 1;
+                if (flag == 1 && BitsValid(chunk)) {
+                    if (NextInBits(records, count, s)) {
+                        m_chunkChanged = false;
+                        ++m_steps;
+                        return true;
+                    }
+                    s = count;
+                }
+                for (; s < count; ++s) {
                     m_slot = s;
                     if (FilterObject(records[s], flag)) {
                         m_chunkChanged = false;
@@ -162,11 +172,22 @@ public:
         }
         while (c >= 0) {
             const Chunk& chunk = *List().GetChunk(c);
-            if (c != m_chunk || s == 0)
+            if (c != m_chunk || s == 0) {
                 EnterChunk(c);
+                MakeBits(chunk);
+            }
             m_chunk = c;
             const Obj* records = chunk.data();
             const int32_t count = chunk.GetCount();
+            if (!skipRect && BitsValid(chunk)) {
+                if (NextInBits(records, count, s)) {
+                    m_beforeFirst = false;
+                    m_chunkChanged = c != previous;
+                    ++m_steps;
+                    return true;
+                }
+                s = count;
+            }
             for (; s < count; ++s) {
                 m_slot = s;
                 if (FilterObject(records[s], skipRect ? 2 : 1)) {
@@ -244,12 +265,17 @@ public:
         }
         m_filterOn = true;
         m_stored = stored;
+        m_bitsChunk = nullptr;
         EnsureTree();
         if (m_chunk >= 0)
             EnterChunk(m_chunk);
     }
     bool FiltersByRect() const { return m_filterOn; }
-    void ClearBoundBoxFilter() { m_filterOn = false; }
+    void ClearBoundBoxFilter()
+    {
+        m_filterOn = false;
+        m_bitsChunk = nullptr;
+    }
     const CVXRect& GetFilterRect() const { return m_worldRect; }
     bool CurrentChunkInsideFilter() const { return m_filterOn && m_chunkRelation == 2; }
     bool CurrentObjectInsideFilter() const
@@ -263,19 +289,26 @@ public:
     {
         m_exclude = exclude & 0xFFFF;
         m_lastCodeValid = false;
+        m_bitsChunk = nullptr;
     }
     void SetRequireMask(unsigned require)
     {
         m_require = require & 0xFFFF;
         m_lastCodeValid = false;
+        m_bitsChunk = nullptr;
     }
     void SetNetCodePairFilter(int a, int b)
     {
         m_netFilter = true;
         m_netA = a;
         m_netB = b;
+        m_bitsChunk = nullptr;
     }
-    void ClearNetCodePairFilter() { m_netFilter = false; }
+    void ClearNetCodePairFilter()
+    {
+        m_netFilter = false;
+        m_bitsChunk = nullptr;
+    }
 
     // 0 reject; otherwise 2 (accepted without a rectangle test) or the rectangle test's answer.
     int FilterCurrentObject(int flag)
@@ -323,6 +356,75 @@ protected:
         return m_lastResult = BoxMeetsFilter(o) ? 1 : 0;
     }
 
+    // A chunk the filter box cuts through: whether an object is accepted is as good as random,
+    // so a branch per record would be mispredicted half the time. On entering such a chunk the
+    // quick tests run once over all its records without branches into two bit sets (accepted;
+    // needs the object-specific box), and steps pick the next set bit. The bits are used only
+    // while the chunk, its count and the layer's change count are those they were made from;
+    // otherwise the steps test record by record until the next chunk.
+    static constexpr int kBitWords = kVXChunkSlots / 64;
+    bool BitsValid(const Chunk& chunk) const
+    {
+        return m_bitsChunk == &chunk && m_bitsCount == chunk.GetCount() && m_bitsChange == m_layer->GetChangeCount();
+    }
+    void MakeBits(const Chunk& chunk)
+    {
+        m_bitsChunk = nullptr;
+        const int32_t count = chunk.GetCount();
+        if (!m_filterOn || m_chunkRelation == 2 || m_toolFilter || m_netFilter || count > kVXChunkSlots)
+            return;
+        if constexpr (kLines) {
+            if (m_chunkHasPolygons)
+                return;
+        }
+        const Obj* records = chunk.data();
+        const unsigned exclude = m_exclude, require = m_require;
+        for (int w = 0; w < kBitWords; ++w) {
+            uint64_t accept = 0, full = 0;
+            const int32_t base = w * 64;
+            const int32_t n = std::min<int32_t>(64, count - base);
+            for (int32_t i = 0; i < n; ++i) {
+                const Obj& o = records[base + i];
+                const unsigned code = o.GetEditCode();
+                const bool live = !o.IsMarkerSlot() & ((exclude & code) == 0) & ((require == 0) | ((require & code) != 0));
+                bool special;
+                if constexpr (kLines)
+                    special = o.IsArcOrTestPoint();
+                else
+                    special = (o.orient >> 3) != 0;
+                accept |= uint64_t(live & !special & SimpleBoxMeetsFilter(o)) << i;
+                full |= uint64_t(live & special) << i;
+            }
+            m_bitsAccept[w] = accept;
+            m_bitsFull[w] = full;
+        }
+        m_bitsChunk = &chunk;
+        m_bitsCount = count;
+        m_bitsChange = m_layer->GetChangeCount();
+    }
+    // From slot s on, the first accepted object by the bits: true with the reference on it.
+    [[gnu::always_inline]] inline bool NextInBits(const Obj* records, int32_t count, int32_t s)
+    {
+        while (s < count) {
+            int w = s >> 6;
+            uint64_t mask = (m_bitsAccept[w] | m_bitsFull[w]) & (~uint64_t(0) << (s & 63));
+            while (mask == 0) {
+                if (++w >= kBitWords || w * 64 >= count) {
+                    m_slot = count - 1;
+                    return false;
+                }
+                mask = m_bitsAccept[w] | m_bitsFull[w];
+            }
+            const int32_t k = w * 64 + std::countr_zero(mask);
+            m_slot = k;
+            if (((m_bitsAccept[w] >> (k & 63)) & 1) || FilterObject(records[k], 1))
+                return true;
+            s = k + 1;
+        }
+        m_slot = count - 1;
+        return false;
+    }
+
     // The rectangle test of one record, inline for plain pads and segments; turned pads, arcs,
     // test points and polygon edges take the object-specific box. Reads the tool half sizes
     // from the list's summaries and the chunk state that EnterChunk noted.
@@ -335,9 +437,16 @@ protected:
             if (o.orient >> 3)
                 return ObjectBox().Intersects(m_layerRect);
         }
+        return SimpleBoxMeetsFilter(o);
+    }
+    // The box test of a plain pad or straight segment (no turn beyond quarter turns, no arc).
+    [[gnu::always_inline]] inline bool SimpleBoxMeetsFilter(const Obj& o) const
+    {
         const size_t tool = size_t(o.GetToolNumber());
-        const VXToolSummary* sum = tool < m_boxSumCount ? m_boxSums + tool : nullptr;
-        const int64_t hw0 = sum ? sum->halfWidth : 0, hh0 = sum ? sum->halfHeight : 0;
+        const bool known = tool < m_boxSumCount;
+        static constexpr VXToolSummary kNoTool{};
+        const VXToolSummary& sum = known ? m_boxSums[tool] : kNoTool;
+        const int64_t hw0 = known ? sum.halfWidth : 0, hh0 = known ? sum.halfHeight : 0;
         int64_t l, t, r, b;
         if constexpr (kLines) {
             l = int64_t(std::min(o.x0, o.x1)) - hw0;
@@ -612,6 +721,11 @@ protected:
     size_t m_boxSumCount = 0;
     int64_t m_boxLeft = 0, m_boxTop = 0, m_boxRight = 0, m_boxBottom = 0;
     bool m_chunkHasPolygons = false;
+    const Chunk* m_bitsChunk = nullptr;
+    int32_t m_bitsCount = 0;
+    uint32_t m_bitsChange = 0;
+    uint64_t m_bitsAccept[kBitWords] = {};
+    uint64_t m_bitsFull[kBitWords] = {};
 };
 
 class CVXLineRef : public CVXPointOrLineRef<CVXLineChunk, CVXLineObj, 1> {
