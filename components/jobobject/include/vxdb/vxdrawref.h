@@ -136,7 +136,21 @@ public:
                 const int32_t count = chunk.GetCount();
                 const int flag = skipRect ? 2 : 1;
                 int32_t s = m_slot + 1;
-                if (flag == 1 && BitsValid(chunk)) {
+                if (m_simpleChunk) {
+                    // Only the marker and edit-code tests apply in this chunk.
+                    const unsigned exclude = m_exclude, require = m_require;
+                    for (; s < count; ++s) {
+                        const Obj& o = records[s];
+                        const unsigned code = o.GetEditCode();
+                        if (!o.IsMarkerSlot() & ((code & exclude) == 0) & ((require == 0) | ((code & require) != 0))) {
+                            m_slot = s;
+                            m_chunkChanged = false;
+                            ++m_steps;
+                            return true;
+                        }
+                    }
+                    m_slot = count - 1;
+                } else if (flag == 1 && BitsValid(chunk)) {
                     if (NextInBits(records, count, s)) {
                         m_chunkChanged = false;
                         ++m_steps;
@@ -266,6 +280,7 @@ public:
         m_filterOn = true;
         m_stored = stored;
         m_bitsChunk = nullptr;
+        m_simpleChunk = false;
         EnsureTree();
         if (m_chunk >= 0)
             EnterChunk(m_chunk);
@@ -275,6 +290,7 @@ public:
     {
         m_filterOn = false;
         m_bitsChunk = nullptr;
+        m_simpleChunk = false;
     }
     const CVXRect& GetFilterRect() const { return m_worldRect; }
     bool CurrentChunkInsideFilter() const { return m_filterOn && m_chunkRelation == 2; }
@@ -303,6 +319,7 @@ public:
         m_netA = a;
         m_netB = b;
         m_bitsChunk = nullptr;
+        m_simpleChunk = false;
     }
     void ClearNetCodePairFilter()
     {
@@ -483,6 +500,7 @@ protected:
     void EnterChunk(int32_t c)
     {
         m_chunkRelation = Relation(c);
+        m_simpleChunk = !m_toolFilter && !m_netFilter && m_chunkRelation == 2;
         if constexpr (kLines)
             m_chunkHasPolygons = !List().GetChunk(c)->Polygons().empty();
         const CVXToolList* list = m_layer->GetToolList();
@@ -520,6 +538,11 @@ public:
         m_chunk = chunk;
         m_slot = slot;
         m_beforeFirst = m_afterLast = false;
+        // The chunk-level filter state follows the position.
+        if (m_layer && chunk >= 0 && chunk < List().GetChunkCount())
+            EnterChunk(chunk);
+        else
+            m_simpleChunk = false;
     }
     int32_t GetCurrentChunk() const { return m_chunk; }
     int32_t GetCurrentSlot() const { return m_slot; }
@@ -721,6 +744,7 @@ protected:
     size_t m_boxSumCount = 0;
     int64_t m_boxLeft = 0, m_boxTop = 0, m_boxRight = 0, m_boxBottom = 0;
     bool m_chunkHasPolygons = false;
+    bool m_simpleChunk = false; // no box, tool or net test in the current chunk
     const Chunk* m_bitsChunk = nullptr;
     int32_t m_bitsCount = 0;
     uint32_t m_bitsChange = 0;
