@@ -71,6 +71,27 @@ TEST(GerberNumbers, CoordinateDecoding)
         EXPECT_FALSE(VXDecodeCoord(bad, f, &e7)) << bad;
 }
 
+// The conversion takes a narrow path for everyday values: on both sides of its limit it rounds
+// half away from zero and saturates like the wide arithmetic.
+TEST(GerberNumbers, UnitConversionAgreesAcrossTheRange)
+{
+    auto wide = [](int64_t e7, int units) {
+        __int128 num = units == kVXFileMm ? __int128(e7) : __int128(e7) * 254;
+        const __int128 den = units == kVXFileMm ? 10 : 100;
+        const bool neg = num < 0;
+        __int128 q = ((neg ? -num : num) + den / 2) / den;
+        if (q > INT64_MAX)
+            q = INT64_MAX;
+        return neg ? -int64_t(q) : int64_t(q);
+    };
+    const int64_t edge = INT64_MAX / 254;
+    for (int64_t e7 : {int64_t(0), int64_t(5), int64_t(-5), int64_t(49), int64_t(-50), edge - 2, edge - 1, edge, edge + 1,
+                       -(edge - 1), -edge, -(edge + 1), INT64_MAX / 2 - 1, INT64_MAX / 2 + 1, -(INT64_MAX / 2) - 1,
+                       INT64_MAX, -INT64_MAX})
+        for (int units : {kVXFileInch, kVXFileMm})
+            EXPECT_EQ(VXE7ToNm(e7, units), wide(e7, units)) << e7 << " " << units;
+}
+
 TEST(GerberNumbers, FormatAndUnitsOfAFile)
 {
     // FS with trailing zeros omitted, inches; the same point three ways.
