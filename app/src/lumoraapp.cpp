@@ -8,18 +8,28 @@
 #include "twobuttondlg.h"
 #include "vxstatusbar.h"
 
+#include "document/autosave.h"
+#include "document/docshell.h"
+#include "document/lumoradoc.h"
+#include "document/lumoradocmanager.h"
 #include "foundation/stringcache.h"
+#include "vx/docmanager.h"
+#include "vx/doctemplate.h"
 #include "vx/document.h"
 #include "vx/help.h"
+#include "vx/message.h"
 #include "vx/messagebox.h"
 #include "vx/privatemessages.h"
 #include "vx/profile.h"
+#include "vx/recentfilelist.h"
 #include "vx/resources.h"
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMenu>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -41,6 +51,7 @@ void RegisterStringCacheCleanup()
 }
 
 constexpr int kExitWaitMs = 3000;
+constexpr int kRecentFileCount = 5;
 constexpr int kPlatformNtFamily = 2;
 
 } // namespace
@@ -48,28 +59,6 @@ constexpr int kPlatformNtFamily = 2;
 QString FeatureNotEnabledText()
 {
     return QStringLiteral("This feature not enabled");
-}
-
-VXAutosaveSettings VXAutosaveSettings::Read()
-{
-    vx::Profile& profile = vx::AppProfile();
-    VXAutosaveSettings s;
-    const QString settings = QStringLiteral("Settings");
-    // Only the exact text "TRUE" switches a setting on.
-    s.autosave = profile.GetProfileString(settings, QStringLiteral("AUTOSAVE"), QStringLiteral("FALSE")) == u"TRUE";
-    s.backup = profile.GetProfileString(settings, QStringLiteral("BACKUP"), QStringLiteral("FALSE")) == u"TRUE";
-    const int minutes = profile.GetProfileInt(settings, QStringLiteral("AUTOSAVEMINS"), 10);
-    s.minutes = minutes >= 1 && minutes <= 120 ? minutes : 10;
-    return s;
-}
-
-void VXAutosaveSettings::Write() const
-{
-    vx::Profile& profile = vx::AppProfile();
-    const QString settings = QStringLiteral("Settings");
-    profile.WriteProfileString(settings, QStringLiteral("AUTOSAVE"), autosave ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    profile.WriteProfileString(settings, QStringLiteral("BACKUP"), backup ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    profile.WriteProfileInt(settings, QStringLiteral("AUTOSAVEMINS"), minutes);
 }
 
 const vx::CommandMap* CLumoraApp::ThisCommandMap()
@@ -102,6 +91,8 @@ bool CLumoraApp::InitInstance()
         return false;
     StartSplashThread();
     LoadProfileSettings();
+    CreateViewInfo();
+    CreateDocTemplate();
     if (!CreateMainFrame())
         return false;
     if (!ProcessCommandLine())
@@ -110,6 +101,7 @@ bool CLumoraApp::InitInstance()
     InstallMenu();
     ShowMainWindow();
     HideSplash();
+    RecoverAutosaveFiles();
     ReadAutosaveSettings();
     if (m_autosaveSettings.autosave)
         PostAutosaveInterval(m_autosaveSettings.minutes);
@@ -134,7 +126,23 @@ void CLumoraApp::StartSplashThread()
 
 void CLumoraApp::LoadProfileSettings()
 {
-    LoadStdProfileSettings(5);
+    LoadStdProfileSettings(kRecentFileCount);
+    m_recentFileList = std::make_unique<vx::RecentFileList>(kRecentFileCount);
+    m_recentFileList->ReadList(vx::AppProfile());
+}
+
+void CLumoraApp::CreateViewInfo()
+{
+    m_viewInfo = std::make_unique<CVXViewInfo>();
+    VXSetViewInfo(m_viewInfo.get());
+}
+
+void CLumoraApp::CreateDocTemplate()
+{
+    if (!m_pDocManager)
+        m_pDocManager = std::make_unique<CLumoraDocManager>();
+    m_pDocManager->AddDocTemplate(std::make_unique<VXSingleDocTemplate>());
+    m_pDocManager->SetRecentFileList(m_recentFileList.get());
 }
 
 bool CLumoraApp::CreateMainFrame()
@@ -142,8 +150,40 @@ bool CLumoraApp::CreateMainFrame()
     auto frame = std::make_unique<CMainFrame>(this);
     if (!frame->LoadFrame(IDR_MAINFRAME))
         return false;
+    // Child frames of the documents open in the main window's MDI area.
+    if (m_pDocManager) {
+        for (const auto& docTemplate : m_pDocManager->Templates())
+            docTemplate->SetMdiArea(frame->MdiArea());
+    }
+    QObject::connect(frame->MdiArea(), &QMdiArea::subWindowActivated, frame.get(), [this] { HookRecentFileMenus(); });
     SetMainWnd(frame.release());
+    HookRecentFileMenus();
     return true;
+}
+
+void CLumoraApp::HookRecentFileMenus()
+{
+    CMainFrame* frame = MainFrame();
+    if (!frame || !m_recentFileList)
+        return;
+    static const char* const kHooked = "vxRecentFilesHooked";
+    // The menus of the document are built when the first child frame shows.
+    for (uint32_t id : {IDR_MAINFRAME, IDR_LUMORATYPE}) {
+        const QList<QMenu*> menus = frame->Menus(id);
+        if (menus.isEmpty() || menus.front()->property(kHooked).toBool())
+            continue;
+        QMenu* file = menus.front();
+        file->setProperty(kHooked, true);
+        QObject::connect(file, &QMenu::aboutToShow, file, [this, file] {
+            if (!m_recentFileList)
+                return;
+            m_recentFileList->UpdateMenu(*file, QDir::currentPath(), [this](uint32_t command) {
+                if (m_pDocManager)
+                    vx::GuardedDispatch(false,
+                                        [&] { m_pDocManager->OnOpenRecentFile(int(command - vx::ID_FILE_MRU_FILE1)); });
+            });
+        });
+    }
 }
 
 bool CLumoraApp::ProcessCommandLine()
@@ -181,9 +221,19 @@ void CLumoraApp::HideSplash()
     }
 }
 
+void CLumoraApp::RecoverAutosaveFiles()
+{
+    ::RecoverAutosaveFiles();
+}
+
 void CLumoraApp::ReadAutosaveSettings()
 {
-    m_autosaveSettings = VXAutosaveSettings::Read();
+    m_autosaveSettings = CVXAutosaveSettings::Load();
+}
+
+CVXSavePropPage* CLumoraApp::CreateSavePage()
+{
+    return CreateSavePropPage([this](int minutes) { PostAutosaveInterval(minutes); });
 }
 
 void CLumoraApp::PostAutosaveInterval(int minutes)
@@ -204,7 +254,8 @@ bool CLumoraApp::OnIdle(long count)
         job->SetRefreshPending(false);
     }
     if (m_autosavePending) {
-        // The document's own autosave comes with the document; without one nothing is due.
+        if (CLumoraDoc* document = GetActiveLumoraDoc())
+            document->Autosave();
         m_autosavePending = false;
     }
     return more;
@@ -213,14 +264,28 @@ bool CLumoraApp::OnIdle(long count)
 int CLumoraApp::ExitInstance()
 {
     m_exiting = true;
-    m_autosaveSettings.Write();
+    // The Save page may have changed the settings in the profile since start-up.
+    m_autosaveSettings = CVXAutosaveSettings::Load();
+    m_autosaveSettings.Save();
+    if (CLumoraDoc* document = GetActiveLumoraDoc())
+        document->DeleteAutosave();
+    if (m_recentFileList)
+        m_recentFileList->WriteList(vx::AppProfile());
     if (m_splashThread) {
         // A timer thread that does not end in time is left behind rather than hanging the exit.
         m_splashThread->Stop(kExitWaitMs);
     }
+    // The documents go before the window that holds their frames.
+    if (m_pDocManager)
+        m_pDocManager->CloseAllDocuments(true);
+    m_pDocManager.reset();
     if (vx::MDIFrameWnd* frame = MainWnd())
         delete frame;
     SetMainWnd(nullptr);
+    if (m_viewInfo) {
+        VXSetViewInfo(nullptr);
+        m_viewInfo.reset();
+    }
     CVXFont::Cleanup();
     return vx::Application::ExitInstance();
 }
@@ -289,8 +354,13 @@ QString CLumoraApp::GetRegistryKeyPath()
 
 CVXJob* CLumoraApp::GetActiveJob()
 {
-    // The job is the active document's; there is none until a document is open.
-    return nullptr;
+    CLumoraDoc* document = GetActiveLumoraDoc();
+    return document ? &document->GetJob() : nullptr;
+}
+
+CLumoraDoc* CLumoraApp::GetActiveLumoraDoc()
+{
+    return dynamic_cast<CLumoraDoc*>(GetActiveDocument());
 }
 
 QObject* CLumoraApp::GetActiveView()

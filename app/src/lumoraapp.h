@@ -2,6 +2,7 @@
 // The application object: start-up, idle work and exit, and the services through which the
 // data model, the component libraries and the other subsystems reach the program.
 
+#include "document/savepropage.h"
 #include "vx/application.h"
 #include "vxdb/vxappservices.h"
 
@@ -11,26 +12,20 @@
 #include <atomic>
 #include <memory>
 
+class CLumoraDoc;
 class CMainFrame;
 class CVXSplashThread;
 class CVXStatusBar;
+class CVXViewInfo;
 
 namespace vx {
+class RecentFileList;
 class TickSource;
 }
 
 inline constexpr uint32_t ID_VIEW_NET_LABELS = 32838;
 inline constexpr uint32_t ID_VIEW_TOOL_LABELS = 32837;
 inline constexpr int kHelpIdSwallowed = -2;
-
-// The autosave settings of the profile's "Settings" section.
-struct VXAutosaveSettings {
-    bool autosave = false;
-    bool backup = false;
-    int minutes = 10;
-    static VXAutosaveSettings Read();
-    void Write() const;
-};
 
 class CLumoraApp : public vx::Application, public IVXAppServices {
     VX_DECLARE_COMMAND_MAP()
@@ -61,7 +56,12 @@ public:
     QString StartDirectory() const { return m_startDirectory; }
     bool SplashHidden() const { return m_splashHidden != 0; }
     bool AutosavePending() const { return m_autosavePending; }
-    const VXAutosaveSettings& AutosaveSettings() const { return m_autosaveSettings; }
+    const CVXAutosaveSettings& AutosaveSettings() const { return m_autosaveSettings; }
+    // The active child frame's document when it is the program's document.
+    CLumoraDoc* GetActiveLumoraDoc();
+    vx::RecentFileList* RecentFiles() const { return m_recentFileList.get(); }
+    // The Save page of the options, posting its interval to the timer thread.
+    CVXSavePropPage* CreateSavePage();
     // The timer thread's period; tests shorten it.
     void SetTimerPeriod(int ms) { m_timerPeriodMs = ms; }
 
@@ -124,12 +124,15 @@ protected:
     virtual bool LoadStartupSettings();
     virtual void StartSplashThread();
     virtual void LoadProfileSettings();
+    virtual void CreateViewInfo();
+    virtual void CreateDocTemplate();
     virtual bool CreateMainFrame();
     virtual bool ProcessCommandLine();
     virtual void RecordStartDirectory();
     virtual void InstallMenu();
     virtual void ShowMainWindow();
     virtual void HideSplash();
+    virtual void RecoverAutosaveFiles();
     virtual void ReadAutosaveSettings();
 
     void OnAppExit();
@@ -137,13 +140,18 @@ protected:
     void OnViewToolLabels();
 
 private:
+    // The File menus show the recent files each time they open.
+    void HookRecentFileMenus();
+
     QString m_startDirectory;
     bool m_exiting = false;
     bool m_exitRequested = false;
     int m_splashHidden = 0;
     std::unique_ptr<CVXSplashThread> m_splashThread;
     bool m_autosavePending = false;
-    VXAutosaveSettings m_autosaveSettings;
+    CVXAutosaveSettings m_autosaveSettings;
+    std::unique_ptr<CVXViewInfo> m_viewInfo;
+    std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;
     int m_timerPeriodMs = 1000;

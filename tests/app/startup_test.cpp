@@ -7,6 +7,8 @@
 #include "twobuttondlg.h"
 #include "vxstatusbar.h"
 
+#include "document/autosave.h"
+#include "document/lumoradoc.h"
 #include "vx/privatemessages.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxjob.h"
@@ -15,10 +17,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -61,12 +65,15 @@ protected:
     bool LoadStartupSettings() override { return Step("settings"); }
     void StartSplashThread() override { Step("splash"); }
     void LoadProfileSettings() override { Step("profile"); }
+    void CreateViewInfo() override { Step("view info"); }
+    void CreateDocTemplate() override { Step("template"); }
     bool CreateMainFrame() override { return Step("frame"); }
     bool ProcessCommandLine() override { return Step("command line"); }
     void RecordStartDirectory() override { Step("start directory"); }
     void InstallMenu() override { Step("menu"); }
     void ShowMainWindow() override { Step("show"); }
     void HideSplash() override { Step("hide splash"); }
+    void RecoverAutosaveFiles() override { Step("recover"); }
     void ReadAutosaveSettings() override { Step("autosave settings"); }
 
 private:
@@ -75,8 +82,9 @@ private:
 
 TEST(Startup, StepsRunInOrderAndStopAtAFailingStep)
 {
-    const QStringList all = {"settings", "splash", "profile", "frame", "command line", "start directory",
-                             "menu", "show", "hide splash", "autosave settings"};
+    const QStringList all = {"settings",   "splash",        "profile",          "view info", "template",
+                             "frame",      "command line",  "start directory",  "menu",      "show",
+                             "hide splash", "recover",      "autosave settings"};
     struct Case {
         QString failing;
         bool result;
@@ -85,8 +93,8 @@ TEST(Startup, StepsRunInOrderAndStopAtAFailingStep)
     const Case cases[] = {
         {"", true, all},
         {"settings", false, {"settings"}},
-        {"frame", false, all.mid(0, 4)},
-        {"command line", false, all.mid(0, 5)},
+        {"frame", false, all.mid(0, 6)},
+        {"command line", false, all.mid(0, 7)},
     };
     for (const Case& c : cases) {
         StepApp app(c.failing);
@@ -97,9 +105,11 @@ TEST(Startup, StepsRunInOrderAndStopAtAFailingStep)
 
 class RealStart : public testing::Test {
 protected:
-    RealStart() : resources(":/lumora"), scope(resources) {}
+    RealStart() : resources(":/lumora"), scope(resources) { VXSetAutoRecoverFolder(folder.filePath("AutoRecover")); }
+    ~RealStart() override { VXSetAutoRecoverFolder(QString()); }
     vx::FolderResourceProvider resources;
     vx::test::ScopedResources scope;
+    QTemporaryDir folder;
 };
 
 // Notes what the splash showed when start-up hides it.
@@ -133,7 +143,9 @@ TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
     QStringList titles;
     for (QAction* a : frame->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Tools", "&Script", "&Help"}));
+    // Without arguments start-up makes a new job, so the document's menus show.
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Modes", "&Create", "&Tools", "&Script", "&Window",
+                                   "&Help"}));
     EXPECT_EQ(frame->Commands().Find(vx::ID_APP_ABOUT)->text(), "&About Lumora...");
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->PaneCount(), 3);
@@ -142,25 +154,29 @@ TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
     EXPECT_TRUE(app.splashVersion.endsWith(", Build 2000092217"));
     EXPECT_TRUE(app.SplashHidden());
     EXPECT_FALSE(app.SplashThread()->Splash()->isVisible());
-    EXPECT_EQ(app.GetActiveDocument(), nullptr);
+    ASSERT_TRUE(app.GetActiveLumoraDoc());
+    EXPECT_EQ(app.GetActiveJob(), &app.GetActiveLumoraDoc()->GetJob());
     EXPECT_EQ(app.StartDirectory(), QDir::currentPath());
     EXPECT_TRUE(app.AutosaveSettings().autosave);
 
     // The menu's update pass: Exit has its handler, Customize has none yet.
-    QMenu* file = frame->Menus(IDR_MAINFRAME).at(0);
+    QMenu* file = frame->Menus(IDR_LUMORATYPE).at(0);
     vx::CommandRegistry::UpdateMenu(*file, frame);
     EXPECT_TRUE(frame->Commands().Find(vx::ID_APP_EXIT)->isEnabled());
 
-    // The timer thread posts the autosave; idle without a document only clears it.
+    // The timer thread posts the autosave; idle writes the job's AutoRecover copy.
     EXPECT_TRUE(WaitFor([&] { return app.AutosavePending(); }));
     vx::test::RunIdleNow();
     EXPECT_FALSE(app.AutosavePending());
+    const QString autosaved = app.GetActiveLumoraDoc()->GetAutosaveName();
+    EXPECT_TRUE(QFileInfo::exists(autosaved)) << autosaved.toStdString();
 
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_TRUE(app.IsExiting());
     EXPECT_EQ(app.MainWnd(), nullptr);
     EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
     EXPECT_TRUE(profile.Text().contains("AUTOSAVE=TRUE"));
+    EXPECT_FALSE(QFileInfo::exists(autosaved));
 }
 
 TEST_F(RealStart, WithAutosaveOffTheTimerTicksButNoAutosaveIsDue)
