@@ -242,6 +242,8 @@ struct VXGerberParser::State {
 
     Xf LoadXf() const
     {
+        if (loadMirror == 0 && loadRot == 0.0 && loadScale == 1.0)
+            return Xf{};   // the usual case, asked for every object
         Xf x;
         x.mx = (loadMirror & 1) != 0;
         x.rot = 0;
