@@ -1,0 +1,279 @@
+// The program's document through its menus: start-up with and without a file, File > New, Open,
+// Save, Save As, Merge Job and Close, the recent files in the File menu, and the AutoRecover copy
+// that a run leaves behind offered at the next start.
+
+#include "lumoraapp.h"
+#include "mainframe.h"
+
+#include "document/autosave.h"
+#include "document/lumoradoc.h"
+#include "document/recoverfiles.h"
+#include "vx/commandregistry.h"
+#include "vx/docmanager.h"
+#include "vx/privatemessages.h"
+#include "vx/recentfilelist.h"
+#include "vx/test/testsupport.h"
+#include "vx/view.h"
+#include "vxdb/vxjob.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vx::test::ModalDriverSeam;
+using vx::test::Prompter;
+using vx::test::ScriptedUiSeam;
+
+QStringList LayerNames(CVXJob& job)
+{
+    QStringList names;
+    for (int i = 0; i < 256; ++i) {
+        if (!job.GetNthDataLayer(i)->IsBlank())
+            names << job.GetNthDataLayer(i)->GetName();
+    }
+    return names;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+class DocumentFlow : public testing::Test {
+protected:
+    DocumentFlow() : resources(":/lumora"), scope(resources) { VXSetAutoRecoverFolder(AutoFolder()); }
+    ~DocumentFlow() override
+    {
+        VXSetAutoRecoverFolder(QString());
+        EXPECT_TRUE(Prompter().AllAnswersUsed());
+        EXPECT_TRUE(ModalDriverSeam().AllScriptsUsed());
+    }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString AutoFolder() const { return dir.filePath("AutoRecover"); }
+    void AnswerFile(const QString& path) { ScriptedUiSeam().AnswerFileDialog({true, {path}, 0}); }
+
+    // A workfile holding data layers with these names.
+    QString WriteJob(const QString& name, const QStringList& layers)
+    {
+        CLumoraDoc doc;
+        for (int i = 0; i < layers.size(); ++i)
+            doc.GetJob().GetNthDataLayer(i)->SetName(layers[i]);
+        doc.GetJob().UpdateLastUsed();
+        const QString path = Path(name);
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+
+    // The menu item as the user picks it: the menu's update pass, then the item, which must be
+    // enabled.
+    static void Pick(CLumoraApp& app, uint32_t id)
+    {
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_TRUE(frame);
+        const QList<QMenu*> menus = frame->Menus(frame->ShownMenus());
+        ASSERT_FALSE(menus.isEmpty());
+        emit menus.front()->aboutToShow();
+        QAction* action = frame->Commands().Find(id);
+        ASSERT_TRUE(action) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        vx::test::ProcessDeferredDeletes();
+    }
+
+    // The recent-file entries of the File menu shown now, as the menu opens.
+    static QList<QAction*> RecentEntries(CLumoraApp& app)
+    {
+        QMenu* file = app.MainFrame()->Menus(app.MainFrame()->ShownMenus()).front();
+        emit file->aboutToShow();
+        QList<QAction*> entries;
+        for (QAction* a : file->actions()) {
+            if (a->property("vxRecentFileEntry").toBool())
+                entries << a;
+        }
+        return entries;
+    }
+
+    vx::FolderResourceProvider resources;
+    vx::test::ScopedResources scope;
+    vx::test::TempProfile profile;
+    QTemporaryDir dir;
+};
+
+TEST_F(DocumentFlow, NewSaveCloseRecentFileAndReopenFromTheCommandLine)
+{
+    const QString board = Path("board.vwk");
+    {
+        CLumoraApp app;
+        app.SetArguments({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        // Start-up made an untitled job in a child frame with its view.
+        CLumoraDoc* doc = app.GetActiveLumoraDoc();
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetTitle(), "VWK1");
+        ASSERT_TRUE(frame->MDIGetActive());
+        EXPECT_EQ(frame->MDIGetActive()->mdiArea(), frame->MdiArea());
+        EXPECT_TRUE(frame->MDIGetActive()->isVisible());
+        EXPECT_TRUE(app.GetActiveView());
+        EXPECT_EQ(frame->ShownMenus(), IDR_LUMORATYPE);
+
+        // File > New on a changed job asks first; No drops the change.
+        doc->GetJob().GetNthDataLayer(0)->SetName("DROPPED");
+        doc->SetModifiedFlag(true);
+        Prompter().Answer(vx::IDNO);
+        Pick(app, vx::ID_FILE_NEW);
+        ASSERT_EQ(app.GetActiveLumoraDoc(), doc); // the one document is reused
+        EXPECT_EQ(doc->GetTitle(), "VWK2");
+        EXPECT_TRUE(LayerNames(doc->GetJob()).isEmpty());
+        EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+
+        // File > Save of the untitled job asks for the name.
+        doc->GetJob().GetNthDataLayer(0)->SetName("TOP");
+        doc->SetModifiedFlag(true);
+        AnswerFile(board);
+        Pick(app, vx::ID_FILE_SAVE);
+        EXPECT_TRUE(QFile::exists(board));
+        EXPECT_EQ(doc->GetPathName(), board);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(RecentEntries(app).size(), 1);
+
+        // File > Close leaves the main window without a child frame and with its own menus.
+        Pick(app, vx::ID_FILE_CLOSE);
+        EXPECT_EQ(app.GetActiveDocument(), nullptr);
+        EXPECT_EQ(app.GetActiveJob(), nullptr);
+        EXPECT_EQ(frame->ShownMenus(), IDR_MAINFRAME);
+
+        // The recent file in the File menu opens the job again.
+        const QList<QAction*> entries = RecentEntries(app);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries.front()->text().startsWith("&1 "));
+        EXPECT_TRUE(entries.front()->text().endsWith("board.vwk"));
+        entries.front()->trigger();
+        ASSERT_TRUE(app.GetActiveLumoraDoc());
+        EXPECT_EQ(LayerNames(app.GetActiveLumoraDoc()->GetJob()), QStringList{"TOP"});
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    // Exit kept the list in the profile.
+    EXPECT_TRUE(profile.Text().contains(("File1=" + board).toUtf8())) << profile.Text().constData();
+
+    CLumoraApp app;
+    app.SetArguments({board});
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.GetActiveLumoraDoc());
+    EXPECT_EQ(app.GetActiveLumoraDoc()->GetPathName(), board);
+    EXPECT_EQ(LayerNames(*app.GetActiveJob()), QStringList{"TOP"});
+    EXPECT_EQ(RecentEntries(app).size(), 1); // read back at start
+    app.ExitInstance();
+}
+
+TEST_F(DocumentFlow, OpenMergeAndSaveAsThroughTheMenus)
+{
+    const QString base = WriteJob("base.vwk", {"TOP"});
+    const QString other = WriteJob("other.vwk", {"BOT", "DRILL"});
+    CLumoraApp app;
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+
+    AnswerFile(base);
+    Pick(app, vx::ID_FILE_OPEN);
+    CLumoraDoc* doc = app.GetActiveLumoraDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetPathName(), base);
+
+    AnswerFile(other);
+    Pick(app, ID_FILE_MERGE_JOB);
+    EXPECT_EQ(ScriptedUiSeam().FileRequests().last().title, "Merge Job");
+    EXPECT_EQ(LayerNames(doc->GetJob()), (QStringList{"TOP", "BOT", "DRILL"}));
+
+    const QString merged = Path("merged.vwk");
+    AnswerFile(merged);
+    Pick(app, vx::ID_FILE_SAVE_AS);
+    EXPECT_EQ(doc->GetPathName(), merged);
+    EXPECT_EQ(ScriptedUiSeam().FileRequests().last().filters.value(0), "Tarvelon Files (*.vwk)");
+    CLumoraDoc check;
+    ASSERT_TRUE(check.OnOpenDocument(merged));
+    EXPECT_EQ(LayerNames(check.GetJob()), (QStringList{"TOP", "BOT", "DRILL"}));
+    CLumoraDoc untouched; // Save As leaves the opened file as it was
+    ASSERT_TRUE(untouched.OnOpenDocument(base));
+    EXPECT_EQ(LayerNames(untouched.GetJob()), QStringList{"TOP"});
+    app.ExitInstance();
+}
+
+TEST_F(DocumentFlow, AFileThatIsNotAWorkfileStopsTheStart)
+{
+    WriteBytes(Path("bad.vwk"), "this is not a job");
+    CLumoraApp app;
+    app.SetArguments({Path("bad.vwk")});
+    Prompter().Answer(vx::IDOK);
+    EXPECT_EQ(vx::RunApplication(app), 1);
+    EXPECT_EQ(Prompter().Log().size(), 1);
+    EXPECT_EQ(app.MainWnd(), nullptr);
+    EXPECT_EQ(Bytes(Path("bad.vwk")), "this is not a job");
+}
+
+TEST_F(DocumentFlow, TheCopyARunLeavesBehindIsOfferedAtTheNextStart)
+{
+    QByteArray left;
+    {
+        CLumoraApp app;
+        app.SetArguments({});
+        ASSERT_TRUE(app.InitInstance());
+        CLumoraDoc* doc = app.GetActiveLumoraDoc();
+        ASSERT_TRUE(doc);
+        doc->GetJob().GetNthDataLayer(0)->SetName("UNSAVED WORK");
+        doc->SetModifiedFlag(true);
+        // The timer thread's due message, then idle.
+        intptr_t result = 0;
+        app.OnMessage(vx::Message{vx::WM_AUTOSAVE_DUE, 0, 0}, result);
+        vx::test::RunIdleNow();
+        ASSERT_FALSE(doc->GetAutosaveName().isEmpty());
+        left = Bytes(doc->GetAutosaveName());
+        ASSERT_FALSE(left.isEmpty());
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_TRUE(Files(AutoFolder()).isEmpty()); // a clean exit leaves nothing
+    }
+    // What a crash leaves: the copy without its lock.
+    WriteBytes(AutoFolder() + "/AutoRecovery save (1) of VWK1.vwk", left);
+
+    QDir().mkpath(Path("kept"));
+    ModalDriverSeam().Expect(CVXRecoverFiles::IDD, [&](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<CVXRecoverFiles&>(d).m_filesText, "Recovered (1) of VWK1.vwk\r\n");
+        vx::test::Type(d, CVXRecoverFiles::IDC_DIRECTORY, Path("kept"));
+        vx::test::Click(d, CVXRecoverFiles::IDC_OK);
+    });
+    CLumoraApp app;
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(Files(Path("kept")), QStringList{"Recovered (1) of VWK1.vwk"});
+    EXPECT_TRUE(Files(AutoFolder()).isEmpty());
+
+    AnswerFile(Path("kept/Recovered (1) of VWK1.vwk"));
+    Pick(app, vx::ID_FILE_OPEN);
+    ASSERT_TRUE(app.GetActiveJob());
+    EXPECT_EQ(LayerNames(*app.GetActiveJob()), QStringList{"UNSAVED WORK"});
+    app.ExitInstance();
+}
+
+} // namespace
