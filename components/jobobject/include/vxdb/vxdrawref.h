@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "vxdb/vxcustomiter.h"
 #include "vxdb/vxdrawobj.h"
@@ -396,6 +397,8 @@ protected:
         }
         const Obj* records = chunk.data();
         const unsigned exclude = m_exclude, require = m_require;
+        const BoxLimits* limits = Limits();
+        const size_t unknownTool = m_boxSumCount;
         for (int w = 0; w < kBitWords; ++w) {
             uint64_t accept = 0, full = 0;
             const int32_t base = w * 64;
@@ -409,7 +412,21 @@ protected:
                     special = o.IsArcOrTestPoint();
                 else
                     special = (o.orient >> 3) != 0;
-                accept |= uint64_t(live & !special & SimpleBoxMeetsFilter(o)) << i;
+                bool inBox;
+                if (limits) {
+                    const size_t tool = std::min(size_t(o.GetToolNumber()), unknownTool);
+                    if constexpr (kLines) {
+                        const BoxLimits& b = limits[tool * 2];
+                        inBox = (std::min(o.x0, o.x1) <= b.xhi) & (std::max(o.x0, o.x1) >= b.xlo) &
+                                (std::min(o.y0, o.y1) <= b.yhi) & (std::max(o.y0, o.y1) >= b.ylo);
+                    } else {
+                        const BoxLimits& b = limits[tool * 2 + (o.orient & 1)];
+                        inBox = (o.x0 <= b.xhi) & (o.x0 >= b.xlo) & (o.y <= b.yhi) & (o.y >= b.ylo);
+                    }
+                } else {
+                    inBox = SimpleBoxMeetsFilter(o);
+                }
+                accept |= uint64_t(live & !special & inBox) << i;
                 full |= uint64_t(live & special) << i;
             }
             m_bitsAccept[w] = accept;
@@ -419,6 +436,54 @@ protected:
         m_bitsCount = count;
         m_bitsChange = m_layer->GetChangeCount();
     }
+    // The filter box widened by each tool's half sizes (plain and quarter-turned, one more entry
+    // for tool numbers beyond the list): a record meets the box when its centre line lies in
+    // its tool's limits. Made once per filter box and tool-list state, shared by copies.
+    struct BoxLimits {
+        int64_t xlo, xhi, ylo, yhi;
+    };
+    struct BoxLimitsTable {
+        const CVXToolList* list = nullptr;
+        uint32_t version = 0;
+        size_t tools = 0;
+        int64_t left = 0, top = 0, right = 0, bottom = 0;
+        std::vector<BoxLimits> limits;
+    };
+    const BoxLimits* Limits()
+    {
+        constexpr size_t kMaxTools = 4096;
+        const CVXToolList* list = m_layer->GetToolList();
+        const uint32_t version = list ? list->GetSummaryVersion() : 0;
+        const BoxLimitsTable* t = m_limits.get();
+        if (t && t->list == list && t->version == version && t->tools == m_boxSumCount && t->left == m_boxLeft &&
+            t->top == m_boxTop && t->right == m_boxRight && t->bottom == m_boxBottom)
+            return t->limits.data();
+        if (m_boxSumCount > kMaxTools)
+            return nullptr;
+        auto table = std::make_shared<BoxLimitsTable>();
+        table->list = list;
+        table->version = version;
+        table->tools = m_boxSumCount;
+        table->left = m_boxLeft;
+        table->top = m_boxTop;
+        table->right = m_boxRight;
+        table->bottom = m_boxBottom;
+        const auto lo = [](int64_t e, int64_t h) { return e == INT64_MIN || e == INT64_MAX ? e : e - h; };
+        const auto hi = [](int64_t e, int64_t h) { return e == INT64_MIN || e == INT64_MAX ? e : e + h; };
+        table->limits.resize(2 * (m_boxSumCount + 1));
+        for (size_t tool = 0; tool <= m_boxSumCount; ++tool) {
+            const int64_t hw0 = tool < m_boxSumCount ? m_boxSums[tool].halfWidth : 0;
+            const int64_t hh0 = tool < m_boxSumCount ? m_boxSums[tool].halfHeight : 0;
+            for (int turned = 0; turned < 2; ++turned) {
+                const int64_t hw = turned ? hh0 : hw0, hh = turned ? hw0 : hh0;
+                table->limits[tool * 2 + size_t(turned)] = {lo(m_boxLeft, hw), hi(m_boxRight, hw), lo(m_boxTop, hh),
+                                                            hi(m_boxBottom, hh)};
+            }
+        }
+        m_limits = std::move(table);
+        return m_limits->limits.data();
+    }
+
     // From slot s on, the first accepted object by the bits: true with the reference on it.
     [[gnu::always_inline]] inline bool NextInBits(const Obj* records, int32_t count, int32_t s)
     {
@@ -748,6 +813,7 @@ protected:
     const Chunk* m_bitsChunk = nullptr;
     int32_t m_bitsCount = 0;
     uint32_t m_bitsChange = 0;
+    std::shared_ptr<const BoxLimitsTable> m_limits;
     uint64_t m_bitsAccept[kBitWords] = {};
     uint64_t m_bitsFull[kBitWords] = {};
 };
