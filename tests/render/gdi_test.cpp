@@ -160,6 +160,36 @@ TEST(IndexedGdi, PolygonsFillAlternate)
     EXPECT_EQ(t.image.PixelAt(5, 2), 2);
 }
 
+// The interior meets the thin outline on slanted edges too, left and right, steep and shallow.
+TEST(IndexedGdi, PolygonInteriorMeetsItsOutline)
+{
+    struct Case {
+        std::vector<QPoint> points;
+        std::vector<std::string> art;
+    };
+    const Case cases[] = {
+        {{{1, 1}, {7, 1}, {1, 7}},
+         {".........", ".1111111.", ".122221..", ".12221...", ".1221....", ".121.....", ".11......",
+          ".1.......", "........."}},
+        {{{1, 1}, {7, 7}, {1, 7}},
+         {".........", ".1.......", ".11......", ".121.....", ".1221....", ".12221...", ".122221..",
+          ".1111111.", "........."}},
+        {{{4, 1}, {7, 7}, {1, 7}},
+         {".........", "....1....", "....11...", "...121...", "...1221..", "..12221..", "..122221.",
+          ".1111111.", "........."}},
+        {{{1, 1}, {8, 3}, {1, 5}},
+         {".........", ".11......", ".121111..", ".12222211", ".121111..", ".11......", ".........",
+          ".........", "........."}},
+    };
+    for (const Case& k : cases) {
+        Canvas c(9, 9);
+        c.gdi.SelectPen(PS_SOLID, 0, 1);
+        c.gdi.SelectBrush(2);
+        c.gdi.Polygon(k.points.data(), int(k.points.size()));
+        EXPECT_THAT(PixelArt(c.image), ElementsAreArray(k.art)) << k.points[0].x() << "," << k.points[1].x();
+    }
+}
+
 TEST(IndexedGdi, ClipRectAndOriginLimitOutput)
 {
     Canvas c(6, 4);

@@ -348,17 +348,19 @@ void IndexedGdi::PolyPolygon(const QPoint* points, const int* counts, int polygo
     }
 }
 
-// Even-odd scan fill: a pixel is filled when its centre lies inside; crossings at x count from
-// the pixel whose centre is at or right of x (left edges in, right edges out).
+// Even-odd scan fill in the pen's own grid: a vertex names the pixel its thin outline passes
+// through, so a pixel is filled when its own point lies inside, with points on a left or top
+// edge in and points on a right or bottom edge out. The interior then meets the outline on
+// every side; crossings are exact integer ceilings, so no rounding can open or close a gap.
 void IndexedGdi::FillPolygons(const QPoint* points, const int* counts, int polygons,
                               uint8_t colour)
 {
     struct Edge {
-        double yTop, yBottom, xTop, slope;
+        int64_t yTop, yBottom, xTop, dx, dy; // dy > 0
     };
     std::vector<Edge> edges;
-    double minY = 1e300, maxY = -1e300;
-    const double ox = m_state.origin.x(), oy = m_state.origin.y();
+    int64_t minY = INT64_MAX, maxY = INT64_MIN;
+    const int64_t ox = m_state.origin.x(), oy = m_state.origin.y();
     const QPoint* p = points;
     for (int k = 0; k < polygons; ++k) {
         const int n = counts[k];
@@ -370,7 +372,7 @@ void IndexedGdi::FillPolygons(const QPoint* points, const int* counts, int polyg
             const bool down = a.y() < b.y();
             const QPoint& t = down ? a : b;
             const QPoint& u = down ? b : a;
-            Edge e{t.y() - oy, u.y() - oy, t.x() - ox, (double(u.x()) - t.x()) / (double(u.y()) - t.y())};
+            Edge e{t.y() - oy, u.y() - oy, t.x() - ox, int64_t(u.x()) - t.x(), int64_t(u.y()) - t.y()};
             minY = std::min(minY, e.yTop);
             maxY = std::max(maxY, e.yBottom);
             edges.push_back(e);
@@ -380,27 +382,29 @@ void IndexedGdi::FillPolygons(const QPoint* points, const int* counts, int polyg
     if (edges.empty())
         return;
     const Bounds b = DrawBounds();
-    const int yFirst = std::max(b.y0, int(std::max(std::floor(minY), double(b.y0 - 1))));
-    const int yLast = std::min(b.y1 - 1, int(std::min(std::ceil(maxY), double(b.y1))));
+    const int yFirst = int(std::max<int64_t>(b.y0, minY));
+    const int yLast = int(std::min<int64_t>(b.y1 - 1, maxY - 1));
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.yTop < r.yTop; });
     std::vector<const Edge*> active;
-    std::vector<double> xs;
+    std::vector<int64_t> xs;
     std::size_t next = 0;
+    // Saturated coordinates can take the products past 64 bits.
+    const auto ceilDiv = [](__int128 num, int64_t den) { // den > 0
+        return int64_t(num >= 0 ? (num + den - 1) / den : -((-num) / den));
+    };
     for (int y = yFirst; y <= yLast; ++y) {
-        const double yc = y + 0.5;
-        while (next < edges.size() && edges[next].yTop <= yc)
+        while (next < edges.size() && edges[next].yTop <= y)
             active.push_back(&edges[next++]);
         active.erase(std::remove_if(active.begin(), active.end(),
-                                    [yc](const Edge* e) { return e->yBottom <= yc; }),
+                                    [y](const Edge* e) { return e->yBottom <= y; }),
                      active.end());
         xs.clear();
         for (const Edge* e : active)
-            xs.push_back(e->xTop + (yc - e->yTop) * e->slope);
+            xs.push_back(ceilDiv(__int128(e->xTop) * e->dy + __int128(y - e->yTop) * e->dx, e->dy));
         std::sort(xs.begin(), xs.end());
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const double l = std::ceil(xs[i] - 0.5), r = std::ceil(xs[i + 1] - 0.5);
-            const int x0 = int(std::clamp(l, double(b.x0), double(b.x1)));
-            const int x1 = int(std::clamp(r, double(b.x0), double(b.x1)));
+            const int x0 = int(std::clamp<int64_t>(xs[i], b.x0, b.x1));
+            const int x1 = int(std::clamp<int64_t>(xs[i + 1], b.x0, b.x1));
             Span(y, x0, x1, colour, m_state.rop);
         }
     }
