@@ -328,6 +328,21 @@ void CheckUnsortedWalkWithEdits(CVXDataLayer* layer, const CVXRect& box)
             expected.push_back(all.GetSerial());
     EXPECT_EQ(walked, expected);
     EXPECT_GT(expected.size(), 1000u);
+
+    // Stepping back and forth, and setting the position, lands on the same objects.
+    Ref back(layer, 0, {}, 3);
+    back.SetBoundBoxFilter(box);
+    std::vector<uint32_t> again;
+    while (back.Next()) {
+        again.push_back(back.GetSerial());
+        if (again.size() % 2 == 0 && back.Prev()) {
+            EXPECT_TRUE(back.Next());
+            EXPECT_EQ(back.GetSerial(), again.back());
+        } else if (again.size() % 7 == 0) {
+            back.SetCurrent(back.GetCurrentChunk(), back.GetCurrentSlot());
+        }
+    }
+    EXPECT_EQ(again, expected);
 }
 } // namespace
 

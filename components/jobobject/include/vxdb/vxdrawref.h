@@ -434,6 +434,7 @@ protected:
         }
         m_bitsChunk = &chunk;
         m_bitsCount = count;
+        m_bitsSlot = -1;
         m_bitsChange = m_layer->GetChangeCount();
     }
     // The filter box widened by each tool's half sizes (plain and quarter-turned, one more entry
@@ -485,26 +486,43 @@ protected:
     }
 
     // From slot s on, the first accepted object by the bits: true with the reference on it.
+    // The set bits left in the word of the slot last returned from the bits are kept, so that
+    // the usual step (from that slot on) reads them directly: a step then waits on one load
+    // and one bit operation, not on the slot, the word and the mask in turn.
     [[gnu::always_inline]] inline bool NextInBits(const Obj* records, int32_t count, int32_t s)
     {
-        while (s < count) {
-            int w = s >> 6;
-            uint64_t mask = (m_bitsAccept[w] | m_bitsFull[w]) & (~uint64_t(0) << (s & 63));
+        if (s >= count) {
+            m_slot = count - 1;
+            return false;
+        }
+        int w;
+        uint64_t mask;
+        if (m_bitsSlot >= 0 && s == m_bitsSlot + 1) {
+            w = m_bitsWord;
+            mask = m_bitsPending;
+        } else {
+            w = s >> 6;
+            mask = (m_bitsAccept[w] | m_bitsFull[w]) & (~uint64_t(0) << (s & 63));
+        }
+        for (;;) {
             while (mask == 0) {
                 if (++w >= kBitWords || w * 64 >= count) {
                     m_slot = count - 1;
+                    m_bitsSlot = -1;
                     return false;
                 }
                 mask = m_bitsAccept[w] | m_bitsFull[w];
             }
-            const int32_t k = w * 64 + std::countr_zero(mask);
+            const int bit = std::countr_zero(mask);
+            const int32_t k = w * 64 + bit;
+            mask &= mask - 1;
             m_slot = k;
-            if (((m_bitsAccept[w] >> (k & 63)) & 1) || FilterObject(records[k], 1))
+            m_bitsSlot = k;
+            m_bitsWord = w;
+            m_bitsPending = mask;
+            if (((m_bitsAccept[w] >> bit) & 1) || FilterObject(records[k], 1))
                 return true;
-            s = k + 1;
         }
-        m_slot = count - 1;
-        return false;
     }
 
     // The rectangle test of one record, inline for plain pads and segments; turned pads, arcs,
@@ -814,6 +832,9 @@ protected:
     int32_t m_bitsCount = 0;
     uint32_t m_bitsChange = 0;
     std::shared_ptr<const BoxLimitsTable> m_limits;
+    int32_t m_bitsSlot = -1; // the slot last returned from the bits, or -1
+    int m_bitsWord = 0;
+    uint64_t m_bitsPending = 0; // set bits of that word after it
     uint64_t m_bitsAccept[kBitWords] = {};
     uint64_t m_bitsFull[kBitWords] = {};
 };
