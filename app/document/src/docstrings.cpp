@@ -4,43 +4,7 @@
 
 QString DocStr(uint32_t id)
 {
-    const QString& text = LoadStr(id);
-    if (!text.isEmpty())
-        return text;
-    switch (id) {
-    case IDR_VWKTYPE:
-        return QStringLiteral("\nVWK\nuntitled\nTarvelon Files (*.vwk)\n.vwk\nTarvelon.Document\nTarvelon Document");
-    case IDS_FILTER_OPEN_WORKFILES:
-        return QStringLiteral("Tarvelon Files (*.vwk;*.qwk;*.owk;*.kwk)|*.vwk;*.qwk;*.owk;*.kwk|");
-    case IDS_FILTER_SAVE_WORKFILE:
-        return QStringLiteral("Tarvelon Files (*.vwk)|*.vwk|");
-    case IDS_FILTER_EDIF:
-        return QStringLiteral("EDIF Files (*.edf)|*.edf|");
-    case IDS_FILTER_PALVERO:
-        return QStringLiteral("Palvero Files (*.job)|*.job|");
-    case IDS_WORKFILE_EXT:
-        return QStringLiteral(".VWK");
-    case IDS_FILTER_ALL:
-        return QStringLiteral("All Files (*.*)|*.*|");
-    case IDS_NOT_NATIVE_FORMAT:
-        return QStringLiteral("File %s %sis not in Tarvelon %s format.  ");
-    case IDS_SAVE_AS_EXT:
-        return QStringLiteral("Save As %s");
-    case IDS_HAS_BEEN_CHANGED:
-        return QStringLiteral("Has been changed and ");
-    case IDS_FILTER_UCAM:
-        return QStringLiteral("UCAM Files (*.job;*.ucm)|*.job;*.ucm|");
-    case IDS_PROPERTIES:
-        return QStringLiteral("Properties");
-    case IDS_FILTER_ODB:
-        return QStringLiteral("ODB++ Files (*.tar;*.odb;*.tgz)|*.tar;*.odb;*.tgz|");
-    case IDS_FILTER_ORBOTECH:
-        return QStringLiteral("Orbotech Backup Files (*.obu)|*.obu|");
-    case IDS_MERGE_JOB:
-        return QStringLiteral("Merge Job");
-    default:
-        return {};
-    }
+    return LoadStr(id);
 }
 
 namespace DocText {

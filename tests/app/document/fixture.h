@@ -8,6 +8,7 @@
 #include "document/lumoradocmanager.h"
 
 #include "vx/recentfilelist.h"
+#include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxappservices.h"
 
@@ -45,6 +46,9 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString AutoFolder() const { return dir.filePath("AutoRecover"); }
 
+    // The program's own string table.
+    vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
+    vx::test::ScopedResources scope{resources};
     vx::test::TempProfile profile;
     QTemporaryDir dir;
     QMdiArea area;

@@ -1,6 +1,6 @@
 #pragma once
-// The texts of the document, its template and the recovery. Each is read from the string table
-// by id; until the table holds it, the built-in text is used.
+// The texts of the document, its template and the recovery: those with an id come from the
+// program's string table, the others are below.
 
 #include <QString>
 
@@ -22,7 +22,7 @@ inline constexpr uint32_t IDS_FILTER_ODB = 20291;
 inline constexpr uint32_t IDS_FILTER_ORBOTECH = 20293;
 inline constexpr uint32_t IDS_MERGE_JOB = 20377;
 
-// The string-table text of id, else the built-in one (empty for an unknown id).
+// The string-table text of id (empty when the table has none).
 QString DocStr(uint32_t id);
 
 // Texts without a string id.
