@@ -1,5 +1,6 @@
 #include "lumoraapp.h"
 
+#include "appdocshell.h"
 #include "commandline.h"
 #include "commandtable.h"
 #include "componenttable.h"
@@ -71,9 +72,10 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
     return &map;
 }
 
-CLumoraApp::CLumoraApp()
+CLumoraApp::CLumoraApp() : m_docShell(std::make_unique<CLumoraDocShell>(this))
 {
     m_previousProcessServices = VXSetProcessAppServices(this);
+    m_previousDocShell = VXSetDocumentShell(m_docShell.get());
 }
 
 CLumoraApp::~CLumoraApp()
@@ -82,6 +84,8 @@ CLumoraApp::~CLumoraApp()
         m_splashThread->Stop(kExitWaitMs);
     if (VXGetProcessAppServices() == this)
         VXSetProcessAppServices(m_previousProcessServices);
+    if (&VXDocumentShell() == m_docShell.get())
+        VXSetDocumentShell(m_previousDocShell);
 }
 
 bool CLumoraApp::InitInstance()

@@ -13,6 +13,8 @@
 #include <memory>
 
 class CLumoraDoc;
+class CLumoraDocShell;
+class IVXDocumentShell;
 class CMainFrame;
 class CVXSplashThread;
 class CVXStatusBar;
@@ -151,6 +153,8 @@ private:
     bool m_autosavePending = false;
     CVXAutosaveSettings m_autosaveSettings;
     std::unique_ptr<CVXViewInfo> m_viewInfo;
+    std::unique_ptr<CLumoraDocShell> m_docShell;
+    IVXDocumentShell* m_previousDocShell = nullptr;
     std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;

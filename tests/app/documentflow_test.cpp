@@ -3,11 +3,15 @@
 // that a run leaves behind offered at the next start.
 
 #include "lumoraapp.h"
+#include "commandtable.h"
 #include "mainframe.h"
 
 #include "document/autosave.h"
 #include "document/lumoradoc.h"
+#include "document/docshell.h"
 #include "document/recoverfiles.h"
+#include "document/savepropage.h"
+#include "foundation/vxdlg.h"
 #include "vx/commandregistry.h"
 #include "vx/docmanager.h"
 #include "vx/privatemessages.h"
@@ -19,12 +23,17 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -53,6 +62,20 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Processes events until done() or 5 s; false on the timeout.
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 QStringList Files(const QString& folder)
@@ -273,6 +296,42 @@ TEST_F(DocumentFlow, TheCopyARunLeavesBehindIsOfferedAtTheNextStart)
     Pick(app, vx::ID_FILE_OPEN);
     ASSERT_TRUE(app.GetActiveJob());
     EXPECT_EQ(LayerNames(*app.GetActiveJob()), QStringList{"UNSAVED WORK"});
+    app.ExitInstance();
+}
+
+TEST_F(DocumentFlow, TheSavePageSwitchesAutosaveOnForThisRunAndTheNext)
+{
+    CLumoraApp app;
+    app.SetTimerPeriod(1); // a minute of ticks in 60 ms
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_FALSE(app.AutosaveSettings().autosave);
+    std::unique_ptr<CVXSavePropPage> page(app.CreateSavePage());
+    CVXPropSheet sheet("Options");
+    sheet.AddPage(page.get());
+    ModalDriverSeam().Expect<CVXPropSheet>([&](CVXPropSheet& s) {
+        vx::test::Click(*page, CVXSavePropPage::IDC_AUTOSAVE);
+        vx::test::Type(*page, CVXSavePropPage::IDC_MINUTES, "1");
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    // The timer thread now counts the minute and the due copy is written at idle.
+    EXPECT_TRUE(WaitFor([&] { return app.AutosavePending(); }));
+    vx::test::RunIdleNow();
+    ASSERT_TRUE(app.GetActiveLumoraDoc());
+    EXPECT_EQ(QDir(AutoFolder()).entryList({"*.vwk"}, QDir::Files), QStringList{"AutoRecovery save (1) of VWK1.vwk"});
+    app.ExitInstance();
+    EXPECT_TRUE(profile.Text().contains("AUTOSAVE=TRUE")) << profile.Text().constData();
+    EXPECT_TRUE(profile.Text().contains("AUTOSAVEMINS=1")) << profile.Text().constData();
+}
+
+TEST_F(DocumentFlow, TheDocumentNamesCommandsFromTheCommandTable)
+{
+    CLumoraApp app;
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(VXDocumentShell().GetCommandName(int(vx::ID_FILE_SAVE_AS)), GetCommandName(int(vx::ID_FILE_SAVE_AS)));
+    EXPECT_FALSE(VXDocumentShell().GetCommandName(int(vx::ID_FILE_SAVE_AS)).isEmpty());
     app.ExitInstance();
 }
 

@@ -1,0 +1,15 @@
+#include "appdocshell.h"
+
+#include "commandtable.h"
+#include "lumoraapp.h"
+
+QString CLumoraDocShell::GetCommandName(int commandId)
+{
+    return ::GetCommandName(commandId);
+}
+
+void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
+{
+    if (m_app)
+        m_app->UpdateCoordinates(job);
+}
