@@ -113,6 +113,30 @@ void BM_PresentFullFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PresentFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The reference for B2: a plain loop through a 256-entry table, same sizes and contents.
+void BM_PresentReference(benchmark::State& state)
+{
+    const QSize size = SizeArg(state);
+    const std::size_t n = std::size_t(size.width()) * std::size_t(size.height());
+    std::vector<uint8_t> source(n);
+    std::mt19937 rng(1);
+    for (uint8_t& v : source)
+        v = uint8_t(rng() & 15);
+    std::vector<QRgb> target(n);
+    QRgb table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = 0xFF000000u | uint32_t(i * 0x010203);
+    for (auto _ : state) {
+        const uint8_t* s = source.data();
+        QRgb* d = target.data();
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = table[s[i]];
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_PresentReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // B3: round pads of device radius 1, 3, 5 (fixed discs), 8 and 20 (midpoint ellipse); direct
 // writes, and the device-context path that Mix Colors takes.
 void BM_FlashRoundPads(benchmark::State& state)

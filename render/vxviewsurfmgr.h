@@ -243,14 +243,10 @@ public:
 protected:
     int ReductionDivisor() const { return m_reduction <= 0 ? 1 : m_reduction; }
     // q / 4 rounded half away from zero.
-    static int32_t QuarterRoundOf(int64_t q)
-    {
-        int64_t result = q >> 2;
-        const int64_t low = q & 3;
-        if (q >= 0 ? low > 1 : low > 2)
-            ++result;
-        return int32_t(result);
-    }
+    // Without branches: the low bits of q are random per vertex, and a mispredicted branch
+    // would cost more than the whole mapping. Adding 2, or 1 below zero, before the arithmetic
+    // shift rounds the halves away from zero.
+    static int32_t QuarterRoundOf(int64_t q) { return int32_t((q + 2 + (q >> 63)) >> 2); }
     int WorldToDeviceXSlow(int x) const;
     int WorldToDeviceYSlow(int y) const;
     // The memory form.
