@@ -2,6 +2,7 @@
 
 #include "vx/application.h"
 #include "vx/docmanager.h"
+#include "vx/document.h"
 #include "vx/statusbar.h"
 
 #include <QApplication>
@@ -126,6 +127,16 @@ void MDIFrameWnd::OnClose()
 
 void MDIFrameWnd::OnUpdateIdle()
 {
+    UpdateFrameTitle();
+}
+
+void MDIFrameWnd::UpdateFrameTitle()
+{
+    QString title = QApplication::applicationDisplayName();
+    if (DocFrame* child = MDIGetActive(); child && child->GetActiveDocument())
+        title += QStringLiteral(" - ") + child->GetActiveDocument()->GetTitle();
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void MDIFrameWnd::closeEvent(QCloseEvent* event)

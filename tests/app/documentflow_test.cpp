@@ -161,6 +161,8 @@ TEST_F(DocumentFlow, NewSaveCloseRecentFileAndReopenFromTheCommandLine)
         EXPECT_TRUE(frame->MDIGetActive()->isVisible());
         EXPECT_TRUE(app.GetActiveView());
         EXPECT_EQ(frame->ShownMenus(), IDR_LUMORATYPE);
+        vx::test::RunIdleNow();
+        EXPECT_EQ(frame->windowTitle(), "Lumora - VWK1");
 
         // File > New on a changed job asks first; No drops the change.
         doc->GetJob().GetNthDataLayer(0)->SetName("DROPPED");
@@ -181,12 +183,16 @@ TEST_F(DocumentFlow, NewSaveCloseRecentFileAndReopenFromTheCommandLine)
         EXPECT_EQ(doc->GetPathName(), board);
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(RecentEntries(app).size(), 1);
+        vx::test::RunIdleNow();
+        EXPECT_EQ(frame->windowTitle(), "Lumora - board.vwk");
 
         // File > Close leaves the main window without a child frame and with its own menus.
         Pick(app, vx::ID_FILE_CLOSE);
         EXPECT_EQ(app.GetActiveDocument(), nullptr);
         EXPECT_EQ(app.GetActiveJob(), nullptr);
         EXPECT_EQ(frame->ShownMenus(), IDR_MAINFRAME);
+        vx::test::RunIdleNow();
+        EXPECT_EQ(frame->windowTitle(), "Lumora");
 
         // The recent file in the File menu opens the job again.
         const QList<QAction*> entries = RecentEntries(app);

@@ -53,6 +53,8 @@ public:
     virtual void OnClose();
     // Idle work of the frame: the update pass of visible bars and the caption.
     virtual void OnUpdateIdle();
+    // The caption: the application title, then " - " and the active document's title.
+    void UpdateFrameTitle();
 
     StatusBar* GetStatusBar() const { return m_statusBar; }
     void SetStatusBar(StatusBar* bar);
