@@ -1,12 +1,38 @@
 #include "mainframe.h"
 
+#include "dockbars.h"
 #include "lumoraapp.h"
 #include "vxstatusbar.h"
 
+#include "foundation/stringcache.h"
+#include "foundation/vxprofilekeys.h"
 #include "vx/application.h"
+#include "vx/profile.h"
+#include "vxdb/vxappservices.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
+
+namespace {
+
+// The value of a side never stored, and the top stored while maximised.
+constexpr int kNoPlacement = -32768;
+
+// The repair station's requests: 1 redraws the active document's views.
+int RepairStationRequest(int code)
+{
+    IVXAppServices* services = VXGetProcessAppServices();
+    if (code == 1 && services) {
+        if (IVXDocument* document = services->GetActiveDocument()) {
+            document->UpdateAllViews(nullptr, 2, {});
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 const vx::CommandMap* CMainFrame::ThisCommandMap()
 {
@@ -39,8 +65,152 @@ bool CMainFrame::OnCreate()
     SetStatusBar(m_statusBar);
     if (!m_statusBar->SetDefaultIndicators())
         return false;
+    RestoreWindowPlacement();
+    if (!CreateDockingBars())
+        return false;
     SetAboutMenuText();
     return true;
+}
+
+bool CMainFrame::CreateDockingBars()
+{
+    // A bar already present keeps its state (a DFM bar found so is hidden); the others are made,
+    // the DFM bars hidden and the rest shown.
+    auto existing = [this](uint32_t id) { return vx::GetControlBar(this, id); };
+    QList<vx::ControlBar*> newDfm;
+    auto dfmBar = [&]<class TBar>(TBar*& member, uint32_t id, const QString& title) {
+        if (vx::ControlBar* bar = existing(id)) {
+            member = dynamic_cast<TBar*>(bar);
+            vx::ShowControlBar(bar, false, false);
+            return;
+        }
+        member = new TBar(id, title, this);
+        member->setAllowedAreas(Qt::AllDockWidgetAreas);
+        newDfm.append(member);
+    };
+    dfmBar(m_dfmCategoriesBar, ID_DFM_CATEGORIES_BAR, QStringLiteral("Categories View"));
+    dfmBar(m_dfmHistogramsBar, ID_DFM_HISTOGRAMS_BAR, QStringLiteral("Histograms View"));
+    dfmBar(m_dfmResultsBar, ID_DFM_RESULTS_BAR, QStringLiteral("Results View"));
+
+    bool newRepair = false;
+    if (vx::ControlBar* bar = existing(ID_REPAIRSTATION_BAR)) {
+        m_repairStationBar = dynamic_cast<CVXRepairStationBar*>(bar);
+    } else {
+        m_repairStationBar = new CVXRepairStationBar(LoadStr(ID_REPAIRSTATION_BAR), &RepairStationRequest, this);
+        m_repairStationBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+        newRepair = true;
+    }
+    auto placeholder = [&](vx::ControlBar*& member, uint32_t id, const QString& title, Qt::DockWidgetAreas areas) {
+        if ((member = existing(id)))
+            return false;
+        member = new CVXPlaceholderBar(id, title, this);
+        member->setAllowedAreas(areas);
+        return true;
+    };
+    const bool newExplorer =
+        placeholder(m_explorerBar, ID_EXPLORER_BAR, LoadStr(ID_EXPLORER_BAR), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    const bool newCoordinates = placeholder(m_coordinatesBar, ID_COORDINATES_BAR,
+                                            QStringLiteral("Coordinates and Selection Summary"), Qt::AllDockWidgetAreas);
+    const bool newNav = placeholder(m_navBar, ID_NAVIGATION_BAR, LoadStr(ID_NAVIGATION_BAR), Qt::AllDockWidgetAreas);
+
+    // Docking: on each side column 0 lies at the frame's edge. On the right the DFM bars share
+    // the inner column and the repair station has the outer one.
+    // Split first, tabbed afterwards: a split beside a tabbed bar would join its tabs.
+    vx::ControlBar* firstDfm = nullptr;
+    QList<vx::ControlBar*> tabbed;
+    for (vx::ControlBar* bar : {static_cast<vx::ControlBar*>(m_dfmCategoriesBar),
+                                static_cast<vx::ControlBar*>(m_dfmHistogramsBar),
+                                static_cast<vx::ControlBar*>(m_dfmResultsBar)}) {
+        if (!bar || dockWidgetArea(bar) != Qt::NoDockWidgetArea)
+            continue;
+        if (!firstDfm) {
+            addDockWidget(Qt::RightDockWidgetArea, bar);
+            firstDfm = bar;
+        } else {
+            tabbed.append(bar);
+        }
+    }
+    if (newRepair) {
+        if (firstDfm)
+            splitDockWidget(firstDfm, m_repairStationBar, Qt::Horizontal);
+        else
+            addDockWidget(Qt::RightDockWidgetArea, m_repairStationBar, Qt::Horizontal);
+    }
+    for (vx::ControlBar* bar : tabbed)
+        tabifyDockWidget(firstDfm, bar);
+    // On the left the coordinates and navigation bars share the outer column, the explorer has
+    // the inner one.
+    if (newCoordinates)
+        addDockWidget(Qt::LeftDockWidgetArea, m_coordinatesBar, Qt::Vertical);
+    if (newExplorer) {
+        if (dockWidgetArea(m_coordinatesBar) == Qt::LeftDockWidgetArea)
+            splitDockWidget(m_coordinatesBar, m_explorerBar, Qt::Horizontal);
+        else
+            addDockWidget(Qt::LeftDockWidgetArea, m_explorerBar, Qt::Horizontal);
+    }
+    if (newNav) {
+        if (dockWidgetArea(m_coordinatesBar) == Qt::LeftDockWidgetArea)
+            splitDockWidget(m_coordinatesBar, m_navBar, Qt::Vertical);
+        else
+            addDockWidget(Qt::LeftDockWidgetArea, m_navBar, Qt::Vertical);
+    }
+    // Starting widths of the columns: 150 on the left, 200 for the DFM views and 150 for the
+    // repair station.
+    if (newCoordinates && newExplorer)
+        resizeDocks({m_coordinatesBar, m_explorerBar}, {150, 150}, Qt::Horizontal);
+    if (newRepair && firstDfm)
+        resizeDocks({firstDfm, m_repairStationBar}, {200, 150}, Qt::Horizontal);
+    // Docked first and hidden afterwards: a hidden bar takes no part in a split.
+    for (vx::ControlBar* bar : newDfm)
+        bar->hide();
+    if (newRepair)
+        resizeDocks({m_repairStationBar}, {150}, Qt::Horizontal);
+    return true;
+}
+
+void CMainFrame::RefreshDFMViews(int mask)
+{
+    const std::pair<int, vx::ControlBar*> bars[] = {
+        {1, m_dfmCategoriesBar}, {2, m_dfmHistogramsBar}, {4, m_dfmResultsBar}};
+    for (const auto& [bit, bar] : bars) {
+        if ((mask & bit) && bar)
+            vx::SendMessage(bar, vx::WM_DFM_REFRESH);
+    }
+}
+
+void CMainFrame::RestoreWindowPlacement()
+{
+    vx::Profile& profile = vx::AppProfile();
+    const int top = profile.GetProfileInt(SettingsSection(), QStringLiteral("FrameTop"), kNoPlacement);
+    if (top >= 0) {
+        const int bottom = profile.GetProfileInt(SettingsSection(), QStringLiteral("FrameBottom"), kNoPlacement);
+        const int left = profile.GetProfileInt(SettingsSection(), QStringLiteral("FrameLeft"), kNoPlacement);
+        const int right = profile.GetProfileInt(SettingsSection(), QStringLiteral("FrameRight"), kNoPlacement);
+        const QRect rect(left, top, right - left, bottom - top);
+        // A rectangle stored on a screen that is gone would open the window out of sight.
+        bool onScreen = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableGeometry().intersects(rect);
+        if (rect.isValid() && onScreen) {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+            setGeometry(rect);
+            if (!isMinimized())
+                return;
+        }
+    }
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    if (isMinimized())
+        return;
+    vx::Profile& profile = vx::AppProfile();
+    const QRect rect = isMaximized() ? normalGeometry() : geometry();
+    profile.WriteProfileInt(SettingsSection(), QStringLiteral("FrameTop"), isMaximized() ? kNoPlacement : rect.top());
+    profile.WriteProfileInt(SettingsSection(), QStringLiteral("FrameBottom"), rect.top() + rect.height());
+    profile.WriteProfileInt(SettingsSection(), QStringLiteral("FrameLeft"), rect.left());
+    profile.WriteProfileInt(SettingsSection(), QStringLiteral("FrameRight"), rect.left() + rect.width());
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text)
@@ -71,5 +241,6 @@ void CMainFrame::OnClose()
 {
     if (m_app)
         m_app->SetExiting();
+    SaveWindowPlacement();
     vx::MDIFrameWnd::OnClose();
 }

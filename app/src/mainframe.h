@@ -1,6 +1,6 @@
 #pragma once
 // The program's main window: the MDI frame with the menus, the status bar and its progress
-// window. Its docking bars and toolbars join it in their own places of the creation.
+// window, and its seven docking bars. Its toolbars join it in their own place of the creation.
 
 #include "vx/frame.h"
 
@@ -8,6 +8,13 @@
 
 class CVXStatusBar;
 class CLumoraApp;
+class CVXDFMCategoriesBar;
+class CVXDFMHistogramsBar;
+class CVXDFMResultsBar;
+class CVXRepairStationBar;
+namespace vx {
+class ControlBar;
+}
 
 inline constexpr uint32_t IDR_MAINFRAME = 128;
 inline constexpr uint32_t IDR_LUMORATYPE = 129;
@@ -30,7 +37,33 @@ public:
 
     CVXStatusBar* StatusBar() const { return m_statusBar; }
 
+    vx::ControlBar* ExplorerBar() const { return m_explorerBar; }
+    vx::ControlBar* CoordinatesBar() const { return m_coordinatesBar; }
+    vx::ControlBar* NavBar() const { return m_navBar; }
+    CVXRepairStationBar* RepairStationBar() const { return m_repairStationBar; }
+    CVXDFMCategoriesBar* DFMCategoriesBar() const { return m_dfmCategoriesBar; }
+    CVXDFMHistogramsBar* DFMHistogramsBar() const { return m_dfmHistogramsBar; }
+    CVXDFMResultsBar* DFMResultsBar() const { return m_dfmResultsBar; }
+    // Refreshes the DFM views of the mask: 1 categories, 2 histograms, 4 results.
+    void RefreshDFMViews(int mask);
+
+    // The window rectangle from the profile: a stored top below 0 (or none) maximises, and a
+    // rectangle that no screen shows any more maximises too.
+    void RestoreWindowPlacement();
+    // Writes the window rectangle unless the window is minimised; a maximised window stores a
+    // negative top.
+    void SaveWindowPlacement();
+
 private:
+    bool CreateDockingBars();
+
     CLumoraApp* m_app;
     CVXStatusBar* m_statusBar = nullptr;
+    CVXDFMCategoriesBar* m_dfmCategoriesBar = nullptr;
+    CVXDFMHistogramsBar* m_dfmHistogramsBar = nullptr;
+    CVXDFMResultsBar* m_dfmResultsBar = nullptr;
+    CVXRepairStationBar* m_repairStationBar = nullptr;
+    vx::ControlBar* m_explorerBar = nullptr;
+    vx::ControlBar* m_coordinatesBar = nullptr;
+    vx::ControlBar* m_navBar = nullptr;
 };

@@ -1,0 +1,44 @@
+#include "dockbars.h"
+
+#include "vxdb/vxappservices.h"
+#include "vxrs/vxrepairstation.h"
+
+#include <QLabel>
+#include <QPalette>
+
+CVXHostBar::CVXHostBar(uint32_t id, const QString& title, QWidget* parent) : vx::ControlBar(id, title, parent)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+}
+
+CVXDFMResultsBar::CVXDFMResultsBar(uint32_t id, const QString& title, QWidget* parent)
+    : CVXDFMBar<CVXDFMResultsView>(id, title, parent)
+{
+}
+
+void CVXDFMResultsBar::OnHidden()
+{
+    if (IVXAppServices* services = VXGetProcessAppServices())
+        services->ClearDFMResult();
+}
+
+CVXRepairStationBar::CVXRepairStationBar(const QString& title, int (*callback)(int), QWidget* parent)
+    : CVXHostBar(ID_REPAIRSTATION_BAR, title, parent)
+{
+    m_dialog = new CVXRepairStationDlg(callback, nullptr);
+    m_dialog->Create(this);
+    SetHosted(m_dialog);
+}
+
+CVXPlaceholderBar::CVXPlaceholderBar(uint32_t id, const QString& title, QWidget* parent)
+    : CVXHostBar(id, title, parent)
+{
+    auto* label = new QLabel(title, this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    label->setWordWrap(true);
+    label->setMinimumSize(0, 0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    SetHosted(label);
+}
