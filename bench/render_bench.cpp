@@ -206,8 +206,10 @@ void BM_WorldToDevice(benchmark::State& state)
     std::size_t i = 0;
     int64_t sum = 0;
     for (auto _ : state) {
-        const int v = values[i++ & 4095];
-        sum += rig.mgr->WorldToDeviceX(v) + rig.mgr->WorldToDeviceY(v);
+        // Different x and y, so that no work is shared between the two.
+        const int x = values[i & 4095], y = values[(i + 2048) & 4095];
+        ++i;
+        sum += rig.mgr->WorldToDeviceX(x) + rig.mgr->WorldToDeviceY(y);
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(int64_t(state.iterations()) * 2);

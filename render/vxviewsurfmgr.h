@@ -56,18 +56,18 @@ public:
     // Called per drawn vertex: the integer-reduction path is inline, the others out of line.
     int WorldToDeviceX(int x) const
     {
-        return m_intReduction ? WrapAdd(QuarterRoundOf(int64_t(x) / ReductionDivisor()), m_middleX) : WorldToDeviceXSlow(x);
+        return m_intReduction ? WrapAdd(QuarterRoundOf(Reduce(x)), m_middleX) : WorldToDeviceXSlow(x);
     }
     int WorldToDeviceY(int y) const
     {
         // The division comes before the negation.
-        return m_intReduction ? WrapAdd(QuarterRoundOf(-(int64_t(y) / ReductionDivisor())), m_yOrigin)
+        return m_intReduction ? WrapAdd(QuarterRoundOf(-Reduce(y)), m_yOrigin)
                               : WorldToDeviceYSlow(y);
     }
     int WorldLengthToDeviceX(int length) const;
     int WorldLengthToDeviceY(int length) const;
     // Quarter rounding of integer-reduction mode: (v / R) / 4, rounded half away from zero.
-    int QuarterRound(int v) const { return QuarterRoundOf(int64_t(v) / ReductionDivisor()); }
+    int QuarterRound(int v) const { return QuarterRoundOf(Reduce(v)); }
     bool ClipSegmentToDevice(CVXPoint* a, CVXPoint* b, const CVXPoint* worldA, const CVXPoint* worldB, int margin);
     bool ClipDevicePoint(CVXPoint* p, int outcode, int margin, double slope, bool vertical, bool horizontal) const;
     CVXRect* DeviceRectToWorld(CVXRect* out, const CVXRect* device) const;
@@ -206,6 +206,9 @@ public:
     double m_prevZoomScale = 500.0, m_prevExtraFactor = 1.0;
     double m_xScale = 1.0, m_yScale = 1.0;
     int m_reduction = 1;
+    // Reduce's cache of the reciprocal of m_reduction (which callers set directly).
+    mutable int m_reciprocalFor = 1;
+    mutable uint64_t m_reciprocal = 0, m_reciprocalOne = ~uint64_t(0);
     bool m_intReduction = false;
     int m_yOrigin = 0;
     int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
@@ -242,6 +245,26 @@ public:
 
 protected:
     int ReductionDivisor() const { return m_reduction <= 0 ? 1 : m_reduction; }
+    // v / R truncated toward zero, as a multiply by a cached reciprocal: with M = ceil(2^64 / R)
+    // the high half of |v| * M is the exact quotient for every 32-bit |v|, and a multiply costs
+    // a fraction of a divide on the per-vertex path. R = 1 (M would need 65 bits) passes |v|
+    // through the mask instead.
+    int64_t Reduce(int v) const
+    {
+        if (m_reduction != m_reciprocalFor) [[unlikely]]
+            SetReciprocal();
+        const uint64_t u = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
+        const auto q = int64_t(uint64_t((static_cast<unsigned __int128>(u) * m_reciprocal) >> 64) |
+                               (u & m_reciprocalOne));
+        return v < 0 ? -q : q;
+    }
+    void SetReciprocal() const
+    {
+        const int d = ReductionDivisor();
+        m_reciprocalFor = m_reduction;
+        m_reciprocal = d > 1 ? ~uint64_t(0) / uint64_t(d) + 1 : 0;
+        m_reciprocalOne = d > 1 ? 0 : ~uint64_t(0);
+    }
     // q / 4 rounded half away from zero.
     // Without branches: the low bits of q are random per vertex, and a mispredicted branch
     // would cost more than the whole mapping. Adding 2, or 1 below zero, before the arithmetic

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
+#include <vector>
 
 TEST(Mapping, QuarterRoundingRoundsHalfAwayFromZero)
 {
@@ -26,6 +29,36 @@ TEST(Mapping, QuarterRoundingRoundsHalfAwayFromZero)
     EXPECT_EQ(mgr.WorldToDeviceX(25), 101);
     EXPECT_EQ(mgr.WorldToDeviceY(25), 49);
     EXPECT_EQ(mgr.WorldLengthToDeviceX(25), 1);
+}
+
+// The reduction divides without a divide instruction; it must still give exactly (v / R)
+// truncated, then quartered half away from zero, for every R the caller sets in turn.
+TEST(Mapping, IntegerReductionIsExactForAnyDivisor)
+{
+    FakeWindow window;
+    FakeDocument document;
+    CVXViewSurfMgr mgr(&window, &document, false, nullptr);
+    const auto expected = [](int v, int r) {
+        const int64_t q = int64_t(v) / std::max(r, 1);
+        const int64_t whole = q / 4, rest = q % 4; // both truncated toward zero
+        return int(rest >= 2 ? whole + 1 : rest <= -2 ? whole - 1 : whole);
+    };
+    std::mt19937 rng(9);
+    for (const int r : {1, 0, 2, 3, 4, 5, 7, 25, 1000, 65536, 999'999'937, 2'147'483'647}) {
+        mgr.m_reduction = r;
+        std::vector<int> values = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                   std::numeric_limits<int>::min() + 1};
+        for (const int64_t k : {1, 2, 3, 5, 8, 1000}) {
+            const int64_t m = k * std::max(r, 1);
+            if (m <= std::numeric_limits<int>::max())
+                for (const int64_t d : {-1, 0, 1})
+                    values.insert(values.end(), {int(m + d), int(-m - d)});
+        }
+        for (int i = 0; i < 2000; ++i)
+            values.push_back(int(rng()));
+        for (const int v : values)
+            ASSERT_EQ(mgr.QuarterRound(v), expected(v, r)) << v << " / " << r;
+    }
 }
 
 // Fitting a 100 mm by 50 mm board at zoom 500 gives 5e-6 pixels per nanometre.
