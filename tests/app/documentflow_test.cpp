@@ -305,6 +305,35 @@ TEST_F(DocumentFlow, TheCopyARunLeavesBehindIsOfferedAtTheNextStart)
     app.ExitInstance();
 }
 
+TEST_F(DocumentFlow, ExitAsksForAChangedJobAndCancelKeepsTheProgram)
+{
+    CLumoraApp app;
+    app.SetArguments({});
+    ASSERT_TRUE(app.InitInstance());
+    CLumoraDoc* doc = app.GetActiveLumoraDoc();
+    ASSERT_TRUE(doc);
+    doc->GetJob().GetNthDataLayer(0)->SetName("TOP");
+    doc->SetModifiedFlag(true);
+
+    Prompter().Answer(vx::IDCANCEL);
+    Pick(app, vx::ID_APP_EXIT);
+    EXPECT_EQ(Prompter().Log().at(0).text, "Save changes to VWK1?");
+    ASSERT_TRUE(app.MainFrame());
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_EQ(app.GetActiveLumoraDoc(), doc);
+    EXPECT_TRUE(doc->IsModified());
+
+    const QString kept = Path("kept.vwk");
+    Prompter().Answer(vx::IDYES);
+    AnswerFile(kept);
+    Pick(app, vx::ID_APP_EXIT);
+    EXPECT_EQ(app.MainFrame(), nullptr); // closed and gone
+    EXPECT_EQ(app.ExitInstance(), 0);
+    CLumoraDoc check;
+    ASSERT_TRUE(check.OnOpenDocument(kept));
+    EXPECT_EQ(LayerNames(check.GetJob()), QStringList{"TOP"});
+}
+
 TEST_F(DocumentFlow, TheSavePageSwitchesAutosaveOnForThisRunAndTheNext)
 {
     CLumoraApp app;
