@@ -1,5 +1,6 @@
 #include "mainframe.h"
 
+#include "aboutsheet.h"
 #include "dockbars.h"
 #include "lumoraapp.h"
 #include "vxstatusbar.h"
@@ -36,7 +37,9 @@ int RepairStationRequest(int code)
 
 const vx::CommandMap* CMainFrame::ThisCommandMap()
 {
-    static const vx::CommandMap map = vx::CommandMapOf<CMainFrame>(vx::MDIFrameWnd::ThisCommandMap()).Done();
+    static const vx::CommandMap map = vx::CommandMapOf<CMainFrame>(vx::MDIFrameWnd::ThisCommandMap())
+                                          .OnCommand(vx::ID_APP_ABOUT, &CMainFrame::OnAppAbout)
+                                          .Done();
     return &map;
 }
 
@@ -166,6 +169,13 @@ bool CMainFrame::CreateDockingBars()
     if (newRepair)
         resizeDocks({m_repairStationBar}, {150}, Qt::Horizontal);
     return true;
+}
+
+void CMainFrame::OnAppAbout()
+{
+    constexpr uint32_t IDS_ABOUT_CAPTION = 20005; // "About %s"
+    CHelpAboutSheet sheet(FormatStr(IDS_ABOUT_CAPTION, QApplication::applicationName()), this);
+    sheet.DoModal();
 }
 
 void CMainFrame::RefreshDFMViews(int mask)

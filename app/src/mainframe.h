@@ -34,6 +34,8 @@ public:
     // The About item reads "&About " with the application's name and "...".
     void SetAboutMenuText();
     void ResetMenu();
+    // Help > About: the About sheet, modal.
+    void OnAppAbout();
 
     CVXStatusBar* StatusBar() const { return m_statusBar; }
 
