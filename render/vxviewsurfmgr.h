@@ -56,18 +56,19 @@ public:
     // Called per drawn vertex: the integer-reduction path is inline, the others out of line.
     int WorldToDeviceX(int x) const
     {
-        return m_intReduction ? WrapAdd(QuarterRoundOf(Reduce(x)), m_middleX) : WorldToDeviceXSlow(x);
+        return m_intReduction ? WrapAdd(QuarterReduce(x), m_middleX) : WorldToDeviceXSlow(x);
     }
     int WorldToDeviceY(int y) const
     {
-        // The division comes before the negation.
-        return m_intReduction ? WrapAdd(QuarterRoundOf(-Reduce(y)), m_yOrigin)
+        // The division comes before the negation; the rounding is symmetric, so negating the
+        // rounded value is the same.
+        return m_intReduction ? WrapAdd(-QuarterReduce(y), m_yOrigin)
                               : WorldToDeviceYSlow(y);
     }
     int WorldLengthToDeviceX(int length) const;
     int WorldLengthToDeviceY(int length) const;
     // Quarter rounding of integer-reduction mode: (v / R) / 4, rounded half away from zero.
-    int QuarterRound(int v) const { return QuarterRoundOf(Reduce(v)); }
+    int QuarterRound(int v) const { return QuarterReduce(v); }
     bool ClipSegmentToDevice(CVXPoint* a, CVXPoint* b, const CVXPoint* worldA, const CVXPoint* worldB, int margin);
     bool ClipDevicePoint(CVXPoint* p, int outcode, int margin, double slope, bool vertical, bool horizontal) const;
     CVXRect* DeviceRectToWorld(CVXRect* out, const CVXRect* device) const;
@@ -206,9 +207,9 @@ public:
     double m_prevZoomScale = 500.0, m_prevExtraFactor = 1.0;
     double m_xScale = 1.0, m_yScale = 1.0;
     int m_reduction = 1;
-    // Reduce's cache of the reciprocal of m_reduction (which callers set directly).
+    // QuarterReduce's cache for m_reduction (which callers set directly).
     mutable int m_reciprocalFor = 1;
-    mutable uint64_t m_reciprocal = 0, m_reciprocalOne = ~uint64_t(0);
+    mutable uint64_t m_reciprocal = uint64_t(1) << 62, m_reciprocalBias = 2;
     bool m_intReduction = false;
     int m_yOrigin = 0;
     int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
@@ -245,31 +246,30 @@ public:
 
 protected:
     int ReductionDivisor() const { return m_reduction <= 0 ? 1 : m_reduction; }
-    // v / R truncated toward zero, as a multiply by a cached reciprocal: with M = ceil(2^64 / R)
-    // the high half of |v| * M is the exact quotient for every 32-bit |v|, and a multiply costs
-    // a fraction of a divide on the per-vertex path. R = 1 (M would need 65 bits) passes |v|
-    // through the mask instead.
-    int64_t Reduce(int v) const
+    // (v / R truncated) / 4 rounded half away from zero, with one multiply in place of the
+    // divide. The rounding is symmetric, so it works on |v|, and there floor(floor(a / R) / 4)
+    // is floor(a / 4R): the result is floor((|v| + 2R) / 4R). With M = ceil(2^64 / 4R) the
+    // high half of the numerator times M is that quotient exactly for any numerator below
+    // 2^32, which holds for R < 2^30; larger R keeps the divide.
+    int32_t QuarterReduce(int v) const
     {
         if (m_reduction != m_reciprocalFor) [[unlikely]]
             SetReciprocal();
         const uint64_t u = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
-        const auto q = int64_t(uint64_t((static_cast<unsigned __int128>(u) * m_reciprocal) >> 64) |
-                               (u & m_reciprocalOne));
-        return v < 0 ? -q : q;
+        uint64_t q;
+        if (m_reciprocal != 0) [[likely]]
+            q = uint64_t((static_cast<unsigned __int128>(u + m_reciprocalBias) * m_reciprocal) >> 64);
+        else
+            q = (u / uint64_t(ReductionDivisor()) + 2) >> 2;
+        return int32_t(v < 0 ? -int64_t(q) : int64_t(q));
     }
     void SetReciprocal() const
     {
-        const int d = ReductionDivisor();
+        const uint64_t d = uint64_t(ReductionDivisor());
         m_reciprocalFor = m_reduction;
-        m_reciprocal = d > 1 ? ~uint64_t(0) / uint64_t(d) + 1 : 0;
-        m_reciprocalOne = d > 1 ? 0 : ~uint64_t(0);
+        m_reciprocal = d < (uint64_t(1) << 30) ? ~uint64_t(0) / (4 * d) + 1 : 0;
+        m_reciprocalBias = 2 * d;
     }
-    // q / 4 rounded half away from zero.
-    // Without branches: the low bits of q are random per vertex, and a mispredicted branch
-    // would cost more than the whole mapping. Adding 2, or 1 below zero, before the arithmetic
-    // shift rounds the halves away from zero.
-    static int32_t QuarterRoundOf(int64_t q) { return int32_t((q + 2 + (q >> 63)) >> 2); }
     int WorldToDeviceXSlow(int x) const;
     int WorldToDeviceYSlow(int y) const;
     // The memory form.

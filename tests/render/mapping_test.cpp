@@ -38,13 +38,18 @@ TEST(Mapping, IntegerReductionIsExactForAnyDivisor)
     FakeWindow window;
     FakeDocument document;
     CVXViewSurfMgr mgr(&window, &document, false, nullptr);
-    const auto expected = [](int v, int r) {
-        const int64_t q = int64_t(v) / std::max(r, 1);
+    const auto quarter = [](int64_t q) {
         const int64_t whole = q / 4, rest = q % 4; // both truncated toward zero
         return int(rest >= 2 ? whole + 1 : rest <= -2 ? whole - 1 : whole);
     };
+    const auto expected = [&](int v, int r) { return quarter(int64_t(v) / std::max(r, 1)); };
+    // y runs downwards: the quotient is negated before the rounding.
+    const auto expectedY = [&](int v, int r) { return quarter(-(int64_t(v) / std::max(r, 1))); };
+    mgr.m_intReduction = true;
+    mgr.m_middleX = 0;
+    mgr.m_yOrigin = 0;
     std::mt19937 rng(9);
-    for (const int r : {1, 0, 2, 3, 4, 5, 7, 25, 1000, 65536, 999'999'937, 2'147'483'647}) {
+    for (const int r : {1, 0, 2, 3, 4, 5, 7, 25, 1000, 65536, 999'999'937, (1 << 30) - 1, 1 << 30, 2'147'483'647}) {
         mgr.m_reduction = r;
         std::vector<int> values = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
                                    std::numeric_limits<int>::min() + 1};
@@ -56,8 +61,11 @@ TEST(Mapping, IntegerReductionIsExactForAnyDivisor)
         }
         for (int i = 0; i < 2000; ++i)
             values.push_back(int(rng()));
-        for (const int v : values)
+        for (const int v : values) {
             ASSERT_EQ(mgr.QuarterRound(v), expected(v, r)) << v << " / " << r;
+            ASSERT_EQ(mgr.WorldToDeviceX(v), expected(v, r)) << v << " / " << r;
+            ASSERT_EQ(mgr.WorldToDeviceY(v), expectedY(v, r)) << v << " / " << r;
+        }
     }
 }
 
