@@ -4,6 +4,7 @@
 #include "vx/profile.h"
 #include "vxdb/vxcomponent.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <array>
@@ -56,7 +57,8 @@ void WriteFlag(const char* key, bool on)
 
 QString DocumentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 } // namespace
