@@ -249,25 +249,22 @@ protected:
     // (v / R truncated) / 4 rounded half away from zero, with one multiply in place of the
     // divide. The rounding is symmetric, so it works on |v|, and there floor(floor(a / R) / 4)
     // is floor(a / 4R): the result is floor((|v| + 2R) / 4R). With M = ceil(2^64 / 4R) the
-    // high half of the numerator times M is that quotient exactly for any numerator below
-    // 2^32, which holds for R < 2^30; larger R keeps the divide.
+    // high half of the numerator times M is that quotient exactly for numerators below 2^32
+    // (R < 2^30) and for 4R a power of two (R = 2^30). Above that |v| < 2R always, the
+    // result is 0, and M = 0 gives it.
     int32_t QuarterReduce(int v) const
     {
         if (m_reduction != m_reciprocalFor) [[unlikely]]
             SetReciprocal();
         const uint64_t u = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
-        uint64_t q;
-        if (m_reciprocal != 0) [[likely]]
-            q = uint64_t((static_cast<unsigned __int128>(u + m_reciprocalBias) * m_reciprocal) >> 64);
-        else
-            q = (u / uint64_t(ReductionDivisor()) + 2) >> 2;
-        return int32_t(v < 0 ? -int64_t(q) : int64_t(q));
+        const auto q = int64_t((static_cast<unsigned __int128>(u + m_reciprocalBias) * m_reciprocal) >> 64);
+        return int32_t(v < 0 ? -q : q);
     }
     void SetReciprocal() const
     {
         const uint64_t d = uint64_t(ReductionDivisor());
         m_reciprocalFor = m_reduction;
-        m_reciprocal = d < (uint64_t(1) << 30) ? ~uint64_t(0) / (4 * d) + 1 : 0;
+        m_reciprocal = d <= (uint64_t(1) << 30) ? ~uint64_t(0) / (4 * d) + 1 : 0;
         m_reciprocalBias = 2 * d;
     }
     int WorldToDeviceXSlow(int x) const;

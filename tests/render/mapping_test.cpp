@@ -49,7 +49,7 @@ TEST(Mapping, IntegerReductionIsExactForAnyDivisor)
     mgr.m_middleX = 0;
     mgr.m_yOrigin = 0;
     std::mt19937 rng(9);
-    for (const int r : {1, 0, 2, 3, 4, 5, 7, 25, 1000, 65536, 999'999'937, (1 << 30) - 1, 1 << 30, 2'147'483'647}) {
+    for (const int r : {1, 0, 2, 3, 4, 5, 7, 25, 1000, 65536, 999'999'937, (1 << 30) - 1, 1 << 30, (1 << 30) + 1, 2'147'483'647}) {
         mgr.m_reduction = r;
         std::vector<int> values = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
                                    std::numeric_limits<int>::min() + 1};
