@@ -32,6 +32,39 @@ inline constexpr int IDS_CANNOT_ZOOM_OUT = 20001;
 inline constexpr int IDS_CANNOT_ZOOM_IN = 20025;
 inline constexpr int IDS_NO_BITMAP_RESOURCES = 20060;
 
+// The reduction factor R of integer-reduction mode, an int to its users, that keeps with it
+// what the per-vertex mapping needs to reduce without a divide.
+class CVXReduction {
+public:
+    CVXReduction(int r = 1) { *this = r; }
+    CVXReduction& operator=(int r)
+    {
+        m_value = r;
+        const uint64_t d = r <= 0 ? 1 : uint64_t(r);
+        m_multiplier = d <= (uint64_t(1) << 30) ? ~uint64_t(0) / (4 * d) + 1 : 0;
+        m_bias = 2 * d;
+        return *this;
+    }
+    operator int() const { return m_value; }
+
+    // (v / R truncated) / 4 rounded half away from zero, with one multiply in place of the
+    // divide. The rounding is symmetric, so it works on |v|, and there floor(floor(a / R) / 4)
+    // is floor(a / 4R): the result is floor((|v| + 2R) / 4R). With M = ceil(2^64 / 4R) the
+    // high half of the numerator times M is that quotient exactly for numerators below 2^32
+    // (R < 2^30) and for 4R a power of two (R = 2^30). Above that |v| < 2R always, the
+    // result is 0, and M = 0 gives it. R <= 0 counts as 1.
+    int32_t QuarterReduce(int v) const
+    {
+        const uint64_t u = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
+        const auto q = int64_t((static_cast<unsigned __int128>(u + m_bias) * m_multiplier) >> 64);
+        return int32_t(v < 0 ? -q : q);
+    }
+
+private:
+    int m_value = 1;
+    uint64_t m_multiplier = 0, m_bias = 0;
+};
+
 class CVXViewSurfMgr {
 public:
     // A screen manager (direct false, dc ignored) or a direct manager on the given device context.
@@ -206,10 +239,7 @@ public:
     double m_extraOffsetX = 0.0, m_extraOffsetY = 0.0;
     double m_prevZoomScale = 500.0, m_prevExtraFactor = 1.0;
     double m_xScale = 1.0, m_yScale = 1.0;
-    int m_reduction = 1;
-    // QuarterReduce's cache for m_reduction (which callers set directly).
-    mutable int m_reciprocalFor = 1;
-    mutable uint64_t m_reciprocal = uint64_t(1) << 62, m_reciprocalBias = 2;
+    CVXReduction m_reduction;
     bool m_intReduction = false;
     int m_yOrigin = 0;
     int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
@@ -245,28 +275,8 @@ public:
     void SetVisibleWorldRect(int left, int bottom, int right, int top);
 
 protected:
-    int ReductionDivisor() const { return m_reduction <= 0 ? 1 : m_reduction; }
-    // (v / R truncated) / 4 rounded half away from zero, with one multiply in place of the
-    // divide. The rounding is symmetric, so it works on |v|, and there floor(floor(a / R) / 4)
-    // is floor(a / 4R): the result is floor((|v| + 2R) / 4R). With M = ceil(2^64 / 4R) the
-    // high half of the numerator times M is that quotient exactly for numerators below 2^32
-    // (R < 2^30) and for 4R a power of two (R = 2^30). Above that |v| < 2R always, the
-    // result is 0, and M = 0 gives it.
-    int32_t QuarterReduce(int v) const
-    {
-        if (m_reduction != m_reciprocalFor) [[unlikely]]
-            SetReciprocal();
-        const uint64_t u = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
-        const auto q = int64_t((static_cast<unsigned __int128>(u + m_reciprocalBias) * m_reciprocal) >> 64);
-        return int32_t(v < 0 ? -q : q);
-    }
-    void SetReciprocal() const
-    {
-        const uint64_t d = uint64_t(ReductionDivisor());
-        m_reciprocalFor = m_reduction;
-        m_reciprocal = d <= (uint64_t(1) << 30) ? ~uint64_t(0) / (4 * d) + 1 : 0;
-        m_reciprocalBias = 2 * d;
-    }
+    int ReductionDivisor() const { return int(m_reduction) <= 0 ? 1 : int(m_reduction); }
+    int32_t QuarterReduce(int v) const { return m_reduction.QuarterReduce(v); }
     int WorldToDeviceXSlow(int x) const;
     int WorldToDeviceYSlow(int y) const;
     // The memory form.
