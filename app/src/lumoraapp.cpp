@@ -1,5 +1,7 @@
 #include "lumoraapp.h"
 
+#include "foundation/vxsettings.h"
+
 #include "appdocshell.h"
 #include "commandline.h"
 #include "commandtable.h"
@@ -114,7 +116,8 @@ bool CLumoraApp::InitInstance()
 
 bool CLumoraApp::LoadStartupSettings()
 {
-    return BuildCommandTable(vx::Resources(), this);
+    // The Edit options, the command table, then each kind's default directory.
+    return ::LoadStartupSettings([this] { return BuildCommandTable(vx::Resources(), this); });
 }
 
 void CLumoraApp::StartSplashThread()
@@ -393,16 +396,12 @@ bool CLumoraApp::RunScript(const QString&, const QString&)
 
 QString CLumoraApp::GetDefaultDirectory(int kind)
 {
-    auto it = m_defaultDirectories.constFind(kind);
-    if (it != m_defaultDirectories.constEnd())
-        return *it;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return ::GetDefaultDirectory(kind);
 }
 
 void CLumoraApp::SetDefaultDirectory(int kind, const QString& dir)
 {
-    m_defaultDirectories.insert(kind, dir);
+    ::SetDefaultDirectory(kind, dir);
 }
 
 void CLumoraApp::ShowImportResults(CVXJob*, CVXImportNodeArray*)
@@ -431,8 +430,10 @@ void CLumoraApp::SetExplorerJob(CVXJob*)
 {
 }
 
-void CLumoraApp::RefreshDFMViews(int)
+void CLumoraApp::RefreshDFMViews(int mask)
 {
+    if (CMainFrame* frame = MainFrame())
+        frame->RefreshDFMViews(mask);
 }
 
 void CLumoraApp::ClearDFMResult()

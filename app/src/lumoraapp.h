@@ -159,7 +159,6 @@ private:
     QStringList m_arguments;
     bool m_argumentsSet = false;
     int m_timerPeriodMs = 1000;
-    QHash<int, QString> m_defaultDirectories;
     IVXAppServices* m_previousProcessServices = nullptr;
 };
 
