@@ -22,11 +22,17 @@ QRect ScreenSink::Convert(const IndexedPixels& source, const QRect& rect)
     const QRect r = rect.normalized() & QRect(0, 0, source.width, source.height) & m_image.rect();
     if (r.isEmpty())
         return {};
+    // One detach for the whole rectangle (scanLine() checks for one on every row), and the
+    // table in a local copy so the compiler need not reload it after each store.
+    uchar* const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const IndexedColourTable lut = m_lut;
+    const int width = r.width();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* s = source.PixelAddress(r.left(), y);
-        auto* d = reinterpret_cast<QRgb*>(m_image.scanLine(y)) + r.left();
-        for (int i = 0; i < r.width(); ++i)
-            d[i] = m_lut[s[i]];
+        auto* d = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
+        for (int i = 0; i < width; ++i)
+            d[i] = lut[s[i]];
     }
     return r;
 }
