@@ -113,6 +113,21 @@ void BM_PresentFullFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PresentFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// B2 through the engine: the whole back buffer of a screen manager handed to its screen.
+void BM_PresentThroughEngine(benchmark::State& state)
+{
+    Rig rig(SizeArg(state));
+    rig.mgr->EraseWorldRect(nullptr);
+    const QSize size = SizeArg(state);
+    const CVXRect whole(0, 0, size.width() - 1, size.height() - 1);
+    for (auto _ : state) {
+        rig.mgr->BlitToScreen(whole);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * size.width() * size.height());
+}
+BENCHMARK(BM_PresentThroughEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The reference for B2: a plain loop through a 256-entry table, same sizes and contents.
 void BM_PresentReference(benchmark::State& state)
 {
