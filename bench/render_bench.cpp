@@ -7,6 +7,8 @@
 #include "vxgdi/indexedgdi.h"
 #include "vxgdi/screensink.h"
 
+#include <QImage>
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -128,24 +130,34 @@ void BM_PresentThroughEngine(benchmark::State& state)
 }
 BENCHMARK(BM_PresentThroughEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The reference for B2: a plain loop through a 256-entry table, same sizes and contents.
+// The reference for B2: a plain loop through a 256-entry table, same sizes and contents. Out
+// of line like the sink's conversion, so both loops are compiled on their own.
+[[gnu::noinline]] void PlainLookup(const uint8_t* s, QRgb* d, std::size_t n, const QRgb* table)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = table[s[i]];
+}
+
 void BM_PresentReference(benchmark::State& state)
 {
+    // The same kind of source and target as B2, so only the loops differ.
     const QSize size = SizeArg(state);
-    const std::size_t n = std::size_t(size.width()) * std::size_t(size.height());
-    std::vector<uint8_t> source(n);
+    IndexedImage image(size.width(), size.height());
     std::mt19937 rng(1);
-    for (uint8_t& v : source)
-        v = uint8_t(rng() & 15);
-    std::vector<QRgb> target(n);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.SetPixelAt(x, y, uint8_t(rng() & 15));
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(0);
     QRgb table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = 0xFF000000u | uint32_t(i * 0x010203);
+    // Both 1920 and 3840 give rows without padding: one run over the whole buffer.
+    const std::size_t n = std::size_t(size.width()) * std::size_t(size.height());
+    const uint8_t* source = image.Row(0);
+    auto* d = reinterpret_cast<QRgb*>(target.bits());
     for (auto _ : state) {
-        const uint8_t* s = source.data();
-        QRgb* d = target.data();
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = table[s[i]];
+        PlainLookup(source, d, n, table);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
