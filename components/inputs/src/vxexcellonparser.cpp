@@ -237,22 +237,8 @@ struct VXExcellonParser::State {
             if (a.size() > 2 && a[0] == 'T' && (a[1] == 'F' || a[1] == 'A' || a[1] == 'O' || a[1] == 'D')) {
                 const char kind = a[1];
                 std::string_view rest = a.substr(2);
-                attrValues.clear();
                 std::string_view name;
-                size_t p = 0;
-                bool first = true;
-                while (true) {
-                    const size_t q = rest.find(',', p);
-                    const std::string_view f = rest.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
-                    if (first)
-                        name = f;
-                    else
-                        attrValues.push_back(f);
-                    first = false;
-                    if (q == std::string_view::npos)
-                        break;
-                    p = q + 1;
-                }
+                VXSplitAttribute(rest, &name, &attrValues);
                 if (emit)
                     sink.OnAttribute(kind, name, attrValues);
                 if (!attrValues.empty() && (name == ".AperFunction" || name == ".FileFunction")) {

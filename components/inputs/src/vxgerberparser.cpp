@@ -536,22 +536,8 @@ struct VXGerberParser::State {
 
     void Attribute(char kind, std::string_view s)
     {
-        attrValues.clear();
-        size_t p = 0;
         std::string_view name;
-        bool first = true;
-        while (true) {
-            const size_t q = s.find(',', p);
-            const std::string_view f = s.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
-            if (first)
-                name = f;
-            else
-                attrValues.push_back(f);
-            first = false;
-            if (q == std::string_view::npos)
-                break;
-            p = q + 1;
-        }
+        VXSplitAttribute(s, &name, &attrValues);
         sink.OnAttribute(kind, name, attrValues);
     }
 

@@ -163,3 +163,22 @@ int64_t VXUnitsToNm(double v, int units)
         return -INT64_MAX;
     return static_cast<int64_t>(std::llround(nm));
 }
+
+void VXSplitAttribute(std::string_view text, std::string_view* name, std::vector<std::string_view>* values)
+{
+    values->clear();
+    size_t p = 0;
+    bool first = true;
+    while (true) {
+        const size_t q = text.find(',', p);
+        const std::string_view f = text.substr(p, q == std::string_view::npos ? std::string_view::npos : q - p);
+        if (first)
+            *name = f;
+        else
+            values->push_back(f);
+        first = false;
+        if (q == std::string_view::npos)
+            break;
+        p = q + 1;
+    }
+}

@@ -1,7 +1,9 @@
 #include "vxdb/vxgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 int RoundToInt(double v)
 {
@@ -365,4 +367,24 @@ bool ArcQuadrantTest(double px, double py, int pcode, double sx, double sy, int 
             ccwInside = true;
     }
     return direction == 0 ? ccwInside : !ccwInside;
+}
+
+uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y)
+{
+    const int64_t w = std::max<int64_t>(1, box.Width()), h = std::max<int64_t>(1, box.Height());
+    uint32_t hx = uint32_t(std::clamp<int64_t>((x - box.left) * 65535 / w, 0, 65535));
+    uint32_t hy = uint32_t(std::clamp<int64_t>((y - box.top) * 65535 / h, 0, 65535));
+    uint64_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
+                hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
+            }
+            std::swap(hx, hy);
+        }
+    }
+    return d;
 }

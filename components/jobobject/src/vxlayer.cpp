@@ -1095,25 +1095,6 @@ void CVXDataLayer::Compact()
 }
 
 namespace {
-uint64_t HilbertKey(const CVXRect& box, int64_t x, int64_t y)
-{
-    const int64_t w = std::max<int64_t>(1, box.Width()), h = std::max<int64_t>(1, box.Height());
-    uint32_t hx = uint32_t(std::clamp<int64_t>((x - box.left) * 65535 / w, 0, 65535));
-    uint32_t hy = uint32_t(std::clamp<int64_t>((y - box.top) * 65535 / h, 0, 65535));
-    uint64_t d = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
-        d += uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
-                hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
-            }
-            std::swap(hx, hy);
-        }
-    }
-    return d;
-}
 
 struct LineUnit {
     size_t run = 0;
@@ -1148,7 +1129,7 @@ void CVXDataLayer::SortSpatially()
     for (int32_t c = 0; c < m_points.GetChunkCount(); ++c) {
         const auto& ch = *m_points.GetChunk(c);
         for (int32_t s = 0; s < ch.GetCount(); ++s, ++ordinal)
-            points.emplace_back(advance(pointStarts, pointRun, ordinal), HilbertKey(box, ch[s].x0, ch[s].y), ch[s]);
+            points.emplace_back(advance(pointStarts, pointRun, ordinal), VXHilbertKey(box, ch[s].x0, ch[s].y), ch[s]);
     }
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
         return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
@@ -1205,7 +1186,7 @@ void CVXDataLayer::SortSpatially()
                     ub.Include(e);
             }
             const CVXPoint centre = ub.IsEmpty() ? CVXPoint{o.x0, o.x0} : ub.CenterPoint();
-            u.key = HilbertKey(box, centre.x, centre.y);
+            u.key = VXHilbertKey(box, centre.x, centre.y);
             units.push_back(std::move(u));
             s += n;
             ordinal += n;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 inline constexpr int64_t kVXCoordLimitNm = 2147473647;
 
@@ -37,3 +38,6 @@ bool VXParseUInt(std::string_view text, int64_t* value);
 
 // A file-unit length (aperture sizes and the like) to nm, rounded half away from zero.
 int64_t VXUnitsToNm(double v, int units);
+
+// Splits an attribute's "name,value,value..." text; the views point into text.
+void VXSplitAttribute(std::string_view text, std::string_view* name, std::vector<std::string_view>* values);

@@ -115,6 +115,10 @@ public:
     void DoTransformAndOffset(CVXRect& r) const;
 };
 
+// Position of a point along a Hilbert curve over a 2^16 grid laid on box; points close on the
+// curve are close on the board, which keeps spatially sorted chunks small.
+uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y);
+
 int VectorLength(int dx, int dy);
 double VectorAngle(int dy, int dx);
 

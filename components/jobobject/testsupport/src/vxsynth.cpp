@@ -41,26 +41,6 @@ struct SynthLayer {
 
 constexpr int32_t kMm = 1'000'000;
 
-// Hilbert index of a point on a 2^16 grid over the board.
-uint64_t Hilbert(const CVXRect& board, int64_t x, int64_t y)
-{
-    const int64_t w = std::max<int64_t>(1, board.Width()), h = std::max<int64_t>(1, board.Height());
-    uint32_t hx = uint32_t(std::clamp<int64_t>((x - board.left) * 65535 / w, 0, 65535));
-    uint32_t hy = uint32_t(std::clamp<int64_t>((y - board.top) * 65535 / h, 0, 65535));
-    uint64_t d = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
-        d += uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
-                hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
-            }
-            std::swap(hx, hy);
-        }
-    }
-    return d;
-}
 
 // Stable Hilbert order, each key computed once.
 template <class T, class Key>
@@ -187,11 +167,11 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
         out.polygons.push_back(std::move(poly));
     }
     if (spec.spatialOrder) {
-        SortByHilbert(out.pads, [&](const CVXPointObj& a) { return Hilbert(b, a.x0, a.y); });
+        SortByHilbert(out.pads, [&](const CVXPointObj& a) { return VXHilbertKey(b, a.x0, a.y); });
         SortByHilbert(out.segments, [&](const CVXLineObj& a) {
-            return Hilbert(b, (int64_t(a.x0) + a.x1) / 2, (int64_t(a.y0) + a.y1) / 2);
+            return VXHilbertKey(b, (int64_t(a.x0) + a.x1) / 2, (int64_t(a.y0) + a.y1) / 2);
         });
-        SortByHilbert(out.arcs, [&](const SynthArc& a) { return Hilbert(b, a.rec[1].ContXCenter(), a.rec[1].ContYCenter()); });
+        SortByHilbert(out.arcs, [&](const SynthArc& a) { return VXHilbertKey(b, a.rec[1].ContXCenter(), a.rec[1].ContYCenter()); });
     }
     return out;
 }
@@ -411,7 +391,7 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
             holes.push_back(CVXPointObj::Make(p.x, p.y, int(drng.Below(drills))));
         }
         if (spec.spatialOrder)
-            SortByHilbert(holes, [&](const CVXPointObj& a) { return Hilbert(b, a.x0, a.y); });
+            SortByHilbert(holes, [&](const CVXPointObj& a) { return VXHilbertKey(b, a.x0, a.y); });
         for (const auto& h : holes)
             layer->AppendPoint(h);
         for (int64_t i = 0; i < spec.routs; ++i) {
