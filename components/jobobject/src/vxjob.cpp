@@ -423,6 +423,23 @@ void CVXJob::RecountMarked()
 
 // ---- extents ----
 
+
+namespace {
+// Grows r by the extents of a layer's first n placements; copies that are hidden or deleted
+// (edit bits 0 and 1) do not count, the layer's own placement always does.
+void IncludePlacementExtents(const CVXDataLayer& d, int n, CVXRect& r)
+{
+    for (int i = 0; i < n; ++i) {
+        const CVXStepAndRepeatInfo* p = d.GetNthStepAndRepeat(i);
+        if (i > 0 && (p->GetEditCode() & 0x3))
+            continue;
+        const CVXRect e = p->GetExtents();
+        if (!e.IsEmpty())
+            r.Include(e);
+    }
+}
+} // namespace
+
 bool CVXJob::GetVisibleExtents(CVXRect* out, int flag, const CVXLayerGroup* group) const
 {
     CVXLayerSet set;
@@ -434,15 +451,7 @@ bool CVXJob::GetVisibleExtents(CVXRect* out, int flag, const CVXLayerGroup* grou
             continue;
         if (group && !set.Contains(d->GetLayerNum()))
             continue;
-        const int n = flag == 1 ? d->GetStepAndRepeatCount() : 1;
-        for (int i = 0; i < n; ++i) {
-            const CVXStepAndRepeatInfo* p = d->GetNthStepAndRepeat(i);
-            if (i > 0 && (p->GetEditCode() & 0x3))
-                continue;
-            const CVXRect e = p->GetExtents();
-            if (!e.IsEmpty())
-                r.Include(e);
-        }
+        IncludePlacementExtents(*d, flag == 1 ? d->GetStepAndRepeatCount() : 1, r);
     }
     if (out)
         *out = r;
@@ -458,15 +467,7 @@ bool CVXJob::GetNamedLayersExtents(CVXRect* out, const CVXLayerGroup& group, int
         const CVXDataLayer* d = GetNthDataLayer(set.GetAt(k));
         if (!d || !d->HasObjects())
             continue;
-        const int n = firstPanelOnly ? 1 : d->GetStepAndRepeatCount();
-        for (int i = 0; i < n; ++i) {
-            const CVXStepAndRepeatInfo* p = d->GetNthStepAndRepeat(i);
-            if (i > 0 && (p->GetEditCode() & 0x3))
-                continue;
-            const CVXRect e = p->GetExtents();
-            if (!e.IsEmpty())
-                r.Include(e);
-        }
+        IncludePlacementExtents(*d, firstPanelOnly ? 1 : d->GetStepAndRepeatCount(), r);
     }
     if (out)
         *out = r;
