@@ -67,13 +67,7 @@ bool DocManager::DoPromptFileName(QString& name, int titleId, unsigned flags, bo
             ext.remove(0, 1);
         request.defaultSuffix = ext;
     }
-    const QFileInfo info(name);
-    if (!name.isEmpty() && info.isAbsolute()) {
-        request.folder = info.absolutePath();
-        request.fileName = info.fileName();
-    } else {
-        request.fileName = name;
-    }
+    request.ProposePath(name);
     request.mustExist = (flags & OFN_FILEMUSTEXIST) != 0;
     request.overwritePrompt = !open;
     const FileDialogResult result = GetUi().FileDialog(request);

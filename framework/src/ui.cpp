@@ -3,6 +3,7 @@
 #include "vx/popupmenu.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
@@ -12,6 +13,17 @@
 #include <QRegularExpression>
 
 namespace vx {
+
+void FileDialogRequest::ProposePath(const QString& name)
+{
+    const QFileInfo info(name);
+    if (!name.isEmpty() && info.isAbsolute()) {
+        folder = info.absolutePath();
+        fileName = info.fileName();
+    } else {
+        fileName = name;
+    }
+}
 
 Ui::~Ui() = default;
 ModalDriver::~ModalDriver() = default;

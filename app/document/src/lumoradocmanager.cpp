@@ -79,13 +79,7 @@ bool CLumoraDocManager::DoPromptFileName(QString& name, int titleId, unsigned fl
     request.filters = filters.filters;
     request.defaultSuffix = DocStr(IDS_WORKFILE_EXT).mid(1);
     request.folder = app ? app->GetDefaultDirectory(0) : QString();
-    const QFileInfo info(name);
-    if (!name.isEmpty() && info.isAbsolute()) {
-        request.folder = info.absolutePath();
-        request.fileName = info.fileName();
-    } else {
-        request.fileName = name;
-    }
+    request.ProposePath(name);
     request.mustExist = (flags & vx::OFN_FILEMUSTEXIST) != 0;
     request.overwritePrompt = true;
 

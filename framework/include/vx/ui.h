@@ -24,6 +24,10 @@ struct FileDialogRequest {
     QString fileName;
     bool mustExist = true;
     bool overwritePrompt = true;
+
+    // An absolute path proposes its folder and file name; anything else is only a name, so the
+    // folder set before stays.
+    void ProposePath(const QString& name);
 };
 
 struct FileDialogResult {
