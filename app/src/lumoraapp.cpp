@@ -1,5 +1,7 @@
 #include "lumoraapp.h"
 
+#include "vxview.h"
+
 #include "foundation/vxsettings.h"
 
 #include "appdocshell.h"
@@ -148,7 +150,8 @@ void CLumoraApp::CreateDocTemplate()
 {
     if (!m_pDocManager)
         m_pDocManager = std::make_unique<CLumoraDocManager>();
-    m_pDocManager->AddDocTemplate(std::make_unique<VXSingleDocTemplate>());
+    m_pDocManager->AddDocTemplate(std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{},
+                                                                        [] { return new CVXView; }));
     m_pDocManager->SetRecentFileList(m_recentFileList.get());
 }
 

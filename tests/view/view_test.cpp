@@ -1,0 +1,161 @@
+// The view on a document: a workfile opened through the document manager is drawn fitted into
+// the back buffer and shown on the screen; zoom and hints move the mapping.
+
+#include "vxview.h"
+
+#include "document/autosave.h"
+#include "document/docshell.h"
+#include "document/lumoradoc.h"
+#include "document/lumoradocmanager.h"
+
+#include "vx/recentfilelist.h"
+#include "vx/resources.h"
+#include "vx/test/testsupport.h"
+#include "vxdb/vxappservices.h"
+#include "vxdb/vxjob.h"
+#include "vxip/vxinputs.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ViewFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        VXSetProcessAppServices(&services);
+        VXSetAutoRecoverFolder(dir.filePath("AutoRecover"));
+        auto t = std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{}, [] { return new CVXView; });
+        t->SetMdiArea(&area);
+        tmpl = t.get();
+        manager.AddDocTemplate(std::move(t));
+        manager.SetRecentFileList(&recent);
+        area.resize(640, 480);
+        area.show();
+    }
+    void TearDown() override
+    {
+        manager.CloseAllDocuments(false);
+        vx::test::ProcessDeferredDeletes();
+        VXSetAutoRecoverFolder(QString());
+        VXSetProcessAppServices(nullptr);
+    }
+
+    // A workfile of the gerber files imported, one layer each.
+    QString WriteJob(const QStringList& gerbers)
+    {
+        CLumoraDoc doc;
+        for (const QString& g : gerbers) {
+            CVXImportListNode node(&doc.GetJob(), QStringLiteral(LUMORA_TEST_DATA "/gerber/") + g);
+            EXPECT_TRUE(node.Recognize()) << g.toStdString();
+            EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << g.toStdString();
+        }
+        doc.GetJob().UpdateLastUsed();
+        const QString path = dir.filePath("job.vwk");
+        EXPECT_TRUE(doc.OnSaveDocument(path));
+        return path;
+    }
+
+    CVXView* View() const
+    {
+        auto* doc = dynamic_cast<CLumoraDoc*>(tmpl->GetFirstDocument());
+        return doc && !doc->Views().isEmpty() ? dynamic_cast<CVXView*>(doc->Views().front()) : nullptr;
+    }
+
+    // Lets the deferred draws run.
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
+    vx::test::ScopedResources scope{resources};
+    vx::test::TempProfile profile;
+    QTemporaryDir dir;
+    QMdiArea area;
+    VXDefaultAppServices services;
+    vx::RecentFileList recent{4};
+    CLumoraDocManager manager;
+    VXSingleDocTemplate* tmpl = nullptr;
+};
+
+// Pixels of the image that differ from its top-left corner (the background), inside rect.
+int DrawnPixels(const QImage& image, const QRect& rect)
+{
+    const QRgb background = image.pixel(0, 0);
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += image.pixel(x, y) != background;
+    return n;
+}
+
+TEST_F(ViewFixture, OpenedWorkfileIsDrawnFittedAndShown)
+{
+    const QString path = WriteJob({"example_flash_circle.gbr", "example_flash_rectangle.gbr"});
+    ASSERT_TRUE(manager.OpenDocumentFile(path));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    ASSERT_GT(view->DrawCount(), 0);
+    CVXRect board;
+    ASSERT_TRUE(view->GetJob()->GetVisibleExtents(&board, 1));
+    const CVXViewMapping& m = view->Mapping();
+    EXPECT_TRUE(m.FitToBoard());
+    EXPECT_EQ(m.ClientSize(), view->viewport()->size());
+    // Fitted: the board's corners land inside the client, one axis 5 pixels from its edges.
+    const QPointF a = m.WorldToDevice(QPointF(board.left, board.bottom));
+    const QPointF b = m.WorldToDevice(QPointF(board.right, board.top));
+    const QSize client = m.ClientSize();
+    EXPECT_TRUE(std::abs(a.x() - 5) < 0.5 || std::abs(a.y() - 5) < 0.5) << a.x() << "," << a.y();
+    EXPECT_LE(b.x(), client.width() - 4.5);
+    EXPECT_LE(b.y(), client.height() - 4.5);
+
+    const QRect boardRect = QRectF(a, b).toAlignedRect().intersected(QRect(QPoint(0, 0), client));
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_GT(DrawnPixels(shown, boardRect), 50);
+    // Nothing is drawn off the board.
+    EXPECT_EQ(DrawnPixels(shown, QRect(0, 0, client.width(), std::max(0, int(a.y()) - 2))), 0);
+}
+
+TEST_F(ViewFixture, ZoomPreviousAndHintsMoveTheMapping)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    const double fitted = view->Mapping().Scale();
+    const auto previousEnabled = [view] {
+        vx::CmdUI ui(ID_VIEW_ZOOM_PREVIOUS);
+        ui.DoUpdate(view, false);
+        return ui.Enabled();
+    };
+    EXPECT_FALSE(previousEnabled());
+
+    view->OnCmdMsg(ID_VIEW_ZOOM_OUT, 0);
+    EXPECT_DOUBLE_EQ(view->Mapping().Scale(), fitted / 2);
+    EXPECT_FALSE(view->Mapping().FitToBoard());
+    EXPECT_TRUE(previousEnabled());
+    view->OnCmdMsg(ID_VIEW_ZOOM_PREVIOUS, 0);
+    EXPECT_DOUBLE_EQ(view->Mapping().Scale(), fitted);
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    EXPECT_DOUBLE_EQ(view->Mapping().Scale(), 2 * fitted);
+    // Zoomed in, the view scrolls.
+    EXPECT_FALSE(view->GetTotalSize().isEmpty());
+
+    view->OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, CVXPoint{1, 2});
+    EXPECT_EQ(view->Mapping().Centre(), QPointF(1, 2));
+    view->OnUpdate(nullptr, VIEWHINT_DOCUMENT_LOADED, {});
+    EXPECT_TRUE(view->Mapping().FitToBoard());
+    EXPECT_DOUBLE_EQ(view->Mapping().Scale(), fitted);
+    Settle();
+    EXPECT_FALSE(view->IsDrawing());
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "vxview.h"
+
+#include "vxcolor.h"
+#include "vxjobraster.h"
+
+#include "document/lumoradoc.h"
+#include "foundation/stringcache.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxstatusline.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+
+const vx::CommandMap* CVXView::ThisCommandMap()
+{
+    static const vx::CommandMap map = vx::CommandMapOf<CVXView>(vx::View::ThisCommandMap())
+                                          .OnCommand(ID_VIEW_ZOOM_IN, &CVXView::OnZoomIn)
+                                          .OnCommand(ID_VIEW_ZOOM_OUT, &CVXView::OnZoomOut)
+                                          .OnCommand(ID_VIEW_ZOOM_EXTENTS, &CVXView::OnZoomExtents)
+                                          .OnCommand(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnZoomPrevious)
+                                          .OnUpdate(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnUpdateZoomPrevious)
+                                          .Done();
+    return &map;
+}
+
+CVXView::CVXView(QWidget* parent) : vx::View(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_sink.SetColourTable(CVXColor(COLORREF(0)).ToRgbTable());
+    m_mapping.SetClientSize(viewport()->size());
+}
+
+CVXView::~CVXView() = default;
+
+CVXJob* CVXView::GetJob() const
+{
+    auto* doc = dynamic_cast<CLumoraDoc*>(GetDocument());
+    return doc ? &doc->GetJob() : nullptr;
+}
+
+CVXRect CVXView::BoardExtents() const
+{
+    CVXRect r = CVXRect::Empty();
+    if (CVXJob* job = GetJob(); !job || !job->GetVisibleExtents(&r, 1))
+        return CVXRect::Empty();
+    return r;
+}
+
+void CVXView::OnInitialUpdate()
+{
+    // The view fits the board itself rather than through the new-document hint.
+    m_fitOnShow = true;
+    FitBoard();
+}
+
+void CVXView::FitBoard()
+{
+    m_boardExtents = BoardExtents();
+    m_mapping.SetClientSize(viewport()->size());
+    if (!m_mapping.Fit(m_boardExtents))
+        m_mapping.SetFitToBoard(true);
+    MappingChanged();
+}
+
+void CVXView::MappingChanged(bool newScrollWorld)
+{
+    if (newScrollWorld) {
+        m_mapping.UpdateScrollWorld(m_boardExtents);
+        m_settingScroll = true;
+        const QSize client = viewport()->size();
+        SetScrollSizes(m_mapping.ScrollTotal(), client, client / 10);
+        ScrollToPosition(m_mapping.ScrollPosition());
+        m_settingScroll = false;
+    }
+    Redraw();
+}
+
+void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
+{
+    if (!GetJob())
+        return;
+    const CVXRect extents = BoardExtents();
+    const bool changed = extents.left != m_boardExtents.left || extents.top != m_boardExtents.top ||
+                         extents.right != m_boardExtents.right || extents.bottom != m_boardExtents.bottom;
+    const VXHintAction action = VXViewHintAction(hint, m_mapping.FitToBoard(), changed);
+    const auto* point = std::get_if<CVXPoint>(&object);
+    const auto* rect = std::get_if<CVXRect>(&object);
+    switch (action) {
+    case VXHintAction::None:
+        return;
+    case VXHintAction::Overlay:
+        viewport()->update();
+        return;
+    case VXHintAction::Unknown:
+        MessageBoxText(QString::asprintf("OnUpdate: Unknown hint code (%d) encountered\n", hint));
+        [[fallthrough]];
+    case VXHintAction::Redraw:
+        // A partial redraw outside the visible area changes nothing.
+        if (rect && !changed && (rect->left || rect->top || rect->right || rect->bottom)) {
+            const CVXRect v = m_mapping.VisibleRect();
+            const CVXRect r(std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                            std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
+            if (r.left > v.right || r.right < v.left || r.top > v.bottom || r.bottom < v.top)
+                return;
+        }
+        m_boardExtents = extents;
+        MappingChanged(changed);
+        return;
+    case VXHintAction::Fit:
+        FitBoard();
+        return;
+    case VXHintAction::ZoomAtPoint:
+        m_boardExtents = extents;
+        if (m_mapping.FitToBoard() && !point) {
+            FitBoard();
+            return;
+        }
+        if (point)
+            m_mapping.CenterOn(QPointF(point->x, point->y));
+        MappingChanged();
+        return;
+    case VXHintAction::CenterOnPoint:
+    case VXHintAction::ShowRect:
+        m_boardExtents = extents;
+        if (point)
+            m_mapping.CenterOn(QPointF(point->x, point->y));
+        else if (rect)
+            m_mapping.CenterOn(QPointF((double(rect->left) + rect->right) / 2, (double(rect->top) + rect->bottom) / 2));
+        else
+            return;
+        m_mapping.SetFitToBoard(false);
+        MappingChanged();
+        return;
+    case VXHintAction::ZoomToRect:
+        if (!rect)
+            return;
+        m_boardExtents = extents;
+        m_mapping.PushPrevious();
+        m_mapping.ZoomToRect(*rect);
+        MappingChanged();
+        return;
+    }
+}
+
+void CVXView::ZoomStep(double factor, const QPointF* about)
+{
+    const CVXViewMapping::State before = m_mapping.GetState();
+    if (!m_mapping.ZoomBy(factor, about)) {
+        MessageBoxId(factor > 1 ? 20025 : 20001);
+        return;
+    }
+    const CVXViewMapping::State after = m_mapping.GetState();
+    m_mapping.SetState(before);
+    m_mapping.PushPrevious();
+    m_mapping.SetState(after);
+    MappingChanged();
+}
+
+void CVXView::OnZoomIn()
+{
+    CVXJob* job = GetJob();
+    if (!job)
+        return;
+    // About the job's current location while it is in view; the visible centre otherwise.
+    const CVXPoint loc = job->GetCurrentLocation();
+    const CVXRect v = m_mapping.VisibleRect();
+    const QPointF about(loc.x, loc.y);
+    const bool inView = loc.x >= v.left && loc.x <= v.right && loc.y >= v.top && loc.y <= v.bottom;
+    ZoomStep(CVXViewMapping::kZoomStep, inView ? &about : nullptr);
+}
+
+void CVXView::OnZoomOut()
+{
+    if (GetJob())
+        ZoomStep(1.0 / CVXViewMapping::kZoomStep, nullptr);
+}
+
+void CVXView::OnZoomExtents()
+{
+    if (!GetJob())
+        return;
+    m_mapping.PushPrevious();
+    FitBoard();
+}
+
+void CVXView::OnZoomPrevious()
+{
+    if (m_mapping.SwapPrevious())
+        MappingChanged();
+}
+
+void CVXView::OnUpdateZoomPrevious(vx::CmdUI& ui)
+{
+    ui.Enable(m_mapping.HasPrevious());
+}
+
+void CVXView::Redraw()
+{
+    m_redrawPending = true;
+    if (m_redrawPosted || m_drawing)
+        return;
+    m_redrawPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPosted = false;
+        if (m_redrawPending)
+            DrawNow();
+    });
+}
+
+bool CVXView::DrawNow()
+{
+    if (m_drawing) {
+        // The running draw stops and starts again.
+        m_redrawPending = true;
+        return false;
+    }
+    m_redrawPending = false;
+    CVXJob* job = GetJob();
+    const QSize client = viewport()->size();
+    if (client.isEmpty())
+        return false;
+    m_drawing = true;
+    m_mapping.SetClientSize(client);
+    if (m_back.Size() != client)
+        m_back.Resize(client.width(), client.height());
+    bool finished = true;
+    QPointer<CVXView> alive(this);
+    if (job) {
+        CVXStatusLine status(job);
+        status.InitShowProgress(tr("Drawing..."), 1);
+        // The halt check lets events through; a newer request, a halt or the view going away
+        // stops this draw.
+        finished = VXDrawJobRaster(*job, m_back, m_mapping.RasterMapping(), [&] {
+            if (!alive)
+                return true;
+            status.ShowActivity();
+            return status.CheckHalt() != 0 || !alive || m_redrawPending;
+        });
+        if (!alive)
+            return false;
+    } else {
+        m_back.Fill(0);
+    }
+    m_drawing = false;
+    m_sink.Resize(client);
+    m_sink.Convert(m_back.Pixels(), QRect(QPoint(0, 0), client));
+    if (finished)
+        ++m_drawCount;
+    viewport()->update();
+    if (m_redrawPending)
+        Redraw();
+    return finished;
+}
+
+void CVXView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    if (m_sink.Size() == viewport()->size())
+        painter.drawImage(0, 0, m_sink.Image());
+    else
+        painter.fillRect(viewport()->rect(), m_sink.Lut()[0] ? QColor::fromRgb(m_sink.Lut()[0]) : QColor(Qt::black));
+}
+
+void CVXView::resizeEvent(QResizeEvent* event)
+{
+    vx::View::resizeEvent(event);
+    m_mapping.SetClientSize(viewport()->size());
+    if (m_mapping.FitToBoard() && m_mapping.Fit(m_boardExtents))
+        m_mapping.SetFitToBoard(true);
+    MappingChanged();
+}
+
+void CVXView::scrollContentsBy(int, int)
+{
+    if (m_settingScroll)
+        return;
+    m_mapping.SetScrollPosition(GetScrollPosition());
+    Redraw();
+}
+
+void CVXView::showEvent(QShowEvent* event)
+{
+    vx::View::showEvent(event);
+    if (m_fitOnShow) {
+        m_fitOnShow = false;
+        FitBoard();
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The graphical editor view of a job. The job is drawn into an 8-bit back buffer outside the
+// paint event (a deferred redraw, never re-entered, with progress and the halt request of the
+// status line); the paint event only shows the converted back buffer.
+
+#include "vxviewhints.h"
+#include "vxviewmapping.h"
+
+#include "vx/view.h"
+#include "vxgdi/indexedimage.h"
+#include "vxgdi/screensink.h"
+
+#include <cstdint>
+
+class CVXJob;
+
+// View commands.
+inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
+inline constexpr uint32_t ID_VIEW_ZOOM_OUT = 32784;
+inline constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
+inline constexpr uint32_t ID_VIEW_ZOOM_PREVIOUS = 32807;
+
+class CVXView : public vx::View {
+    VX_DECLARE_COMMAND_MAP()
+public:
+    explicit CVXView(QWidget* parent = nullptr);
+    ~CVXView() override;
+
+    // The document's job, or null without a document.
+    CVXJob* GetJob() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(vx::View* sender, int hint, const VXHintObject& object) override;
+
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomExtents();
+    void OnZoomPrevious();
+    void OnUpdateZoomPrevious(vx::CmdUI& ui);
+
+    // Asks for the job to be drawn again soon (from the event loop).
+    void Redraw();
+    // Draws the job into the back buffer now unless a draw is already running (then the running
+    // one starts again when it ends). False when nothing was drawn or the draw was stopped.
+    bool DrawNow();
+    bool IsDrawing() const { return m_drawing; }
+    // Number of finished draws, for those who wait for one.
+    int DrawCount() const { return m_drawCount; }
+
+    const CVXViewMapping& Mapping() const { return m_mapping; }
+    const IndexedImage& BackBuffer() const { return m_back; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    CVXRect BoardExtents() const;
+    // Fits the board (when it has extents) and redraws.
+    void FitBoard();
+    // The scroll bars follow the mapping; the job is drawn again.
+    void MappingChanged(bool newScrollWorld = true);
+    void ZoomStep(double factor, const QPointF* about);
+
+    CVXViewMapping m_mapping;
+    CVXRect m_boardExtents = CVXRect::Empty();
+    IndexedImage m_back;
+    ScreenSink m_sink;
+    bool m_drawing = false;
+    bool m_redrawPending = false;
+    bool m_redrawPosted = false;
+    bool m_fitOnShow = true;
+    bool m_settingScroll = false;
+    int m_drawCount = 0;
+};
