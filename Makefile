@@ -14,6 +14,8 @@ build-test: setup
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
+# Without ARGS the program opens the demo board of resources/demo.
+ARGS ?= --demo=$(CURDIR)/resources/demo
 run: build-release
 	./build/release/bin/vxapp $(ARGS)
 

@@ -16,13 +16,10 @@
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
-#include "vxip/vxinputs.h"
+#include "vxip/vximportfiles.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 
 #include <atomic>
 #include <chrono>
@@ -74,24 +71,6 @@ bool ParsePair(const QString& v, double* a, double* b)
     *a = parts[0].toDouble(&ok1);
     *b = parts[1].toDouble(&ok2);
     return ok1 && ok2 && std::isfinite(*a) && std::isfinite(*b);
-}
-
-// The reader's message names the line as "line N: reason" or "FILE:N: reason"; both become
-// FILE:LINE: reason.
-QString InputError(const QString& path, const QString& error)
-{
-    QString e = error;
-    // The reader names the file first ("NAME: ..." or "PATH: ..."); the path leads here instead.
-    for (const QString& prefix : {path + QStringLiteral(": "), QFileInfo(path).fileName() + QStringLiteral(": ")})
-        if (e.startsWith(prefix)) {
-            e = e.mid(prefix.size());
-            break;
-        }
-    static const QRegularExpression line(QStringLiteral("^[Ll]ine (\\d+)[:,] *(.*)$"));
-    const QRegularExpressionMatch m = line.match(e);
-    if (m.hasMatch())
-        return QStringLiteral("%1:%2: %3").arg(path, m.captured(1), m.captured(2));
-    return QStringLiteral("%1:0: %2").arg(path, e);
 }
 
 struct LayerCounts {
@@ -187,34 +166,10 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     CVXJob job;
-    for (const QString& path : o.files) {
-        if (CVXJob::FileIsJobFile(path) == 1) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "%s:0: %s\n", qPrintable(path), qPrintable(f.errorString()));
-                return 1;
-            }
-            try {
-                CVXArchive ar(&f, CVXArchive::load, path);
-                job.Serialize(ar);
-            } catch (const CVXException& e) {
-                std::fprintf(stderr, "%s:0: %s\n", qPrintable(path), qPrintable(e.message()));
-                return 1;
-            }
-            continue;
-        }
-        CVXImportListNode node(&job, path);
-        if (!node.Recognize()) {
-            std::fprintf(stderr, "%s\n", qPrintable(InputError(path, node.GetImportErrorStr().isEmpty()
-                                                                         ? QStringLiteral("the file type was not recognised")
-                                                                         : node.GetImportErrorStr())));
-            return 1;
-        }
-        const int dest = node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED;
-        if (node.ImportLyrTypeFile(dest, 0) != 1) {
-            std::fprintf(stderr, "%s\n", qPrintable(InputError(path, node.GetImportErrorStr())));
-            return 1;
-        }
+    QString importError;
+    if (!VXImportFilesIntoJob(job, o.files, &importError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(importError));
+        return 1;
     }
     const auto t1 = Clock::now();
 

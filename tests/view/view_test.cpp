@@ -3,6 +3,8 @@
 
 #include "vxview.h"
 
+#include "demojob.h"
+
 #include "document/autosave.h"
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
@@ -16,7 +18,9 @@
 #include "vxip/vxinputs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,6 +160,45 @@ TEST_F(ViewFixture, ZoomPreviousAndHintsMoveTheMapping)
     EXPECT_DOUBLE_EQ(view->Mapping().Scale(), fitted);
     Settle();
     EXPECT_FALSE(view->IsDrawing());
+}
+
+TEST_F(ViewFixture, DemoBoardOpensDrawnOnEveryLayer)
+{
+    QString error;
+    const QString workfile = VXMakeDemoWorkfile(QStringLiteral(LUMORA_DEMO_DIR), dir.path(), &error);
+    ASSERT_FALSE(workfile.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(manager.OpenDocumentFile(workfile));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    ASSERT_GT(view->DrawCount(), 0);
+    int layers = 0;
+    for (int i = 0; i < 256; ++i)
+        layers += view->GetJob()->GetNthDataLayer(i)->HasObjects();
+    EXPECT_EQ(layers, 4); // copper, mask, legend and holes; README and LICENSE are no layers
+    // A real board covers much of the fitted view, in several layer colours.
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_GT(DrawnPixels(shown, shown.rect()), shown.width() * shown.height() / 10);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); y += 3)
+        for (int x = 0; x < shown.width(); x += 3)
+            colours.insert(shown.pixel(x, y));
+    EXPECT_GE(colours.size(), 4);
+}
+
+TEST_F(ViewFixture, DemoOfAFolderWithoutLayersOrWithBadFilesFails)
+{
+    QString error;
+    EXPECT_TRUE(VXMakeDemoWorkfile(dir.path(), dir.path(), &error).isEmpty());
+    EXPECT_TRUE(error.contains("no layer files")) << error.toStdString();
+    QFile bad(dir.filePath("bad.gbr"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a layer file\n");
+    bad.close();
+    error.clear();
+    EXPECT_TRUE(VXMakeDemoWorkfile(dir.path(), dir.path(), &error).isEmpty());
+    EXPECT_TRUE(error.startsWith(bad.fileName())) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("demo.vwk")));
 }
 
 } // namespace
