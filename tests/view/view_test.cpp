@@ -51,7 +51,7 @@ protected:
     }
 
     // A workfile of the gerber files imported, one layer each.
-    QString WriteJob(const QStringList& gerbers)
+    QString WriteJob(const QStringList& gerbers, const QString& name = QStringLiteral("job.vwk"))
     {
         CLumoraDoc doc;
         for (const QString& g : gerbers) {
@@ -60,7 +60,7 @@ protected:
             EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << g.toStdString();
         }
         doc.GetJob().UpdateLastUsed();
-        const QString path = dir.filePath("job.vwk");
+        const QString path = dir.filePath(name);
         EXPECT_TRUE(doc.OnSaveDocument(path));
         return path;
     }
@@ -199,6 +199,45 @@ TEST_F(ViewFixture, DemoOfAFolderWithoutLayersOrWithBadFilesFails)
     EXPECT_TRUE(VXMakeDemoWorkfile(dir.path(), dir.path(), &error).isEmpty());
     EXPECT_TRUE(error.startsWith(bad.fileName())) << error.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("demo.vwk")));
+}
+
+TEST_F(ViewFixture, FileOpenRefitsAZoomedViewToTheNewJob)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"}, "a.vwk")));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    Settle();
+    const int draws = view->DrawCount();
+    const QString other = WriteJob({"example_flash_rectangle.gbr"}, "b.vwk");
+    vx::test::ScriptedUiSeam().AnswerFileDialog({true, {other}, 0});
+    manager.OnFileOpen();
+    Settle();
+    ASSERT_EQ(View(), view); // the one document and its view are reused
+    EXPECT_EQ(view->GetDocument()->GetPathName(), other);
+    EXPECT_TRUE(view->Mapping().FitToBoard());
+    CVXRect board;
+    ASSERT_TRUE(view->GetJob()->GetVisibleExtents(&board, 1));
+    CVXViewMapping expected;
+    expected.SetClientSize(view->viewport()->size());
+    ASSERT_TRUE(expected.Fit(board));
+    EXPECT_DOUBLE_EQ(view->Mapping().Scale(), expected.Scale());
+    EXPECT_GT(view->DrawCount(), draws);
+}
+
+TEST_F(ViewFixture, RedrawRequestsBeforeTheDrawRunMakeOneDraw)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    const int draws = view->DrawCount();
+    for (int i = 0; i < 3; ++i)
+        view->OnUpdate(nullptr, VIEWHINT_REDRAW, {});
+    EXPECT_EQ(view->DrawCount(), draws); // nothing is drawn inside the hint
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
 }
 
 } // namespace
