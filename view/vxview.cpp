@@ -5,13 +5,21 @@
 
 #include "document/lumoradoc.h"
 #include "foundation/stringcache.h"
+#include "foundation/vxsettings.h"
+#include "vx/document.h"
+#include "vx/mdichildwnd.h"
+#include "vxviewsurfmgr.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxstatusline.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 const vx::CommandMap* CVXView::ThisCommandMap()
 {
@@ -52,6 +60,11 @@ CVXRect CVXView::BoardExtents() const
 
 void CVXView::OnInitialUpdate()
 {
+    if (vx::DocFrame* frame = GetParentFrame(); frame && AutoMaximize()) {
+        const vx::Document* doc = GetDocument();
+        if (!doc || doc->Views().isEmpty() || doc->Views().front() == this)
+            QTimer::singleShot(0, frame, [frame] { frame->showMaximized(); });
+    }
     // The view fits the board itself rather than through the new-document hint.
     m_fitOnShow = true;
     FitBoard();
@@ -146,31 +159,45 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
     }
 }
 
-void CVXView::ZoomStep(double factor, const QPointF* about)
+void CVXView::ZoomStep(double factor, const QPointF* about, int steps)
 {
-    const CVXViewMapping::State before = m_mapping.GetState();
-    if (!m_mapping.ZoomBy(factor, about)) {
-        MessageBoxId(factor > 1 ? 20025 : 20001);
+    if (steps <= 0)
         return;
-    }
+    const CVXViewMapping::State before = m_mapping.GetState();
+    bool refused = false;
+    for (int i = 0; i < steps && !refused; ++i)
+        refused = !m_mapping.ZoomBy(factor, i == 0 ? about : nullptr);
+    if (refused)
+        MessageBoxId(factor > 1 ? IDS_CANNOT_ZOOM_IN : IDS_CANNOT_ZOOM_OUT);
     const CVXViewMapping::State after = m_mapping.GetState();
+    if (after == before)
+        return;
     m_mapping.SetState(before);
     m_mapping.PushPrevious();
     m_mapping.SetState(after);
     MappingChanged();
 }
 
-void CVXView::OnZoomIn()
+const QPointF* CVXView::ZoomInPoint(QPointF* storage) const
 {
     CVXJob* job = GetJob();
     if (!job)
-        return;
+        return nullptr;
     // About the job's current location while it is in view; the visible centre otherwise.
     const CVXPoint loc = job->GetCurrentLocation();
     const CVXRect v = m_mapping.VisibleRect();
-    const QPointF about(loc.x, loc.y);
-    const bool inView = loc.x >= v.left && loc.x <= v.right && loc.y >= v.top && loc.y <= v.bottom;
-    ZoomStep(CVXViewMapping::kZoomStep, inView ? &about : nullptr);
+    if (loc.x < v.left || loc.x > v.right || loc.y < v.top || loc.y > v.bottom)
+        return nullptr;
+    *storage = QPointF(loc.x, loc.y);
+    return storage;
+}
+
+void CVXView::OnZoomIn()
+{
+    if (!GetJob())
+        return;
+    QPointF about;
+    ZoomStep(CVXViewMapping::kZoomStep, ZoomInPoint(&about));
 }
 
 void CVXView::OnZoomOut()
@@ -280,6 +307,20 @@ void CVXView::scrollContentsBy(int, int)
         return;
     m_mapping.SetScrollPosition(GetScrollPosition());
     Redraw();
+}
+
+void CVXView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !GetJob())
+        return;
+    // Whole notches only; Shift takes half steps.
+    const double step = event->modifiers() & Qt::ShiftModifier ? 1.414213562 : CVXViewMapping::kZoomStep;
+    QPointF storage;
+    const QPointF* about = ZoomInPoint(&storage);
+    ZoomStep(delta > 0 ? step : 1.0 / step, about, std::abs(delta) / 120);
+    QCursor::setPos(viewport()->mapToGlobal(viewport()->rect().center()));
 }
 
 void CVXView::showEvent(QShowEvent* event)

@@ -55,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     CVXRect BoardExtents() const;
@@ -62,7 +63,9 @@ private:
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
     void MappingChanged(bool newScrollWorld = true);
-    void ZoomStep(double factor, const QPointF* about);
+    // steps zoom steps by factor, the first about the point; one previous view for them all.
+    void ZoomStep(double factor, const QPointF* about, int steps = 1);
+    const QPointF* ZoomInPoint(QPointF* storage) const;
 
     CVXViewMapping m_mapping;
     CVXRect m_boardExtents = CVXRect::Empty();

@@ -5,6 +5,9 @@
 
 #include "demojob.h"
 
+#include "foundation/vxsettings.h"
+#include "vx/mdichildwnd.h"
+
 #include "document/autosave.h"
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QSet>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,6 +242,46 @@ TEST_F(ViewFixture, RedrawRequestsBeforeTheDrawRunMakeOneDraw)
     EXPECT_EQ(view->DrawCount(), draws); // nothing is drawn inside the hint
     Settle();
     EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+TEST_F(ViewFixture, WheelZoomsByWholeNotches)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    struct Case {
+        int delta;
+        Qt::KeyboardModifiers modifiers;
+        double factor;
+    };
+    const Case cases[] = {
+        {120, Qt::NoModifier, 2.0},          {-240, Qt::NoModifier, 0.25}, {60, Qt::NoModifier, 1.0},
+        {0, Qt::NoModifier, 1.0},            {120, Qt::ShiftModifier, 1.414213562},
+    };
+    for (const Case& c : cases) {
+        view->OnCmdMsg(ID_VIEW_ZOOM_EXTENTS, 0);
+        const double fitted = view->Mapping().Scale();
+        const QPointF centre(view->viewport()->rect().center());
+        QWheelEvent wheel(centre, view->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+                          c.modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        EXPECT_NEAR(view->Mapping().Scale() / fitted, c.factor, 1e-9) << c.delta;
+    }
+}
+
+TEST_F(ViewFixture, AutoMaximizeOpensTheViewMaximised)
+{
+    for (const bool on : {false, true}) {
+        SaveAutoMaximize(on);
+        manager.CloseAllDocuments(false);
+        vx::test::ProcessDeferredDeletes();
+        ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+        CVXView* view = View();
+        ASSERT_TRUE(view && view->GetParentFrame());
+        Settle();
+        EXPECT_EQ(view->GetParentFrame()->isMaximized(), on);
+    }
 }
 
 } // namespace
