@@ -3,6 +3,7 @@
 #include "vxcolor.h"
 #include "vxjobraster.h"
 
+#include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxsettings.h"
@@ -13,6 +14,7 @@
 #include "vxdb/vxstatusline.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -250,6 +252,9 @@ bool CVXView::DrawNow()
     const QSize client = viewport()->size();
     if (client.isEmpty())
         return false;
+    // Suspended drawing keeps what the back buffer holds.
+    if (job && VXViewInfo().drawingSuspended)
+        return false;
     m_drawing = true;
     m_mapping.SetClientSize(client);
     if (m_back.Size() != client)
@@ -257,8 +262,10 @@ bool CVXView::DrawNow()
     bool finished = true;
     QPointer<CVXView> alive(this);
     if (job) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const vx::DocFrame* frame = GetParentFrame();
         CVXStatusLine status(job);
-        status.InitShowProgress(tr("Drawing..."), 1);
+        status.InitShowProgress(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()), 1);
         // The halt check lets events through; a newer request, a halt or the view going away
         // stops this draw.
         finished = VXDrawJobRaster(*job, m_back, m_mapping.RasterMapping(), [&] {
@@ -267,6 +274,7 @@ bool CVXView::DrawNow()
             status.ShowActivity();
             return status.CheckHalt() != 0 || !alive || m_redrawPending;
         });
+        QGuiApplication::restoreOverrideCursor();
         if (!alive)
             return false;
     } else {

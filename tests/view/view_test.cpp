@@ -284,4 +284,23 @@ TEST_F(ViewFixture, AutoMaximizeOpensTheViewMaximised)
     }
 }
 
+TEST_F(ViewFixture, SuspendedDrawingKeepsTheShownPicture)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    const int draws = view->DrawCount();
+    const QImage before = view->viewport()->grab().toImage();
+    VXViewInfo().drawingSuspended = true;
+    view->OnCmdMsg(ID_VIEW_ZOOM_OUT, 0);
+    Settle();
+    VXViewInfo().drawingSuspended = false;
+    EXPECT_EQ(view->DrawCount(), draws);
+    EXPECT_EQ(view->viewport()->grab().toImage(), before);
+    view->OnUpdate(nullptr, VIEWHINT_REDRAW, {});
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
 } // namespace
