@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QWheelEvent>
 #include <QTemporaryDir>
@@ -30,6 +31,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class HaltingServices : public VXDefaultAppServices {
+public:
+    bool CheckHalt() override { return halt; }
+    bool halt = false;
+};
 
 class ViewFixture : public testing::Test {
 protected:
@@ -87,7 +94,7 @@ protected:
     vx::test::TempProfile profile;
     QTemporaryDir dir;
     QMdiArea area;
-    VXDefaultAppServices services;
+    HaltingServices services;
     vx::RecentFileList recent{4};
     CLumoraDocManager manager;
     VXSingleDocTemplate* tmpl = nullptr;
@@ -301,6 +308,47 @@ TEST_F(ViewFixture, SuspendedDrawingKeepsTheShownPicture)
     view->OnUpdate(nullptr, VIEWHINT_REDRAW, {});
     Settle();
     EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+TEST_F(ViewFixture, HaltStopsTheDrawAndTheNextRequestDrawsAgain)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr", "example_flash_rectangle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    const int draws = view->DrawCount();
+    services.halt = true;
+    view->OnUpdate(nullptr, VIEWHINT_REPAINT, {});
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws);
+    EXPECT_FALSE(view->IsDrawing());
+    services.halt = false;
+    view->OnUpdate(nullptr, VIEWHINT_REPAINT, {});
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+TEST_F(ViewFixture, ScrollBarsMoveTheZoomedView)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    Settle();
+    const QPointF centre = view->Mapping().Centre();
+    const double scale = view->Mapping().Scale();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 20);
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 20);
+    const int draws = view->DrawCount();
+    view->OnScrollBy(QSize(20, 10));
+    Settle();
+    // Right and down on the screen: x grows, y falls in the world.
+    EXPECT_NEAR(view->Mapping().Centre().x(), centre.x() + 20 / scale, 1 / scale);
+    EXPECT_NEAR(view->Mapping().Centre().y(), centre.y() - 10 / scale, 1 / scale);
+    EXPECT_EQ(view->Mapping().Scale(), scale);
+    EXPECT_GT(view->DrawCount(), draws);
 }
 
 } // namespace
