@@ -15,6 +15,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -315,6 +316,16 @@ void CVXView::scrollContentsBy(int, int)
         return;
     m_mapping.SetScrollPosition(GetScrollPosition());
     Redraw();
+}
+
+QSize CVXView::sizeHint() const
+{
+    // A new window takes three quarters of the workspace, as a new child window does by default.
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QMdiArea*>(w))
+            return area->viewport()->size() * 3 / 4;
+    }
+    return vx::View::sizeHint();
 }
 
 void CVXView::wheelEvent(QWheelEvent* event)

@@ -49,6 +49,7 @@ public:
 
     const CVXViewMapping& Mapping() const { return m_mapping; }
     const IndexedImage& BackBuffer() const { return m_back; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
