@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 const vx::CommandMap* CVXView::ThisCommandMap()
@@ -32,6 +33,15 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           .OnCommand(ID_VIEW_ZOOM_EXTENTS, &CVXView::OnZoomExtents)
                                           .OnCommand(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnZoomPrevious)
                                           .OnUpdate(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnUpdateZoomPrevious)
+                                          .OnCommandEx(ID_PAN_FIRST, ID_PAN_LAST, [](CVXView& v, int id) {
+                                              return v.OnPan(uint32_t(id));
+                                          })
+                                          .OnCommandEx(ID_SCROLL_FIRST, ID_SCROLL_LAST, [](CVXView& v, int id) {
+                                              return v.OnPan(uint32_t(id));
+                                          })
+                                          .OnCommandEx(ID_SCROLL_DOWN, ID_SCROLL_DOWN, [](CVXView& v, int id) {
+                                              return v.OnPan(uint32_t(id));
+                                          })
                                           .Done();
     return &map;
 }
@@ -193,6 +203,49 @@ const QPointF* CVXView::ZoomInPoint(QPointF* storage) const
         return nullptr;
     *storage = QPointF(loc.x, loc.y);
     return storage;
+}
+
+// The screens a pan command moves by, along x (right positive) and y (up positive).
+bool VXPanDirection(uint32_t id, int* dx, int* dy)
+{
+    struct Pan {
+        uint32_t id;
+        int dx, dy;
+    };
+    static constexpr Pan pans[] = {
+        {ID_PAN_UP, 0, 1},         {ID_PAN_DOWN, 0, -1},       {ID_PAN_LEFT, -1, 0},      {ID_PAN_RIGHT, 1, 0},
+        {ID_PAN_UP_LEFT, -1, 1},   {ID_PAN_UP_RIGHT, 1, 1},    {ID_PAN_DOWN_LEFT, -1, -1}, {ID_PAN_DOWN_RIGHT, 1, -1},
+        {ID_SCROLL_UP, 0, 1},      {ID_SCROLL_DOWN, 0, -1},    {ID_SCROLL_LEFT, -1, 0},   {ID_SCROLL_RIGHT, 1, 0},
+    };
+    for (const Pan& p : pans) {
+        if (p.id == id) {
+            *dx = p.dx;
+            *dy = p.dy;
+            return true;
+        }
+    }
+    return false;
+}
+
+CVXRect VXPanRect(const CVXRect& visible, int dx, int dy)
+{
+    const auto shift = [](int32_t v, int64_t step) {
+        return int32_t(std::clamp<int64_t>(int64_t(v) + step, kVXIntMin, kVXIntMax));
+    };
+    // Nine tenths of a screen, truncated.
+    const int64_t sx = int64_t(0.9 * double(visible.Width())) * dx;
+    const int64_t sy = int64_t(0.9 * double(visible.Height())) * dy;
+    return {shift(visible.left, sx), shift(visible.top, sy), shift(visible.right, sx), shift(visible.bottom, sy)};
+}
+
+bool CVXView::OnPan(uint32_t id)
+{
+    int dx = 0, dy = 0;
+    if (!VXPanDirection(id, &dx, &dy))
+        return false;
+    if (GetJob())
+        OnUpdate(nullptr, VIEWHINT_SHOW_RECT, VXPanRect(m_mapping.VisibleRect(), dx, dy));
+    return true;
 }
 
 void CVXView::OnZoomIn()

@@ -19,6 +19,28 @@ inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
 inline constexpr uint32_t ID_VIEW_ZOOM_OUT = 32784;
 inline constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
 inline constexpr uint32_t ID_VIEW_ZOOM_PREVIOUS = 32807;
+// Pan one screen (the View > Zoom > Pan items) and the Ctrl+arrow scrolls.
+inline constexpr uint32_t ID_PAN_DOWN = 32919;
+inline constexpr uint32_t ID_PAN_UP = 32920;
+inline constexpr uint32_t ID_PAN_LEFT = 32921;
+inline constexpr uint32_t ID_PAN_RIGHT = 32922;
+inline constexpr uint32_t ID_PAN_UP_LEFT = 32923;
+inline constexpr uint32_t ID_PAN_UP_RIGHT = 32924;
+inline constexpr uint32_t ID_PAN_DOWN_LEFT = 32925;
+inline constexpr uint32_t ID_PAN_DOWN_RIGHT = 32926;
+inline constexpr uint32_t ID_PAN_FIRST = ID_PAN_DOWN;
+inline constexpr uint32_t ID_PAN_LAST = ID_PAN_DOWN_RIGHT;
+inline constexpr uint32_t ID_SCROLL_RIGHT = 32801;
+inline constexpr uint32_t ID_SCROLL_LEFT = 32802;
+inline constexpr uint32_t ID_SCROLL_UP = 32803;
+inline constexpr uint32_t ID_SCROLL_DOWN = 32860;
+inline constexpr uint32_t ID_SCROLL_FIRST = ID_SCROLL_RIGHT;
+inline constexpr uint32_t ID_SCROLL_LAST = ID_SCROLL_UP;
+
+// The screens a pan or scroll command moves by (x right, y up); false for another id.
+bool VXPanDirection(uint32_t id, int* dx, int* dy);
+// The visible world rectangle moved by nine tenths of its size per screen, saturating.
+CVXRect VXPanRect(const CVXRect& visible, int dx, int dy);
 
 class CVXView : public vx::View {
     VX_DECLARE_COMMAND_MAP()
@@ -37,6 +59,8 @@ public:
     void OnZoomExtents();
     void OnZoomPrevious();
     void OnUpdateZoomPrevious(vx::CmdUI& ui);
+    // False for an id that is no pan or scroll command.
+    bool OnPan(uint32_t id);
 
     // Asks for the job to be drawn again soon (from the event loop).
     void Redraw();

@@ -351,4 +351,49 @@ TEST_F(ViewFixture, ScrollBarsMoveTheZoomedView)
     EXPECT_GT(view->DrawCount(), draws);
 }
 
+TEST(ViewPan, CommandsMoveNineTenthsOfAScreenAndSaturate)
+{
+    struct Case {
+        uint32_t id;
+        CVXRect visible, moved;
+    };
+    const Case cases[] = {
+        {ID_PAN_UP, {0, 0, 1000, 500}, {0, 450, 1000, 950}},
+        {ID_SCROLL_DOWN, {0, 0, 1000, 500}, {0, -450, 1000, 50}},
+        {ID_PAN_DOWN_LEFT, {0, 0, 1001, 501}, {-900, -450, 101, 51}}, // truncated steps
+        {ID_SCROLL_RIGHT, {0, 0, 1000, 500}, {900, 0, 1900, 500}},
+        {ID_PAN_UP_RIGHT, {kVXIntMax - 100, 0, kVXIntMax, 100}, {kVXIntMax - 10, 90, kVXIntMax, 190}},
+        {ID_PAN_LEFT, {kVXIntMin, 0, kVXIntMin + 100, 10}, {kVXIntMin, 0, kVXIntMin + 10, 10}},
+    };
+    for (const Case& c : cases) {
+        int dx = 0, dy = 0;
+        ASSERT_TRUE(VXPanDirection(c.id, &dx, &dy)) << c.id;
+        const CVXRect r = VXPanRect(c.visible, dx, dy);
+        EXPECT_EQ(r.left, c.moved.left) << c.id;
+        EXPECT_EQ(r.top, c.moved.top) << c.id;
+        EXPECT_EQ(r.right, c.moved.right) << c.id;
+        EXPECT_EQ(r.bottom, c.moved.bottom) << c.id;
+    }
+    int dx = 0, dy = 0;
+    EXPECT_FALSE(VXPanDirection(ID_VIEW_ZOOM_IN, &dx, &dy));
+}
+
+TEST_F(ViewFixture, PanCommandShowsTheNextScreen)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    const CVXRect before = view->Mapping().VisibleRect();
+    const double scale = view->Mapping().Scale();
+    EXPECT_TRUE(view->OnCmdMsg(ID_PAN_RIGHT, 0));
+    const CVXRect after = view->Mapping().VisibleRect();
+    EXPECT_NEAR(after.left - before.left, 0.9 * before.Width(), 2);
+    EXPECT_NEAR(after.top, before.top, 2);
+    EXPECT_EQ(view->Mapping().Scale(), scale);
+    EXPECT_FALSE(view->Mapping().FitToBoard());
+    // Off the board, the scroll bars reach back to it.
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+}
+
 } // namespace
