@@ -53,9 +53,33 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_sink.SetColourTable(CVXColor(COLORREF(0)).ToRgbTable());
     m_mapping.SetClientSize(viewport()->size());
+    // The arrows of a bar keep moving the view past the ends of the scroll range.
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(true, action); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(false, action); });
 }
 
 CVXView::~CVXView() = default;
+
+void CVXView::OnBarEnd(bool horizontal, int action)
+{
+    // The bar's own handling ran first; it moved nothing when the bar was at its end.
+    const bool stuck = m_scrollByCalled && !m_scrollByMoved;
+    m_scrollByCalled = false;
+    const int direction = action == QAbstractSlider::SliderSingleStepSub   ? -1
+                          : action == QAbstractSlider::SliderSingleStepAdd ? 1
+                                                                           : 0;
+    if (!stuck || !direction || !GetJob())
+        return;
+    const CVXRect v = m_mapping.VisibleRect();
+    // A twentieth of the visible size; down the screen is down the world.
+    const auto shift = [](int32_t value, int64_t step) {
+        return int32_t(std::clamp<int64_t>(int64_t(value) + step, kVXIntMin, kVXIntMax));
+    };
+    const int64_t sx = horizontal ? direction * (v.Width() / 20) : 0;
+    const int64_t sy = horizontal ? 0 : -direction * (v.Height() / 20);
+    OnUpdate(nullptr, VIEWHINT_SHOW_RECT,
+             CVXRect(shift(v.left, sx), shift(v.top, sy), shift(v.right, sx), shift(v.bottom, sy)));
+}
 
 CVXJob* CVXView::GetJob() const
 {
@@ -361,6 +385,13 @@ void CVXView::resizeEvent(QResizeEvent* event)
     if (m_mapping.FitToBoard() && m_mapping.Fit(m_boardExtents))
         m_mapping.SetFitToBoard(true);
     MappingChanged();
+}
+
+bool CVXView::OnScrollBy(QSize distance, bool doScroll)
+{
+    m_scrollByMoved = vx::View::OnScrollBy(distance, doScroll);
+    m_scrollByCalled = true;
+    return m_scrollByMoved;
 }
 
 void CVXView::scrollContentsBy(int, int)

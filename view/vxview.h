@@ -74,6 +74,7 @@ public:
     const CVXViewMapping& Mapping() const { return m_mapping; }
     const IndexedImage& BackBuffer() const { return m_back; }
     QSize sizeHint() const override;
+    bool OnScrollBy(QSize distance, bool doScroll = true) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,6 +90,7 @@ private:
     // The scroll bars follow the mapping; the job is drawn again.
     void MappingChanged(bool newScrollWorld = true);
     // steps zoom steps by factor, the first about the point; one previous view for them all.
+    void OnBarEnd(bool horizontal, int action);
     void ZoomStep(double factor, const QPointF* about, int steps = 1);
     const QPointF* ZoomInPoint(QPointF* storage) const;
 
@@ -101,5 +103,7 @@ private:
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
     bool m_settingScroll = false;
+    bool m_scrollByCalled = false;
+    bool m_scrollByMoved = false;
     int m_drawCount = 0;
 };

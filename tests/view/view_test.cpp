@@ -396,4 +396,43 @@ TEST_F(ViewFixture, PanCommandShowsTheNextScreen)
     EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST_F(ViewFixture, BarArrowsMovePastTheEndsByATwentieth)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    Settle();
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    struct Case {
+        QScrollBar* bar;
+        bool atStart;
+        QAbstractSlider::SliderAction action;
+        int dx, dy; // twentieths of the visible size, world axes
+    };
+    const Case cases[] = {
+        {h, true, QAbstractSlider::SliderSingleStepSub, -1, 0},
+        {h, false, QAbstractSlider::SliderSingleStepAdd, 1, 0},
+        {v, true, QAbstractSlider::SliderSingleStepSub, 0, 1},
+        {v, false, QAbstractSlider::SliderSingleStepAdd, 0, -1},
+    };
+    for (const Case& c : cases) {
+        c.bar->setValue(c.atStart ? c.bar->minimum() : c.bar->maximum());
+        const CVXRect before = view->Mapping().VisibleRect();
+        c.bar->triggerAction(c.action);
+        const CVXRect after = view->Mapping().VisibleRect();
+        EXPECT_NEAR(after.left - before.left, c.dx * (before.Width() / 20), 2);
+        EXPECT_NEAR(after.top - before.top, c.dy * (before.Height() / 20), 2);
+    }
+    // An arrow that reaches the end scrolls by the bar's step as usual.
+    h->setSingleStep(1);
+    h->setValue(h->maximum() - 1);
+    const QPointF centre = view->Mapping().Centre();
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(h->value(), h->maximum());
+    EXPECT_NEAR(view->Mapping().Centre().x() - centre.x(), 1 / view->Mapping().Scale(), 1e-6 / view->Mapping().Scale());
+}
+
 } // namespace
