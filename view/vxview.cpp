@@ -32,6 +32,7 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           .OnCommand(ID_VIEW_ZOOM_OUT, &CVXView::OnZoomOut)
                                           .OnCommand(ID_VIEW_ZOOM_EXTENTS, &CVXView::OnZoomExtents)
                                           .OnCommand(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnZoomPrevious)
+                                          .OnCommand(ID_VIEW_REDRAW_WINDOW, &CVXView::OnRedrawCurrentWindow)
                                           .OnUpdate(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnUpdateZoomPrevious)
                                           .OnCommandEx(ID_PAN_FIRST, ID_PAN_LAST, [](CVXView& v, int id) {
                                               return v.OnPan(uint32_t(id));
@@ -303,6 +304,15 @@ void CVXView::OnZoomPrevious()
 void CVXView::OnUpdateZoomPrevious(vx::CmdUI& ui)
 {
     ui.Enable(m_mapping.HasPrevious());
+}
+
+void CVXView::OnRedrawCurrentWindow()
+{
+    // A view that follows the board fits it again, in case the window or the board changed.
+    if (m_mapping.FitToBoard())
+        FitBoard();
+    else
+        Redraw();
 }
 
 void CVXView::Redraw()

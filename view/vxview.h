@@ -19,6 +19,7 @@ inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
 inline constexpr uint32_t ID_VIEW_ZOOM_OUT = 32784;
 inline constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
 inline constexpr uint32_t ID_VIEW_ZOOM_PREVIOUS = 32807;
+inline constexpr uint32_t ID_VIEW_REDRAW_WINDOW = 32786;
 // Pan one screen (the View > Zoom > Pan items) and the Ctrl+arrow scrolls.
 inline constexpr uint32_t ID_PAN_DOWN = 32919;
 inline constexpr uint32_t ID_PAN_UP = 32920;
@@ -59,6 +60,7 @@ public:
     void OnZoomExtents();
     void OnZoomPrevious();
     void OnUpdateZoomPrevious(vx::CmdUI& ui);
+    void OnRedrawCurrentWindow();
     // False for an id that is no pan or scroll command.
     bool OnPan(uint32_t id);
 

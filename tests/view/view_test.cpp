@@ -435,4 +435,24 @@ TEST_F(ViewFixture, BarArrowsMovePastTheEndsByATwentieth)
     EXPECT_NEAR(view->Mapping().Centre().x() - centre.x(), 1 / view->Mapping().Scale(), 1e-6 / view->Mapping().Scale());
 }
 
+TEST_F(ViewFixture, RedrawCurrentWindowDrawsAgainAndKeepsTheView)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    for (const bool zoomed : {false, true}) {
+        if (zoomed) {
+            view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+            Settle();
+        }
+        const CVXViewMapping::State state = view->Mapping().GetState();
+        const int draws = view->DrawCount();
+        EXPECT_TRUE(view->OnCmdMsg(ID_VIEW_REDRAW_WINDOW, 0));
+        Settle();
+        EXPECT_EQ(view->DrawCount(), draws + 1);
+        EXPECT_EQ(view->Mapping().GetState(), state);
+    }
+}
+
 } // namespace
