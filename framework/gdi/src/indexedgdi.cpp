@@ -457,6 +457,27 @@ void IndexedGdi::Rectangle(int left, int top, int right, int bottom)
     }
 }
 
+namespace {
+// The covered runs of an ellipse's rows, worked out for a window of rows [rowFrom, rowTo].
+struct EllipseRows {
+    int top, bottom, rowFrom, rowTo;
+    std::vector<int> spanLeft, spanRight;
+
+    // False (and an empty run) for a row outside the box or the window.
+    bool Covered(int y, int& l, int& r) const
+    {
+        if (y < top || y >= bottom || y < rowFrom || y > rowTo) {
+            l = 1;
+            r = 0;
+            return false;
+        }
+        l = spanLeft[std::size_t(y - rowFrom)];
+        r = spanRight[std::size_t(y - rowFrom)];
+        return l <= r;
+    }
+};
+} // namespace
+
 // Per row of [rowFrom, rowTo] (inside [top, bottom)) the covered run [spanLeft, spanRight]
 // (logical x), or left > right.
 void IndexedGdi::EllipseCoverage(int left, int top, int right, int bottom, int rowFrom, int rowTo,
@@ -509,19 +530,9 @@ void IndexedGdi::Ellipse(int left, int top, int right, int bottom)
     const int rowLast = std::min(bottom - 1, b.y1 + oy);
     if (rowFirst > rowLast || right <= left)
         return;
-    std::vector<int> sl, sr;
-    const int rowFrom = rowFirst - 1;
-    EllipseCoverage(left, top, right, bottom, rowFrom, rowLast + 1, sl, sr);
-    auto covered = [&](int y, int& l, int& r) {
-        if (y < top || y >= bottom || y < rowFrom || y > rowLast + 1) {
-            l = 1;
-            r = 0;
-            return false;
-        }
-        l = sl[std::size_t(y - rowFrom)];
-        r = sr[std::size_t(y - rowFrom)];
-        return l <= r;
-    };
+    EllipseRows rows{top, bottom, rowFirst - 1, rowLast + 1, {}, {}};
+    EllipseCoverage(left, top, right, bottom, rows.rowFrom, rows.rowTo, rows.spanLeft, rows.spanRight);
+    auto covered = [&rows](int y, int& l, int& r) { return rows.Covered(y, l, r); };
     const int rop = m_state.rop;
     const bool pen = HasPen() && !WidePen();
     for (int y = rowFirst; y <= rowLast; ++y) {
@@ -592,19 +603,9 @@ void IndexedGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, i
     const int rowLast = std::min(bottom - 1, b.y1 + oy);
     if (rowFirst > rowLast)
         return;
-    std::vector<int> sl, sr;
-    const int rowFrom = rowFirst - 1;
-    EllipseCoverage(left, top, right, bottom, rowFrom, rowLast + 1, sl, sr);
-    auto covered = [&](int y, int& l, int& r) {
-        if (y < top || y >= bottom || y < rowFrom || y > rowLast + 1) {
-            l = 1;
-            r = 0;
-            return false;
-        }
-        l = sl[std::size_t(y - rowFrom)];
-        r = sr[std::size_t(y - rowFrom)];
-        return l <= r;
-    };
+    EllipseRows rows{top, bottom, rowFirst - 1, rowLast + 1, {}, {}};
+    EllipseCoverage(left, top, right, bottom, rows.rowFrom, rows.rowTo, rows.spanLeft, rows.spanRight);
+    auto covered = [&rows](int y, int& l, int& r) { return rows.Covered(y, l, r); };
     const uint8_t pc = Map(m_state.penIndex);
     auto plot = [&](int x, int y) {
         const double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx);
