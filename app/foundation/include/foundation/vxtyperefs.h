@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxtool.h"
@@ -32,39 +33,59 @@ bool VXFindRecordInChunks(const VXChunkList<Obj>& list, const Obj* record, int32
     return false;
 }
 
-// A trace (CVXAperList, CVXAperture) or a rout path (CVXDrillRack, CVXDrill).
-template <class ToolListT, class ToolT>
-class CVXTraceOrRoutRef final : public CVXLineRef {
+// What the typed references add to a line or pad reference: placing it on a given record, and
+// typed access to the layer's list and the current object's tool.
+template <class Base, class Obj, class ToolListT, class ToolT>
+class VXTypedRef : public Base {
 public:
-    // A reference to one given object, without masks: it stands on that object, and Next goes
-    // on from there. An object that is not in the layer leaves the reference before the first.
-    CVXTraceOrRoutRef(const CVXLineObj* object, CVXDataLayer* layer, VXPlacementArg placement = 1)
-        : CVXLineRef(layer, 0, placement, 0, 1, 0)
-    {
-        SetCurrentObject(object);
-    }
+    using Base::Base;
 
     // Sets the reference on a record of its layer; false (and before the first) when the
     // record is not one of the layer's.
-    bool SetCurrentObject(const CVXLineObj* object)
+    bool SetCurrentObject(const Obj* object)
     {
         int32_t c = -1, s = -1;
-        if (m_layer && VXFindRecordInChunks(m_layer->Lines(), object, &c, &s)) {
-            SetCurrent(c, s);
+        if (this->m_layer && VXFindRecordInChunks(Records(*this->m_layer), object, &c, &s)) {
+            this->SetCurrent(c, s);
             return true;
         }
-        GoBeforeFirst();
+        this->GoBeforeFirst();
         return false;
     }
 
     // The layer's tool list when it is of this reference's kind, else null.
-    ToolListT* GetToolList() const { return m_layer ? dynamic_cast<ToolListT*>(m_layer->GetToolList()) : nullptr; }
+    ToolListT* GetToolList() const
+    {
+        return this->m_layer ? dynamic_cast<ToolListT*>(this->m_layer->GetToolList()) : nullptr;
+    }
     // The current object's tool; null when the list is of another kind or the tool number is
     // not below its count.
     ToolT* GetTool() const
     {
         const ToolListT* list = GetToolList();
-        return list && HasCurrent() ? list->GetTool(GetToolNumber()) : nullptr;
+        return list && this->HasCurrent() ? list->GetTool(this->GetToolNumber()) : nullptr;
+    }
+
+private:
+    static decltype(auto) Records(CVXDataLayer& layer)
+    {
+        if constexpr (std::is_same_v<Obj, CVXLineObj>)
+            return layer.Lines();
+        else
+            return layer.Points();
+    }
+};
+
+// A trace (CVXAperList, CVXAperture) or a rout path (CVXDrillRack, CVXDrill).
+template <class ToolListT, class ToolT>
+class CVXTraceOrRoutRef final : public VXTypedRef<CVXLineRef, CVXLineObj, ToolListT, ToolT> {
+public:
+    // A reference to one given object, without masks: it stands on that object, and Next goes
+    // on from there. An object that is not in the layer leaves the reference before the first.
+    CVXTraceOrRoutRef(const CVXLineObj* object, CVXDataLayer* layer, VXPlacementArg placement = 1)
+        : VXTypedRef<CVXLineRef, CVXLineObj, ToolListT, ToolT>(layer, 0, placement, 0, 1, 0)
+    {
+        this->SetCurrentObject(object);
     }
 
     std::unique_ptr<CVXDrawRef> Clone() const override { return std::make_unique<CVXTraceOrRoutRef>(*this); }
@@ -73,30 +94,13 @@ public:
 // A pad (CVXAperList, CVXAperture), a hole (CVXDrillRack, CVXDrill) or a part placement
 // (CVXBOM, CVXComponent).
 template <class ToolListT, class ToolT>
-class CVXPadOrHoleOrPartRef final : public CVXPadRef {
+class CVXPadOrHoleOrPartRef final : public VXTypedRef<CVXPadRef, CVXPointObj, ToolListT, ToolT> {
 public:
     CVXPadOrHoleOrPartRef(CVXDataLayer* layer, unsigned require = 0, VXPlacementArg placement = {},
                           unsigned exclude = 0, int includeHidden = 1, int plating = 0)
-        : CVXPadRef(layer, require, placement, exclude, includeHidden, plating)
+        : VXTypedRef<CVXPadRef, CVXPointObj, ToolListT, ToolT>(layer, require, placement, exclude,
+                                                                includeHidden, plating)
     {
-    }
-
-    bool SetCurrentObject(const CVXPointObj* object)
-    {
-        int32_t c = -1, s = -1;
-        if (m_layer && VXFindRecordInChunks(m_layer->Points(), object, &c, &s)) {
-            SetCurrent(c, s);
-            return true;
-        }
-        GoBeforeFirst();
-        return false;
-    }
-
-    ToolListT* GetToolList() const { return m_layer ? dynamic_cast<ToolListT*>(m_layer->GetToolList()) : nullptr; }
-    ToolT* GetTool() const
-    {
-        const ToolListT* list = GetToolList();
-        return list && HasCurrent() ? list->GetTool(GetToolNumber()) : nullptr;
     }
 
     std::unique_ptr<CVXDrawRef> Clone() const override { return std::make_unique<CVXPadOrHoleOrPartRef>(*this); }
