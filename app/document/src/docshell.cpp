@@ -1,6 +1,7 @@
 #include "document/docshell.h"
 
 #include "vx/document.h"
+#include "vxdb/vxappservices.h"
 #include "vxdb/vxjob.h"
 
 namespace {
@@ -28,15 +29,73 @@ CVXViewInfo* VXSetViewInfo(CVXViewInfo* info)
 
 CVXViewInfo& VXViewInfo() { return *g_viewInfo; }
 
-void CVXViewInfo::SetPanelizeMode(bool on, CVXJob& job, vx::Document* doc)
+namespace {
+
+CVXJob* ActiveJob()
+{
+    IVXAppServices* app = VXGetProcessAppServices();
+    return app ? app->GetActiveJob() : nullptr;
+}
+
+// The panel edit mode on job; the previous mode is kept, never the panel mode itself.
+void SwitchPanelEditMode(CVXViewInfo& info, bool on, CVXJob& job)
 {
     if (on) {
-        keptEditMode = job.GetEditMode();
+        const int mode = job.GetEditMode();
+        info.keptEditMode = mode == 3 ? 2 : mode;
         job.SetEditMode(3);
     } else {
-        job.SetEditMode(keptEditMode);
+        job.SetEditMode(info.keptEditMode);
     }
+}
+
+// The active job's panel edit mode follows the options, and its views are redrawn.
+void ApplyPanelizeToActiveJob(CVXViewInfo& info, bool on)
+{
+    CVXJob* job = ActiveJob();
+    if (!job)
+        return;
+    SwitchPanelEditMode(info, on, *job);
+    if (IVXDocument* doc = job->GetDocument())
+        doc->UpdateAllViews(nullptr, 2, {});
+}
+
+} // namespace
+
+int g_nCrosshairSize = 30;
+int g_nInteractionMode = 0;
+bool g_bCarryCrosshair = true;
+
+void CVXViewInfo::SetDrawingStyle(int style)
+{
+    if (style == drawStyle)
+        return;
+    CVXJob* job = ActiveJob();
+    drawStyle = style;
+    mixedColours = style == 3;
+    if (!job)
+        return;
+    job->drawStyle = int8_t(style);
+    if (IVXDocument* doc = job->GetDocument()) {
+        doc->SetModifiedFlag(true);
+        doc->UpdateAllViews(nullptr, 2, {});
+    }
+}
+
+void CVXViewInfo::SetPanelizeMode(bool on)
+{
+    if (on == panelize)
+        return;
     panelize = on;
+    ApplyPanelizeToActiveJob(*this, on);
+}
+
+void CVXViewInfo::SetPanelizeMode(bool on, CVXJob& job, vx::Document* doc)
+{
+    if (on == panelize)
+        return;
+    panelize = on;
+    SwitchPanelEditMode(*this, on, job);
     if (doc)
         doc->UpdateAllViews(nullptr, 2);
 }
@@ -44,9 +103,18 @@ void CVXViewInfo::SetPanelizeMode(bool on, CVXJob& job, vx::Document* doc)
 void LoadViewInfoFromJob(CVXJob& job)
 {
     CVXViewInfo& info = VXViewInfo();
-    info.drawStyle = job.drawStyle;
-    info.mixedColours = job.drawStyle == 3;
-    info.negativeMode = job.trueFilm ? 0 : 1;
+    // The bytes come from a file: a value the options have no meaning for becomes the default.
+    const int style = job.drawStyle;
+    info.drawStyle = style >= 0 && style <= 4 ? style : 0;
     info.panelDrawing = job.fullPanels ? 1 : 0;
-    info.fillFactor = job.fillFactor;
+    info.mixedColours = info.drawStyle == 3;
+    info.negativeMode = job.trueFilm ? 0 : 1;
+    const int fill = job.fillFactor;
+    info.fillFactor = fill >= 0 && fill <= 9 ? fill : 0;
+
+    const bool panel = job.GetEditMode() == 3;
+    if (panel != info.panelize) {
+        info.panelize = panel;
+        ApplyPanelizeToActiveJob(info, panel);
+    }
 }

@@ -41,25 +41,36 @@ public:
 IVXDocumentShell* VXSetDocumentShell(IVXDocumentShell* shell);
 IVXDocumentShell& VXDocumentShell();
 
-// The drawing options (the Control Draw dialog's values), one per process.
+// The drawing options (the Control Draw dialog's values), one per process. The views and the
+// printing read them when they draw; four of them travel with the job (its style, true-film,
+// full-panels and fill-factor bytes).
 class CVXViewInfo {
 public:
+    virtual ~CVXViewInfo() = default;
+
     int drawStyle = 0; // 0 Normal, 1 Transparent, 2 Ball and Stick, 3 Mix Colors, 4 Directional
     bool autoDraw = true;
-    bool drawingSuspended = false;
-    bool mixedColours = false;
-    int fillFactor = 0;
-    int negativeMode = 0; // 0 true film
-    int elementDelay = 0;
-    int layerDelay = 0;
-    int panelDrawing = 0; // 0 Quick, 1 Full
-    int clustering = 0;
-    bool panelize = false;
-    int keptEditMode = 2;
-    CVXPoint markers[2];
+    bool drawingSuspended = false; // views do not paint; set only through the option service
+    bool mixedColours = false;     // exactly while drawStyle is 3
+    int fillFactor = 0;            // polygon fill factor, 0-9
+    int negativeMode = 0;          // non-zero: negative elements in colour; 0: as true film
+    int elementDelay = 0;          // ms, 0-500
+    int layerDelay = 0;            // ms, 0-5000
+    int panelDrawing = 0;          // step-and-repeat panels: 0 Quick, 1 Full
+    int clustering = 0;            // 0-10000
+    bool panelize = false;         // the panel edit mode ("Panel Layout") is on
+    int keptEditMode = 2;          // the job's edit mode to restore when panelize ends; never 3
+    CVXPoint markers[2];           // the points of the DFM result shown
+    bool spareFlag = false;        // kept for the option service only
 
-    // Panel edit mode on (the job's edit mode becomes 3, the previous one is kept) or off (the
-    // kept mode comes back); all views of doc are redrawn with hint 2.
+    // The style of the options and of the active job, which is then modified; its views are
+    // redrawn with hint 2. Without an active job only the options change.
+    void SetDrawingStyle(int style);
+    // Panel edit mode on or off. With an active job: on keeps its edit mode (3 kept as 2) and
+    // sets 3, off restores the kept mode; its views are redrawn with hint 2. Nothing when the
+    // mode is already so.
+    void SetPanelizeMode(bool on);
+    // The same on a given job and document (null: no redraw).
     void SetPanelizeMode(bool on, CVXJob& job, vx::Document* doc);
 };
 
@@ -67,5 +78,14 @@ public:
 CVXViewInfo* VXSetViewInfo(CVXViewInfo* info);
 CVXViewInfo& VXViewInfo();
 
-// Copies the drawing settings kept in a job into the drawing options.
+// Copies the drawing settings kept in a job into the drawing options: a style outside 0-4 or
+// a fill factor outside 0-9 (a damaged or foreign file) loads as 0. The panel edit mode follows
+// the job's edit mode.
 void LoadViewInfoFromJob(CVXJob& job);
+
+// Beside the options: the crosshair size in pixels (10 Small, 30 Medium, 60 Large), the
+// interaction mode (0 arrow, 1 box, 2 measure, 3-13 data creation) and whether the current
+// location follows the mouse.
+extern int g_nCrosshairSize;
+extern int g_nInteractionMode;
+extern bool g_bCarryCrosshair;
