@@ -1,6 +1,8 @@
 #include "lumoraapp.h"
 
+#include "vxcontroldraw.h"
 #include "vxview.h"
+#include "vxviewframe.h"
 
 #include "foundation/vxsettings.h"
 
@@ -72,6 +74,7 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
                                           .OnCommand(vx::ID_APP_EXIT, &CLumoraApp::OnAppExit)
                                           .OnCommand(ID_VIEW_NET_LABELS, &CLumoraApp::OnViewNetLabels)
                                           .OnCommand(ID_VIEW_TOOL_LABELS, &CLumoraApp::OnViewToolLabels)
+                                          .OnCommand(ID_VIEW_CONTROL_DRAW, &CLumoraApp::OnViewControlDraw)
                                           .Done();
     return &map;
 }
@@ -150,7 +153,7 @@ void CLumoraApp::CreateDocTemplate()
 {
     if (!m_pDocManager)
         m_pDocManager = std::make_unique<CLumoraDocManager>();
-    m_pDocManager->AddDocTemplate(std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{},
+    m_pDocManager->AddDocTemplate(std::make_unique<VXSingleDocTemplate>([] { return new CVXViewFrame; },
                                                                         [] { return new CVXView; }));
     m_pDocManager->SetRecentFileList(m_recentFileList.get());
 }
@@ -329,6 +332,11 @@ void CLumoraApp::OnViewNetLabels()
         if (IVXDocument* document = GetActiveDocument())
             document->UpdateAllViews(nullptr, 12, {});
     }
+}
+
+void CLumoraApp::OnViewControlDraw()
+{
+    RunControlDrawDialog();
 }
 
 void CLumoraApp::OnViewToolLabels()
@@ -600,7 +608,20 @@ QObject* CLumoraApp::GetBar(int)
 
 bool CLumoraApp::GetOption(int index, int* value)
 {
+    const CVXViewInfo& info = VXViewInfo();
     switch (index) {
+    case 0:
+        *value = info.drawStyle;
+        return true;
+    case 1:
+        *value = info.autoDraw ? 1 : 0;
+        return true;
+    case 2:
+        *value = info.mixedColours ? 1 : 0;
+        return true;
+    case 3:
+        *value = info.fillFactor;
+        return true;
     case 4:
         *value = kPlatformNtFamily;
         return true;
@@ -610,9 +631,27 @@ bool CLumoraApp::GetOption(int index, int* value)
         CVXJob* job = GetActiveJob();
         return job && job->GetOption(index, value);
     }
+    case 7:
+        *value = info.negativeMode == 0 ? 1 : 0;
+        return true;
     case 8:
     case 9:
         return false;
+    case 10:
+        *value = info.elementDelay;
+        return true;
+    case 11:
+        *value = info.layerDelay;
+        return true;
+    case 12:
+        *value = info.panelDrawing != 0 ? 1 : 0;
+        return true;
+    case 13:
+        *value = info.spareFlag ? 1 : 0;
+        return true;
+    case 15:
+        *value = info.elementDelay != 0 || info.layerDelay != 0 || info.clustering != 0 ? 1 : 0;
+        return true;
     case 16:
         *value = 0;
         return true;
@@ -620,7 +659,6 @@ bool CLumoraApp::GetOption(int index, int* value)
         *value = 1;
         return true;
     default:
-        // The drawing options belong to the graphical view; without it there is nothing to read.
         return false;
     }
 }
@@ -629,13 +667,42 @@ bool CLumoraApp::SetOption(int index, int value, int* status)
 {
     if (status)
         *status = 1;
+    CVXViewInfo& info = VXViewInfo();
     switch (index) {
+    case 0:
+        if (value >= 0 && value <= 4)
+            info.SetDrawingStyle(value);
+        else if (status)
+            *status = 74;
+        return true;
+    case 1:
+        info.autoDraw = value != 0;
+        return true;
+    case 2:
+        info.mixedColours = value != 0;
+        return true;
+    case 3:
+    case 10:
+    case 11:
+        if (value < 0)
+            return false;
+        (index == 3 ? info.fillFactor : index == 10 ? info.elementDelay : info.layerDelay) = value;
+        return true;
     case 5:
     case 6:
     case 14: {
         CVXJob* job = GetActiveJob();
         return job && job->SetOption(index, value, status);
     }
+    case 7:
+        info.negativeMode = value == 0 ? 1 : 0;
+        return true;
+    case 12:
+        info.panelDrawing = value != 0 ? 1 : 0;
+        return true;
+    case 13:
+        info.spareFlag = value != 0;
+        return true;
     default:
         return false;
     }

@@ -140,6 +140,8 @@ protected:
     void OnAppExit();
     void OnViewNetLabels();
     void OnViewToolLabels();
+    // Available with or without a view: the options are global.
+    void OnViewControlDraw();
 
 private:
     // The File menus show the recent files each time they open.
