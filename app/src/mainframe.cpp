@@ -5,6 +5,7 @@
 #include "lumoraapp.h"
 #include "vxstatusbar.h"
 
+#include "document/docshell.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxprofilekeys.h"
 #include "vx/application.h"
@@ -39,6 +40,10 @@ const vx::CommandMap* CMainFrame::ThisCommandMap()
 {
     static const vx::CommandMap map = vx::CommandMapOf<CMainFrame>(vx::MDIFrameWnd::ThisCommandMap())
                                           .OnCommand(vx::ID_APP_ABOUT, &CMainFrame::OnAppAbout)
+                                          .OnCommandRange(ID_DRAW_STYLE_FIRST, ID_DRAW_STYLE_LAST, &CMainFrame::OnDrawStyle)
+                                          .OnUpdateRange(ID_DRAW_STYLE_FIRST, ID_DRAW_STYLE_LAST, &CMainFrame::OnUpdateDrawStyle)
+                                          .OnCommand(ID_PANELIZE_MODE, &CMainFrame::OnPanelizeMode)
+                                          .OnUpdate(ID_PANELIZE_MODE, &CMainFrame::OnUpdatePanelizeMode)
                                           .Done();
     return &map;
 }
@@ -58,6 +63,49 @@ bool CMainFrame::LoadFrame(uint32_t resourceId)
         return false;
     setWindowTitle(QApplication::applicationName());
     return true;
+}
+
+int CMainFrame::DrawStyleOf(uint32_t id)
+{
+    switch (id) {
+    case 32824:
+        return 2; // Ball and Stick
+    case 32825:
+        return 3; // Mix Colors
+    case 32826:
+        return 4; // Directional
+    case 32827:
+        return 1; // Transparent
+    default:
+        return 0; // Normal
+    }
+}
+
+void CMainFrame::OnDrawStyle(int id)
+{
+    VXViewInfo().SetDrawingStyle(DrawStyleOf(uint32_t(id)));
+}
+
+void CMainFrame::OnUpdateDrawStyle(vx::CmdUI& ui)
+{
+    const CVXViewInfo& info = VXViewInfo();
+    ui.Enable(m_app && m_app->GetActiveJob() && !info.panelize);
+    ui.SetCheck(info.drawStyle == DrawStyleOf(ui.Id()) ? 1 : 0);
+}
+
+void CMainFrame::OnPanelizeMode()
+{
+    CVXViewInfo& info = VXViewInfo();
+    const bool was = info.panelize;
+    info.SetPanelizeMode(!was);
+    if (was)
+        VXDocumentShell().SwitchMode(0);
+}
+
+void CMainFrame::OnUpdatePanelizeMode(vx::CmdUI& ui)
+{
+    ui.Enable(m_app && m_app->GetActiveJob() && g_nInteractionMode != 2);
+    ui.SetCheck(VXViewInfo().panelize ? 1 : 0);
 }
 
 bool CMainFrame::OnCreate()

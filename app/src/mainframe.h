@@ -18,6 +18,10 @@ class ControlBar;
 
 inline constexpr uint32_t IDR_MAINFRAME = 128;
 inline constexpr uint32_t IDR_LUMORATYPE = 129;
+// The drawing styles (32824 Ball and Stick to 32828 Normal) and the panel edit mode.
+inline constexpr uint32_t ID_DRAW_STYLE_FIRST = 32824;
+inline constexpr uint32_t ID_DRAW_STYLE_LAST = 32828;
+inline constexpr uint32_t ID_PANELIZE_MODE = 32829;
 
 class CMainFrame : public vx::MDIFrameWnd {
     VX_DECLARE_COMMAND_MAP()
@@ -36,6 +40,14 @@ public:
     void ResetMenu();
     // Help > About: the About sheet, modal.
     void OnAppAbout();
+    // The style of a style command's id.
+    static int DrawStyleOf(uint32_t id);
+    // Only with a job, and not in the panel edit mode, whose "Panel Layout" stands for a style.
+    void OnDrawStyle(int id);
+    void OnUpdateDrawStyle(vx::CmdUI& ui);
+    // Leaving the panel edit mode returns the view to the arrow mode.
+    void OnPanelizeMode();
+    void OnUpdatePanelizeMode(vx::CmdUI& ui);
 
     CVXStatusBar* StatusBar() const { return m_statusBar; }
 
