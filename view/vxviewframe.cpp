@@ -122,6 +122,7 @@ CVXViewFrame::CVXViewFrame(QWidget* parent) : vx::DocFrame(parent)
     if (QMenu* menu = systemMenu()) {
         m_bottomSide = new QAction(LoadStr(IDS_BOTTOM_SIDE_VIEW), this);
         m_bottomSide->setCheckable(true);
+        m_bottomSide->setStatusTip(LoadStr(ID_BOTTOM_SIDE_VIEW));
         const QList<QAction*> actions = menu->actions();
         menu->insertAction(actions.isEmpty() ? nullptr : actions.front(), m_bottomSide);
         QObject::connect(m_bottomSide, &QAction::triggered, this, [this] {

@@ -647,7 +647,7 @@ bool CLumoraApp::GetOption(int index, int* value)
         *value = info.panelDrawing != 0 ? 1 : 0;
         return true;
     case 13:
-        *value = info.spareFlag ? 1 : 0;
+        *value = info.drawingSuspended ? 1 : 0;
         return true;
     case 15:
         *value = info.elementDelay != 0 || info.layerDelay != 0 || info.clustering != 0 ? 1 : 0;
@@ -701,7 +701,8 @@ bool CLumoraApp::SetOption(int index, int value, int* status)
         info.panelDrawing = value != 0 ? 1 : 0;
         return true;
     case 13:
-        info.spareFlag = value != 0;
+        // The components hold the views' painting back while they change the job.
+        info.drawingSuspended = value != 0;
         return true;
     default:
         return false;

@@ -87,6 +87,7 @@ TEST_F(ViewOptions, OptionServiceReadsAndSetsTheDrawingOptions)
     }
     EXPECT_EQ(info.drawStyle, 2);
     EXPECT_EQ(info.negativeMode, 1); // true film off
+    EXPECT_TRUE(info.drawingSuspended);
     struct Get {
         int index, value;
     };

@@ -50,7 +50,7 @@ public:
 
     int drawStyle = 0; // 0 Normal, 1 Transparent, 2 Ball and Stick, 3 Mix Colors, 4 Directional
     bool autoDraw = true;
-    bool drawingSuspended = false; // views do not paint; set only through the option service
+    bool drawingSuspended = false; // views do not paint; set only through the option service (13)
     bool mixedColours = false;     // exactly while drawStyle is 3
     int fillFactor = 0;            // polygon fill factor, 0-9
     int negativeMode = 0;          // non-zero: negative elements in colour; 0: as true film
@@ -61,7 +61,6 @@ public:
     bool panelize = false;         // the panel edit mode ("Panel Layout") is on
     int keptEditMode = 2;          // the job's edit mode to restore when panelize ends; never 3
     CVXPoint markers[2];           // the points of the DFM result shown
-    bool spareFlag = false;        // kept for the option service only
 
     // The style of the options and of the active job, which is then modified; its views are
     // redrawn with hint 2. Without an active job only the options change.
