@@ -122,6 +122,8 @@ TEST_F(ControlDrawTest, ControlsShowTheOptions)
         EXPECT_TRUE(checked(IDC_CROSSHAIR_LARGE));
         EXPECT_EQ(qobject_cast<QAbstractButton*>(vx::FindControl(&d, IDC_NEGATIVE_TRUE_FILM))->text(),
                   "Draw as \"&True Film\"");
+        Click(d, vx::IDHELP);
+        EXPECT_EQ(vx::test::HelpSeam().Topics(), QList<uint32_t>{0x20000 + IDD_CONTROL_DRAW});
         Click(d, vx::IDCANCEL);
     });
 }
