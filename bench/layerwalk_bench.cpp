@@ -1,5 +1,6 @@
 // Walking a layer's objects through the foundation's typed references with a bounding-box
-// filter. Target: 200 million objects of the layer per second or faster.
+// filter. Target: 200 million objects of the layer per second or faster, in random order as
+// well as spatially sorted.
 //
 // Each case reports items_per_second as the layer's object count (ten million) divided by the
 // time of one whole walk, so a filter that lets whole chunks be skipped shows as a higher rate.
@@ -175,26 +176,38 @@ void RecordScanFloor(benchmark::State& state, Layout layout)
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
-void BM_LayerWalk_PadsSorted_Box1pc(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, Box(400, 400, 500, 500)); }
-void BM_LayerWalk_PadsSorted_Box25pc(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, Box(250, 250, 750, 750)); }
-void BM_LayerWalk_PadsSorted_BoxBoard(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, true}, kBoard); }
-void BM_LayerWalk_PadsRandom_Box1pc(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, false}, Box(400, 400, 500, 500)); }
-void BM_LayerWalk_PadsRandom_BoxHalf(benchmark::State& s) { Walk<CVXAperturePadRef>(s, {false, false}, Box(0, 0, 500, 1000)); }
-void BM_LayerWalk_LinesSorted_Box1pc(benchmark::State& s) { Walk<CVXLineRef>(s, {true, true}, Box(400, 400, 500, 500)); }
-void BM_LayerWalk_LinesSorted_BoxBoard(benchmark::State& s) { Walk<CVXLineRef>(s, {true, true}, kBoard); }
-void BM_LayerWalk_LinesRandom_BoxHalf(benchmark::State& s) { Walk<CVXLineRef>(s, {true, false}, Box(0, 0, 500, 1000)); }
-void BM_LayerWalk_PadsSorted_NoBox(benchmark::State& s) { WalkUnfiltered<CVXAperturePadRef>(s, {false, true}); }
-void BM_LayerWalk_PadsSorted_RecordScanFloor(benchmark::State& s) { RecordScanFloor(s, {false, true}); }
+constexpr Layout kPadsSorted{false, true}, kPadsRandom{false, false}, kLinesSorted{true, true},
+    kLinesRandom{true, false};
+const CVXRect kBox1pc = Box(400, 400, 500, 500);
+const CVXRect kBoxHalf = Box(0, 0, 500, 1000);
+
+void BM_LayerWalkPads(benchmark::State& s, Layout layout, CVXRect box) { Walk<CVXAperturePadRef>(s, layout, box); }
+void BM_LayerWalkTraces(benchmark::State& s, Layout layout, CVXRect box) { Walk<CVXLineRef>(s, layout, box); }
+void BM_LayerWalkPadsNoBox(benchmark::State& s, Layout layout) { WalkUnfiltered<CVXAperturePadRef>(s, layout); }
+void BM_LayerWalkTracesNoBox(benchmark::State& s, Layout layout) { WalkUnfiltered<CVXLineRef>(s, layout); }
+void BM_LayerWalkRecordScanFloor(benchmark::State& s, Layout layout) { RecordScanFloor(s, layout); }
 
 } // namespace
 
-BENCHMARK(BM_LayerWalk_PadsSorted_Box1pc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsSorted_Box25pc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsSorted_BoxBoard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsRandom_Box1pc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsRandom_BoxHalf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_LinesSorted_Box1pc)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_LinesSorted_BoxBoard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_LinesRandom_BoxHalf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsSorted_NoBox)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerWalk_PadsSorted_RecordScanFloor)->Unit(benchmark::kMillisecond);
+// Spatially sorted layers (tight chunk extents: boxes skip or take whole chunks) and layers in
+// random order (every chunk spans the board: a box cuts each one, so every record is tested),
+// each with a box over 1 % of the board, one over half of it, and one over the whole board.
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Sorted_Box1pc, kPadsSorted, kBox1pc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Sorted_BoxHalf, kPadsSorted, kBoxHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Sorted_BoxBoard, kPadsSorted, kBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Random_Box1pc, kPadsRandom, kBox1pc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Random_BoxHalf, kPadsRandom, kBoxHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPads, Random_BoxBoard, kPadsRandom, kBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Sorted_Box1pc, kLinesSorted, kBox1pc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Sorted_BoxHalf, kLinesSorted, kBoxHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Sorted_BoxBoard, kLinesSorted, kBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Random_Box1pc, kLinesRandom, kBox1pc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Random_BoxHalf, kLinesRandom, kBoxHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTraces, Random_BoxBoard, kLinesRandom, kBoard)->Unit(benchmark::kMillisecond);
+// No box at all, and the record-scan floor, for comparison.
+BENCHMARK_CAPTURE(BM_LayerWalkPadsNoBox, Sorted, kPadsSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkPadsNoBox, Random, kPadsRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTracesNoBox, Sorted, kLinesSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkTracesNoBox, Random, kLinesRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkRecordScanFloor, Pads, kPadsSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LayerWalkRecordScanFloor, Traces, kLinesSorted)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
+#include <type_traits>
 
 #include "vxdb/vxdrawref.h"
 
@@ -382,4 +385,187 @@ TEST(DrawRef, UnsortedMixedLayersWalkAsBruteForceWhileEdited)
     const CVXRect box{200'000, 100'000, 700'000, 650'000};
     CheckUnsortedWalkWithEdits<CVXPointRef>(f.layer, box);
     CheckUnsortedWalkWithEdits<CVXLineRef>(f.layer, box);
+}
+
+namespace {
+// Every object of the list that passes the edit-code masks and whose extents meet the box.
+template <class Obj>
+std::vector<uint32_t> ScanAll(const CVXDataLayer& layer, const VXChunkList<Obj>& list, int kind, unsigned require,
+                              unsigned exclude, CVXRect box)
+{
+    if (box.right <= box.left || box.bottom <= box.top) {
+        box.right = WrapAdd(box.right, 1);
+        box.bottom = WrapAdd(box.bottom, 1);
+    }
+    std::vector<uint32_t> out;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c)
+        for (int32_t s = 0; s < list.GetChunk(c)->GetCount(); ++s) {
+            const Obj& o = (*list.GetChunk(c))[s];
+            const unsigned code = o.GetEditCode();
+            if (o.IsMarkerSlot() || (code & exclude) || (require && !(code & require)))
+                continue;
+            if (layer.ObjectExtents(kind, c, s).Intersects(box))
+                out.push_back(list.Summary(c).serialBase + uint32_t(s));
+        }
+    return out;
+}
+
+std::vector<uint32_t> WalkBack(CVXDrawRef& ref)
+{
+    std::vector<uint32_t> serials;
+    ref.GoAfterLast();
+    while (ref.Prev())
+        serials.insert(serials.begin(), ref.GetSerial());
+    return serials;
+}
+} // namespace
+
+// Random boxes over layers in random order (every chunk cut by the box) holding every kind of
+// record the bit sets set apart: tools of very different sizes and beyond the list, turned and
+// rotated pads, arcs, test points, purged slots, objects at the coordinate limit. Forward and
+// backward walks equal a test of every record.
+TEST(DrawRef, RandomBoxWalksEqualBruteForce)
+{
+    Fixture f;
+    f.list->AppendNewTool()->ReInit(kShapeRectangle, 40'000, 10'000, 12); // tool 2
+    f.list->AppendNewTool()->ReInit(kShapeRound, 300'000, 0, 13);         // tool 3
+    std::mt19937 rng(29);
+    const auto coord = [&] { return int32_t(rng() % 1'000'000); };
+    const auto tool = [&] { return rng() % 12 == 0 ? 900 : int(rng() % 4); };
+    const auto code = [&] {
+        const unsigned r = rng() % 6;
+        return r == 0 ? kVXEditDeleted : r == 1 ? kVXEditMarked : r == 2 ? kVXEditSuperseded | kVXEditMarked : 0u;
+    };
+    for (int i = 0; i < 5'000; ++i) {
+        CVXPointObj p = CVXPointObj::Make(coord(), coord(), tool());
+        if (rng() % 3 == 0)
+            p.SetOrientFlags(rng() % 8);
+        if (rng() % 20 == 0)
+            p.SetRotationMilliDegrees(rng() % 360'000);
+        if (rng() % 150 == 0)
+            p.x0 = rng() % 2 ? kVXCoordLimit - int32_t(rng() % 100'000) : -kVXCoordLimit;
+        p.SetEditCodeRaw(code());
+        f.layer->AppendPoint(p);
+        const int32_t x = coord(), y = coord();
+        if (rng() % 10 == 0) {
+            CVXLineObj arc[2];
+            CVXLineObj::MakeArc(x, y - 5'000, x, y + 5'000, x, y, rng() % 2, tool(), arc);
+            arc[0].SetEditCodeRaw(code());
+            f.layer->AppendArc(arc);
+        } else if (rng() % 15 == 0) {
+            f.layer->AppendLine(CVXLineObj::MakeTestPoint(x, y, tool()));
+        } else {
+            const int32_t x1 = rng() % 150 == 0 ? kVXCoordLimit : x + int32_t(rng() % 100'000) - 50'000;
+            CVXLineObj o = CVXLineObj::MakeSegment(x, y, x1, y + int32_t(rng() % 100'000) - 50'000, tool());
+            o.SetEditCodeRaw(code());
+            f.layer->AppendLine(o);
+        }
+    }
+    for (int i = 0; i < 150; ++i) {
+        (*f.layer->Points().GetChunk(int32_t(rng() % 4)))[int32_t(rng() % 1024)].x0 = kVXMarkerPurged;
+        CVXLineObj& line = (*f.layer->Lines().GetChunk(int32_t(rng() % 4)))[int32_t(rng() % 1024)];
+        if (!line.IsArcOrTestPoint() && !line.IsMarkerSlot())
+            line.x0 = kVXMarkerPurged;
+    }
+    for (int32_t c = 0; c < f.layer->Points().GetChunkCount(); ++c)
+        f.layer->Points().MarkDirty(c);
+    for (int32_t c = 0; c < f.layer->Lines().GetChunkCount(); ++c)
+        f.layer->Lines().MarkDirty(c);
+
+    std::vector<CVXRect> boxes = {
+        {0, 0, 1'000'000, 1'000'000},
+        {500'000, 0, 500'000, 1'000'000},                                    // zero width
+        {-kVXIntMax, -kVXIntMax, kVXIntMax, kVXIntMax},                      // beyond the limit
+        {kVXCoordLimit - 50'000, 0, kVXIntMax, 1'000'000},                   // at the limit
+        {-kVXIntMax, 0, -kVXCoordLimit + 1, 1'000'000},
+        {kVXCoordLimit + 1, kVXCoordLimit + 1, kVXIntMax, kVXIntMax},      // beyond every object
+    };
+    for (int i = 0; i < 30; ++i) {
+        const int32_t l = coord() - 100'000, t = coord() - 100'000;
+        boxes.push_back({l, t, l + int32_t(rng() % 600'000), t + int32_t(rng() % 600'000)});
+    }
+    struct Masks {
+        unsigned require, exclude;
+    };
+    for (const CVXRect& box : boxes) {
+        for (const Masks m : {Masks{0, 3}, Masks{kVXEditMarked, kVXEditDeleted}, Masks{0, 0}}) {
+            SCOPED_TRACE(testing::Message() << "box " << box.left << ", " << box.top << ", " << box.right << ", "
+                                            << box.bottom << " require " << m.require << " exclude " << m.exclude);
+            const auto pads = ScanAll(*f.layer, f.layer->Points(), 0, m.require, m.exclude, box);
+            const auto lines = ScanAll(*f.layer, f.layer->Lines(), 1, m.require, m.exclude, box);
+            CVXPointRef pad(f.layer, m.require, {}, m.exclude);
+            pad.SetBoundBoxFilter(box);
+            EXPECT_EQ(Walk(pad), pads);
+            EXPECT_EQ(WalkBack(pad), pads);
+            CVXLineRef line(f.layer, m.require, {}, m.exclude);
+            line.SetBoundBoxFilter(box);
+            EXPECT_EQ(Walk(line), lines);
+            EXPECT_EQ(WalkBack(line), lines);
+        }
+    }
+}
+
+// The bit sets made four records at a time equal the record-by-record test, on records of
+// random words (marker words and values at the box edges mixed in) and boxes with edges at
+// and beyond the 32-bit range.
+TEST(DrawRef, ChunkBitSetsEqualTheRecordTest)
+{
+    std::mt19937 rng(5);
+    const int32_t edges[] = {INT32_MIN, INT32_MIN + 1, -1000, -1, 0, 1, 999, 1000, 1001, INT32_MAX - 1, INT32_MAX};
+    const auto value = [&]() -> int32_t {
+        switch (rng() % 4) {
+        case 0:
+            return edges[rng() % std::size(edges)];
+        case 1:
+            return int32_t(rng() % 3000) - 1500;
+        case 2: {
+            const int32_t markers[] = {kVXMarkerPurged, kVXMarkerArcContinuation, kVXMarkerArcOrTestPoint};
+            return markers[rng() % 3];
+        }
+        default:
+            return int32_t(rng());
+        }
+    };
+    const int64_t bounds[] = {INT64_MIN, int64_t(INT32_MIN) - 5, INT32_MIN, -1000, 0, 1000, INT32_MAX,
+                              int64_t(INT32_MAX) + 5, INT64_MAX};
+    const auto bound = [&] { return rng() % 3 == 0 ? bounds[rng() % std::size(bounds)] : int64_t(value()); };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CVXPointObj> points(1024);
+        std::vector<CVXLineObj> lines(1024);
+        for (int i = 0; i < 1024; ++i) {
+            int32_t w[6];
+            for (int32_t& v : w)
+                v = rng() % 2 ? value() : int32_t(rng());
+            std::memcpy(&points[size_t(i)], w, sizeof w);
+            for (int32_t& v : w)
+                v = rng() % 2 ? value() : int32_t(rng());
+            if (rng() % 16 == 0) { // a segment across the whole range
+                w[2] = INT32_MIN;
+                w[3] = INT32_MAX;
+                w[4] = INT32_MAX;
+                w[5] = INT32_MIN;
+            }
+            std::memcpy(&lines[size_t(i)], w, sizeof w);
+        }
+        VXChunkBitsQuery q;
+        q.exclude = rng() % 2 ? 0 : unsigned(rng() % 0x10000);
+        q.require = rng() % 2 ? 0 : unsigned(rng() % 0x10000);
+        q.sure = VXBoxBits32::From(bound(), bound(), bound(), bound());
+        q.loose = VXBoxBits32::From(bound(), bound(), bound(), bound());
+        const int32_t count = round < 4 ? int32_t(round) : int32_t(rng() % 1025);
+        const auto check = [&](auto lines, const auto& records) {
+            constexpr bool kLines = decltype(lines)::value;
+            uint64_t accept[16], band[16], full[16];
+            vxdrawbits::ChunkBits<kLines>(records.data(), count, q, 16, accept, band, full);
+            for (int32_t i = 0; i < 1024; ++i) {
+                const unsigned want = i < count ? vxdrawbits::RecordBits<kLines>(records[size_t(i)], q) : 0;
+                const unsigned got = unsigned(accept[i / 64] >> (i % 64) & 1) |
+                                     unsigned(band[i / 64] >> (i % 64) & 1) << 1 |
+                                     unsigned(full[i / 64] >> (i % 64) & 1) << 2;
+                ASSERT_EQ(got, want) << "round " << round << " slot " << i << (kLines ? " lines" : " points");
+            }
+        };
+        check(std::false_type{}, points);
+        check(std::true_type{}, lines);
+    }
 }

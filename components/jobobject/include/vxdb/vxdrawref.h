@@ -10,8 +10,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vxdb/vxcustomiter.h"
 #include "vxdb/vxdrawobj.h"
@@ -93,6 +98,189 @@ protected:
     uint32_t m_changeCount = 0;
 };
 
+// The box-hit bit sets of one chunk's records, made without a branch per record.
+//
+// A record's own box test needs its tool's half sizes; two boxes bracket that test for every
+// tool at once: the "sure" box (the filter shrunk by the most negative half size, if any) that
+// a record's centre line meeting it meets the filter whatever its tool, and the "loose" box
+// (the filter grown by the largest half size) that it must meet to meet the filter at all.
+// Only records between the two need their tool's limits.
+struct VXBoxBits32 {
+    int32_t xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+    bool never = false; // an edge lies beyond every coordinate: no record meets the box
+
+    // Edges as 64-bit values (INT64_MIN / INT64_MAX for an edge beyond the coordinate limit).
+    static VXBoxBits32 From(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi)
+    {
+        VXBoxBits32 b;
+        b.never = xlo > INT32_MAX || ylo > INT32_MAX || xhi < INT32_MIN || yhi < INT32_MIN;
+        if (b.never) {
+            b.xlo = b.ylo = INT32_MAX;
+            b.xhi = b.yhi = INT32_MIN;
+            return b;
+        }
+        b.xlo = int32_t(std::max<int64_t>(xlo, INT32_MIN));
+        b.ylo = int32_t(std::max<int64_t>(ylo, INT32_MIN));
+        b.xhi = int32_t(std::min<int64_t>(xhi, INT32_MAX));
+        b.yhi = int32_t(std::min<int64_t>(yhi, INT32_MAX));
+        return b;
+    }
+};
+
+struct VXChunkBitsQuery {
+    unsigned exclude = 0; // edit-code masks (low 12 bits count)
+    unsigned require = 0;
+    VXBoxBits32 sure;
+    VXBoxBits32 loose;
+};
+
+namespace vxdrawbits {
+
+// Centre-line test of one record against a box: a pad's centre, a segment's end points.
+template <bool lines, class Obj>
+inline bool CentreMeets(const Obj& o, const VXBoxBits32& b)
+{
+    if constexpr (lines)
+        return !b.never & (std::min(o.x0, o.x1) <= b.xhi) & (std::max(o.x0, o.x1) >= b.xlo) &
+               (std::min(o.y0, o.y1) <= b.yhi) & (std::max(o.y0, o.y1) >= b.ylo);
+    else
+        return (o.x0 >= b.xlo) & (o.x0 <= b.xhi) & (o.y >= b.ylo) & (o.y <= b.yhi);
+}
+
+// One record: bit 0 accepted, bit 1 needs its tool's limits, bit 2 needs its own box (turned
+// pads, arcs, test points).
+template <bool lines, class Obj>
+inline unsigned RecordBits(const Obj& o, const VXChunkBitsQuery& q)
+{
+    const unsigned code = o.GetEditCode();
+    const bool live = !o.IsMarkerSlot() & ((code & q.exclude) == 0) & ((q.require == 0) | ((code & q.require) != 0));
+    bool special;
+    if constexpr (lines)
+        special = o.IsArcOrTestPoint();
+    else
+        special = (o.orient >> 3) != 0;
+    const bool plain = live & !special;
+    const bool sure = CentreMeets<lines>(o, q.sure);
+    const bool loose = CentreMeets<lines>(o, q.loose);
+    return unsigned(plain & sure) | unsigned(plain & loose & !sure) << 1 | unsigned(live & special) << 2;
+}
+
+#if defined(__SSE2__)
+// Four records from p on (24 bytes each), their 32-bit words 0, 2, 3, 4 and 5 side by side.
+struct Words4 {
+    __m128i d0, d2, d3, d4, d5;
+};
+inline Words4 Load4(const char* p)
+{
+    Words4 r;
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 56));
+    const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 80));
+    const __m128i t0 = _mm_unpacklo_epi32(b0, b1), t1 = _mm_unpacklo_epi32(b2, b3);
+    const __m128i t2 = _mm_unpackhi_epi32(b0, b1), t3 = _mm_unpackhi_epi32(b2, b3);
+    r.d2 = _mm_unpacklo_epi64(t0, t1);
+    r.d3 = _mm_unpackhi_epi64(t0, t1);
+    r.d4 = _mm_unpacklo_epi64(t2, t3);
+    r.d5 = _mm_unpackhi_epi64(t2, t3);
+    int32_t w[4];
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&w[i], p + 24 * i, 4);
+    const __m128i a01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(w[0]), _mm_cvtsi32_si128(w[1]));
+    const __m128i a23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(w[2]), _mm_cvtsi32_si128(w[3]));
+    r.d0 = _mm_unpacklo_epi64(a01, a23);
+    return r;
+}
+
+struct Box4 {
+    __m128i xlo, xhi, ylo, yhi, never;
+    explicit Box4(const VXBoxBits32& b)
+        : xlo(_mm_set1_epi32(b.xlo)), xhi(_mm_set1_epi32(b.xhi)), ylo(_mm_set1_epi32(b.ylo)),
+          yhi(_mm_set1_epi32(b.yhi)), never(_mm_set1_epi32(b.never ? -1 : 0))
+    {
+    }
+};
+
+// All ones in the lanes whose centre line misses the box.
+template <bool lines>
+inline __m128i Misses4(const Words4& r, const Box4& b)
+{
+    if constexpr (lines) {
+        const __m128i left = _mm_and_si128(_mm_cmpgt_epi32(b.xlo, r.d2), _mm_cmpgt_epi32(b.xlo, r.d4));
+        const __m128i right = _mm_and_si128(_mm_cmpgt_epi32(r.d2, b.xhi), _mm_cmpgt_epi32(r.d4, b.xhi));
+        const __m128i top = _mm_and_si128(_mm_cmpgt_epi32(b.ylo, r.d3), _mm_cmpgt_epi32(b.ylo, r.d5));
+        const __m128i bottom = _mm_and_si128(_mm_cmpgt_epi32(r.d3, b.yhi), _mm_cmpgt_epi32(r.d5, b.yhi));
+        return _mm_or_si128(_mm_or_si128(_mm_or_si128(left, right), _mm_or_si128(top, bottom)), b.never);
+    } else {
+        const __m128i x = _mm_or_si128(_mm_cmpgt_epi32(b.xlo, r.d2), _mm_cmpgt_epi32(r.d2, b.xhi));
+        const __m128i y = _mm_or_si128(_mm_cmpgt_epi32(b.ylo, r.d3), _mm_cmpgt_epi32(r.d3, b.yhi));
+        return _mm_or_si128(x, y);
+    }
+}
+
+inline unsigned Lanes(__m128i m) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(m))); }
+#endif
+
+// The three bit sets (accepted, needs the tool's limits, needs the object's own box) of the
+// first count records, one 64-bit word per 64 slots; words beyond count are cleared.
+template <bool lines, class Obj>
+void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
+               uint64_t* band, uint64_t* full)
+{
+#if defined(__SSE2__)
+    const Box4 sureBox(q.sure), looseBox(q.loose);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i exclude = _mm_set1_epi32(int32_t((q.exclude & 0xFFFu) << 20));
+    const __m128i require = _mm_set1_epi32(int32_t((q.require & 0xFFFu) << 20));
+    const __m128i anyCode = _mm_set1_epi32(q.require == 0 ? -1 : 0);
+    const __m128i purged = _mm_set1_epi32(kVXMarkerPurged);
+    const __m128i continuation = _mm_set1_epi32(kVXMarkerArcContinuation);
+    const __m128i arcOrTestPoint = _mm_set1_epi32(kVXMarkerArcOrTestPoint);
+    const __m128i rotation = _mm_set1_epi32(~7);
+#endif
+    for (int w = 0; w < words; ++w) {
+        const int32_t base = w * 64;
+        const int32_t n = std::clamp<int32_t>(count - base, 0, 64);
+        uint64_t a = 0, b = 0, f = 0;
+        int32_t j = 0;
+#if defined(__SSE2__)
+        for (; j + 4 <= n; j += 4) {
+            const Words4 r = Load4(reinterpret_cast<const char*>(records + base + j));
+            // Edit code: bits 20-31 of word 0.
+            const __m128i excluded = _mm_cmpeq_epi32(_mm_and_si128(r.d0, exclude), zero);
+            const __m128i required = _mm_or_si128(
+                _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d0, require), zero), _mm_set1_epi32(-1)), anyCode);
+            const __m128i marker = _mm_or_si128(_mm_cmpeq_epi32(r.d2, purged), _mm_cmpeq_epi32(r.d2, continuation));
+            const __m128i live = _mm_andnot_si128(marker, _mm_and_si128(excluded, required));
+            __m128i special;
+            if constexpr (lines)
+                special = _mm_cmpeq_epi32(r.d3, arcOrTestPoint);
+            else
+                special = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d4, rotation), zero), _mm_set1_epi32(-1));
+            const __m128i plain = _mm_andnot_si128(special, live);
+            const __m128i sureMiss = Misses4<lines>(r, sureBox);
+            const __m128i looseMiss = Misses4<lines>(r, looseBox);
+            const __m128i sure = _mm_andnot_si128(sureMiss, plain);
+            const __m128i between = _mm_andnot_si128(looseMiss, _mm_and_si128(sureMiss, plain));
+            a |= uint64_t(Lanes(sure)) << j;
+            b |= uint64_t(Lanes(between)) << j;
+            f |= uint64_t(Lanes(_mm_and_si128(special, live))) << j;
+        }
+#endif
+        for (; j < n; ++j) {
+            const unsigned bits = RecordBits<lines>(records[base + j], q);
+            a |= uint64_t(bits & 1) << j;
+            b |= uint64_t(bits >> 1 & 1) << j;
+            f |= uint64_t(bits >> 2 & 1) << j;
+        }
+        accept[w] = a;
+        band[w] = b;
+        full[w] = f;
+    }
+}
+
+} // namespace vxdrawbits
+
 template <class Chunk, class Obj, int kind>
 class CVXPointOrLineRef : public CVXDrawRef {
 public:
@@ -131,6 +319,23 @@ public:
     {
         if (m_chunk >= 0 && m_slot >= 0 && m_layer) [[likely]] {
             const auto& list = List();
+            // The usual step in a chunk the box cuts: the next of the set bits left in the word
+            // of the last object, with only its load and bit operations on the way.
+            if (!skipRect && m_bitsSlot == m_slot && m_bitsPending != 0 && m_chunk < list.GetChunkCount() &&
+                BitsValid(*list.GetChunkUnchecked(m_chunk))) [[likely]] {
+                const uint64_t mask = m_bitsPending;
+                const int bit = std::countr_zero(mask);
+                const int w = m_bitsWord;
+                const int32_t k = w * 64 + bit;
+                m_bitsPending = mask & (mask - 1);
+                m_slot = k;
+                m_bitsSlot = k;
+                if (((m_bitsAccept[w] >> bit) & 1) || FilterObject(m_bitsChunk->data()[k], 1)) [[likely]] {
+                    m_chunkChanged = false;
+                    ++m_steps;
+                    return true;
+                }
+            }
             if ((!m_filterOn || list.IsTreeValid()) && m_chunk < list.GetChunkCount()) [[likely]] {
                 const Chunk& chunk = *list.GetChunkUnchecked(m_chunk);
                 const Obj* records = chunk.data();
@@ -396,41 +601,22 @@ protected:
                 return;
         }
         const Obj* records = chunk.data();
-        const unsigned exclude = m_exclude, require = m_require;
-        const BoxLimits* limits = Limits();
-        const size_t unknownTool = m_boxSumCount;
+        const BoxLimitsTable& table = Limits();
+        VXChunkBitsQuery query;
+        query.exclude = m_exclude;
+        query.require = m_require;
+        query.sure = table.sure;
+        query.loose = table.loose;
+        uint64_t band[kBitWords];
+        vxdrawbits::ChunkBits<kLines>(records, count, query, kBitWords, m_bitsAccept, band, m_bitsFull);
+        // Records near the box's edges: their own tool's limits decide.
+        const BoxLimits* limits = table.limits.empty() ? nullptr : table.limits.data();
         for (int w = 0; w < kBitWords; ++w) {
-            uint64_t accept = 0, full = 0;
-            const int32_t base = w * 64;
-            const int32_t n = std::min<int32_t>(64, count - base);
-            for (int32_t i = 0; i < n; ++i) {
-                const Obj& o = records[base + i];
-                const unsigned code = o.GetEditCode();
-                const bool live = !o.IsMarkerSlot() & ((exclude & code) == 0) & ((require == 0) | ((require & code) != 0));
-                bool special;
-                if constexpr (kLines)
-                    special = o.IsArcOrTestPoint();
-                else
-                    special = (o.orient >> 3) != 0;
-                bool inBox;
-                if (limits) {
-                    const size_t tool = std::min(size_t(o.GetToolNumber()), unknownTool);
-                    if constexpr (kLines) {
-                        const BoxLimits& b = limits[tool * 2];
-                        inBox = (std::min(o.x0, o.x1) <= b.xhi) & (std::max(o.x0, o.x1) >= b.xlo) &
-                                (std::min(o.y0, o.y1) <= b.yhi) & (std::max(o.y0, o.y1) >= b.ylo);
-                    } else {
-                        const BoxLimits& b = limits[tool * 2 + (o.orient & 1)];
-                        inBox = (o.x0 <= b.xhi) & (o.x0 >= b.xlo) & (o.y <= b.yhi) & (o.y >= b.ylo);
-                    }
-                } else {
-                    inBox = SimpleBoxMeetsFilter(o);
-                }
-                accept |= uint64_t(live & !special & inBox) << i;
-                full |= uint64_t(live & special) << i;
+            for (uint64_t m = band[w]; m != 0; m &= m - 1) {
+                const int bit = std::countr_zero(m);
+                if (ToolBoxMeets(records[w * 64 + bit], limits))
+                    m_bitsAccept[w] |= uint64_t(1) << bit;
             }
-            m_bitsAccept[w] = accept;
-            m_bitsFull[w] = full;
         }
         m_bitsChunk = &chunk;
         m_bitsCount = count;
@@ -439,7 +625,8 @@ protected:
     }
     // The filter box widened by each tool's half sizes (plain and quarter-turned, one more entry
     // for tool numbers beyond the list): a record meets the box when its centre line lies in
-    // its tool's limits. Made once per filter box and tool-list state, shared by copies.
+    // its tool's limits. Made once per filter box and tool-list state, shared by copies, with
+    // the sure and loose boxes of the bit sets.
     struct BoxLimits {
         int64_t xlo, xhi, ylo, yhi;
     };
@@ -448,9 +635,11 @@ protected:
         uint32_t version = 0;
         size_t tools = 0;
         int64_t left = 0, top = 0, right = 0, bottom = 0;
-        std::vector<BoxLimits> limits;
+        std::vector<BoxLimits> limits; // empty for very long lists: the summaries answer then
+        VXBoxBits32 sure;
+        VXBoxBits32 loose;
     };
-    const BoxLimits* Limits()
+    const BoxLimitsTable& Limits()
     {
         constexpr size_t kMaxTools = 4096;
         const CVXToolList* list = m_layer->GetToolList();
@@ -458,9 +647,7 @@ protected:
         const BoxLimitsTable* t = m_limits.get();
         if (t && t->list == list && t->version == version && t->tools == m_boxSumCount && t->left == m_boxLeft &&
             t->top == m_boxTop && t->right == m_boxRight && t->bottom == m_boxBottom)
-            return t->limits.data();
-        if (m_boxSumCount > kMaxTools)
-            return nullptr;
+            return *t;
         auto table = std::make_shared<BoxLimitsTable>();
         table->list = list;
         table->version = version;
@@ -471,18 +658,47 @@ protected:
         table->bottom = m_boxBottom;
         const auto lo = [](int64_t e, int64_t h) { return e == INT64_MIN || e == INT64_MAX ? e : e - h; };
         const auto hi = [](int64_t e, int64_t h) { return e == INT64_MIN || e == INT64_MAX ? e : e + h; };
-        table->limits.resize(2 * (m_boxSumCount + 1));
-        for (size_t tool = 0; tool <= m_boxSumCount; ++tool) {
-            const int64_t hw0 = tool < m_boxSumCount ? m_boxSums[tool].halfWidth : 0;
-            const int64_t hh0 = tool < m_boxSumCount ? m_boxSums[tool].halfHeight : 0;
-            for (int turned = 0; turned < 2; ++turned) {
-                const int64_t hw = turned ? hh0 : hw0, hh = turned ? hw0 : hh0;
-                table->limits[tool * 2 + size_t(turned)] = {lo(m_boxLeft, hw), hi(m_boxRight, hw), lo(m_boxTop, hh),
-                                                            hi(m_boxBottom, hh)};
+        // Tool numbers beyond the list have no size: the range always holds 0.
+        int64_t smallest = 0, largest = 0;
+        for (size_t tool = 0; tool < m_boxSumCount; ++tool) {
+            const VXToolSummary& s = m_boxSums[tool];
+            smallest = std::min({smallest, int64_t(s.halfWidth), int64_t(s.halfHeight)});
+            largest = std::max({largest, int64_t(s.halfWidth), int64_t(s.halfHeight)});
+        }
+        table->sure = VXBoxBits32::From(lo(m_boxLeft, smallest), hi(m_boxRight, smallest), lo(m_boxTop, smallest),
+                                        hi(m_boxBottom, smallest));
+        table->loose = VXBoxBits32::From(lo(m_boxLeft, largest), hi(m_boxRight, largest), lo(m_boxTop, largest),
+                                         hi(m_boxBottom, largest));
+        if (m_boxSumCount <= kMaxTools) {
+            table->limits.resize(2 * (m_boxSumCount + 1));
+            for (size_t tool = 0; tool <= m_boxSumCount; ++tool) {
+                const int64_t hw0 = tool < m_boxSumCount ? m_boxSums[tool].halfWidth : 0;
+                const int64_t hh0 = tool < m_boxSumCount ? m_boxSums[tool].halfHeight : 0;
+                for (int turned = 0; turned < 2; ++turned) {
+                    const int64_t hw = turned ? hh0 : hw0, hh = turned ? hw0 : hh0;
+                    table->limits[tool * 2 + size_t(turned)] = {lo(m_boxLeft, hw), hi(m_boxRight, hw),
+                                                                lo(m_boxTop, hh), hi(m_boxBottom, hh)};
+                }
             }
         }
         m_limits = std::move(table);
-        return m_limits->limits.data();
+        return *m_limits;
+    }
+    // The box test of a plain pad or straight segment through its tool's limits (or, without
+    // a table, the list's summaries).
+    bool ToolBoxMeets(const Obj& o, const BoxLimits* limits) const
+    {
+        if (!limits)
+            return SimpleBoxMeetsFilter(o);
+        const size_t tool = std::min(size_t(o.GetToolNumber()), m_boxSumCount);
+        if constexpr (kLines) {
+            const BoxLimits& b = limits[tool * 2];
+            return (std::min(o.x0, o.x1) <= b.xhi) & (std::max(o.x0, o.x1) >= b.xlo) &
+                   (std::min(o.y0, o.y1) <= b.yhi) & (std::max(o.y0, o.y1) >= b.ylo);
+        } else {
+            const BoxLimits& b = limits[tool * 2 + (o.orient & 1)];
+            return (o.x0 <= b.xhi) & (o.x0 >= b.xlo) & (o.y <= b.yhi) & (o.y >= b.ylo);
+        }
     }
 
     // From slot s on, the first accepted object by the bits: true with the reference on it.
