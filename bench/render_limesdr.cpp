@@ -2,7 +2,8 @@
 // Gerber and drill files, fitted to 1920 x 1080), against the peer viewer's export of the same
 // files in the same run:
 //   BM_LimeImportDrawWrite  import, draw and PNG write in this process;
-//   BM_LimeRedraw           drawing the loaded job again (no import, no writing);
+//   BM_LimeRedraw/0         drawing the loaded job again (no import, no writing; /1 /8 /16: that
+//                           many bands, 1 serial);
 //   BM_LimeProcess/0        lumora-render as a process (wall time and peak memory, peak_rss_kb);
 //   BM_LimeProcess/1        gerbv --export=png of the same files (skipped when gerbv is missing).
 // The ratios asked for: import+draw+write at least 5 times faster than gerbv's export, redraw at
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,14 +108,25 @@ void BM_LimeRedraw(benchmark::State& state)
     IndexedImage image(1920, 1080);
     VXJobRasterMapping m;
     VXFitJobToImage(job, 1920, 1080, &m);
+    // The banded draw must give the serial draw's pixels; the serial one also counts the objects.
+    IndexedImage serial(1920, 1080);
     int64_t objects = 0;
+    VXDrawJobRaster(job, serial, m, {}, &objects, 1);
+    VXDrawJobRaster(job, image, m);
+    for (int y = 0; y < image.Height(); ++y)
+        if (std::memcmp(image.Row(y), serial.Row(y), size_t(image.Width())) != 0) {
+            state.SkipWithError(("banded and serial pictures differ in row " + std::to_string(y)).c_str());
+            return;
+        }
+    const int bands = int(state.range(0));
     for (auto _ : state) {
-        VXDrawJobRaster(job, image, m, {}, &objects);
+        VXDrawJobRaster(job, image, m, {}, nullptr, bands);
         benchmark::DoNotOptimize(image.Bits());
     }
     state.SetItemsProcessed(state.iterations() * objects);
 }
-BENCHMARK(BM_LimeRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument is the band count: 0 the default (one per processor), 1 serial.
+BENCHMARK(BM_LimeRedraw)->Arg(0)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs a program to its end; false when it could not be started or failed.
 bool RunProcess(const std::vector<std::string>& args, long* peakKb)

@@ -92,9 +92,22 @@ bool CDib::CreateSection()
 
 IndexedPixels CDib::Pixels()
 {
-    if (m_bitCount != 8 || m_bits.empty())
+    if (m_bitCount != 8 || NoBits())
         return {};
-    return {m_bits.data(), m_width, m_height, m_stride};
+    return {Data(), m_width, m_height, m_stride};
+}
+
+CDib CDib::RowsOf(CDib& source, int firstRow, int rowCount)
+{
+    CDib band;
+    if (source.m_bitCount != 8 || source.NoBits() || firstRow < 0 || rowCount <= 0 ||
+        int64_t(firstRow) + rowCount > source.m_height)
+        return band;
+    band = CDib(source.m_width, rowCount, 8);
+    band.m_colors = source.m_colors;
+    band.m_bitsMade = true;
+    band.m_window = source.PixelAddress(0, firstRow);
+    return band;
 }
 
 IndexedColourTable CDib::RgbTable() const
@@ -114,7 +127,7 @@ void CDib::CopyBlock(CDib* dest, int dx, int dy, int width, int height, int sx, 
     const int y0 = std::max({0, -dy, -sy});
     const int x1 = std::min({width, dest->m_width - dx, m_width - sx});
     const int y1 = std::min({height, dest->m_height - dy, m_height - sy});
-    if (x1 <= x0 || y1 <= y0 || m_bits.empty() || dest->m_bits.empty())
+    if (x1 <= x0 || y1 <= y0 || NoBits() || dest->NoBits())
         return;
     for (int y = y0; y < y1; ++y) {
         const uint8_t* s = PixelAddress(sx + x0, sy + y);
@@ -133,7 +146,7 @@ bool CDib::Draw(IndexedGdi& gdi, int x, int y, int width, int height, uint32_t r
 {
     if (!m_hasHeader)
         return false;
-    if (m_bitCount != 8 || m_bits.empty() || width <= 0 || height <= 0)
+    if (m_bitCount != 8 || NoBits() || width <= 0 || height <= 0)
         return true;
     IndexedImage row(width, 1);
     IndexedGdi rowGdi(row.Pixels());
@@ -264,11 +277,11 @@ bool CDib::Write(QIODevice& file) const
         out.push_back(q.rgbReserved);
     }
     const std::size_t rowBytes = std::size_t(m_stride);
-    for (int y = m_height - 1; y >= 0 && !m_bits.empty(); --y) {
-        const uint8_t* row = m_bits.data() + std::size_t(y) * rowBytes;
+    for (int y = m_height - 1; y >= 0 && !NoBits(); --y) {
+        const uint8_t* row = Data() + std::size_t(y) * rowBytes;
         out.insert(out.end(), row, row + rowBytes);
     }
-    if (m_bits.empty())
+    if (NoBits())
         out.resize(out.size() + std::size_t(m_imageSize), 0);
     if (file.write(reinterpret_cast<const char*>(out.data()), qint64(out.size())) != qint64(out.size())) {
         Report(QStringLiteral("write error"));

@@ -34,12 +34,17 @@ public:
 
     // Allocates the zeroed pixel bits; false without a header or when bits already exist.
     bool CreateSection();
-    bool HasBits() const { return !m_bits.empty() || (m_hasHeader && m_imageSize == 0 && m_bitsMade); }
+    bool HasBits() const { return !NoBits() || (m_hasHeader && m_imageSize == 0 && m_bitsMade); }
 
-    uint8_t* PixelAddress(int x, int y) { return m_bits.data() + std::ptrdiff_t(y) * m_stride + x; }
-    const uint8_t* PixelAddress(int x, int y) const { return m_bits.data() + std::ptrdiff_t(y) * m_stride + x; }
-    uint8_t* Bits() { return m_bits.data(); }
-    const uint8_t* Bits() const { return m_bits.data(); }
+    uint8_t* PixelAddress(int x, int y) { return Data() + std::ptrdiff_t(y) * m_stride + x; }
+    const uint8_t* PixelAddress(int x, int y) const { return Data() + std::ptrdiff_t(y) * m_stride + x; }
+    uint8_t* Bits() { return Data(); }
+    const uint8_t* Bits() const { return Data(); }
+
+    // An 8-bit DIB of rowCount rows that draws into rows firstRow onwards of another one's bits
+    // (which must outlive it and keep its bits): a horizontal band of a picture drawn on its own.
+    // Empty when the rows do not lie within the source or it is not an 8-bit DIB with bits.
+    static CDib RowsOf(CDib& source, int firstRow, int rowCount);
     // The pixels of an 8-bit DIB for the drawing layer; a null view otherwise.
     IndexedPixels Pixels();
 
@@ -77,6 +82,11 @@ private:
     int32_t m_yPelsPerMeter = 0;
     std::vector<RGBQUAD> m_colors;
     std::vector<uint8_t> m_bits;
+    uint8_t* m_window = nullptr; // the bits of a band of another DIB (RowsOf), not owned
+
+    uint8_t* Data() { return m_window ? m_window : m_bits.data(); }
+    const uint8_t* Data() const { return m_window ? m_window : m_bits.data(); }
+    bool NoBits() const { return !m_window && m_bits.empty(); }
 };
 
 // Colour entries of a bit count: 1 -> 2, 4 -> 16, 8 -> 256, others none.

@@ -13,7 +13,14 @@
 #include "vxdb/vxlayer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,50 +53,170 @@ bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* m)
     return true;
 }
 
-bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping,
-                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
-                     int64_t* objects)
+namespace {
+
+// The layers of a job in drawing order with their colour indices, and the board.
+struct RasterLayers {
+    std::vector<std::pair<CVXDataLayer*, int>> layers;
+    CVXRect board;
+    bool haveBoard = false;
+};
+
+RasterLayers CollectLayers(CVXJob& job)
 {
-    if (w <= 0 || h <= 0)
-        return true;
-    const CVXRect world(0, 0, 1, 1);
-    CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
-    mgr.UseOwnRaster(w, h);
-    mgr.SetExactMapping(mapping.left, mapping.bottom, mapping.pixelsPerUnit, w, h);
-    mgr.m_clip = true;
-    CVXLayerPainter painter(&mgr);
-    painter.m_haltRequested = halt;
-    painter.m_solidHoles = true;
-    std::vector<CVXDataLayer*> order;
+    RasterLayers out;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = kVXDataLayerSlots - 1; i >= 0; --i) {
             CVXDataLayer* l = job.GetNthDataLayer(i);
-            if (l && l->HasObjects() && l->GetViewState() != 0 && l->IsHoleOrRoutLayer() == (pass == 1))
-                order.push_back(l);
+            if (!l || !l->HasObjects() || l->GetViewState() == 0 || l->IsHoleOrRoutLayer() != (pass == 1))
+                continue;
+            // A layer without a colour of its own is drawn in the marked colour rather than unseen.
+            int colour = LayerIndex(l->GetLineColor());
+            if (colour == 0)
+                colour = LayerIndex(l->GetPointColor());
+            if (colour == 0)
+                colour = 15;
+            // Brought up to date here, so that the walks of the bands only read the extents.
+            l->UpdateExtents(2);
+            out.layers.emplace_back(l, colour);
         }
-    CVXRect board;
-    const bool haveBoard = job.GetVisibleExtents(&board, 1);
-    bool halted = false;
-    for (CVXDataLayer* l : order) {
-        // A layer without a colour of its own is drawn in the marked colour rather than unseen.
-        int colour = LayerIndex(l->GetLineColor());
-        if (colour == 0)
-            colour = LayerIndex(l->GetPointColor());
-        if (colour == 0)
-            colour = 15;
-        halted = painter.DrawLayer(l, colour, nullptr, haveBoard ? &board : nullptr);
-        if (halted)
-            break;
+    out.haveBoard = job.GetVisibleExtents(&out.board, 1);
+    return out;
+}
+
+// The manager of one picture (or one band of it) at the exact mapping.
+void PrepareManager(CVXMemSurfMgr& mgr, int w, int h, const VXJobRasterMapping& mapping)
+{
+    mgr.SetExactMapping(mapping.left, mapping.bottom, mapping.pixelsPerUnit, w, h);
+    mgr.m_clip = true;
+}
+
+// Returns true when halted.
+bool DrawLayers(const RasterLayers& rl, CVXLayerPainter& painter)
+{
+    painter.m_solidHoles = true;
+    for (const auto& [layer, colour] : rl.layers)
+        if (painter.DrawLayer(layer, colour, nullptr, rl.haveBoard ? &rl.board : nullptr))
+            return true;
+    return false;
+}
+
+// Bands of fewer rows cost more in walking the objects again than they save. A few more bands than
+// threads even out the work of dense and empty parts of a board.
+constexpr int kMinBandRows = 64;
+constexpr int kMaxBands = 16;
+
+int BandCount(int height, int requested)
+{
+    if (requested > 0)
+        return std::clamp(requested, 1, height);
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(std::min(threads * 3 / 2, height / kMinBandRows), 1, kMaxBands);
+}
+
+} // namespace
+
+bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping,
+                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
+                     int64_t* objects, int bands)
+{
+    if (w <= 0 || h <= 0)
+        return true;
+    const RasterLayers layers = CollectLayers(job);
+    const CVXRect world(0, 0, 1, 1);
+    const int n = BandCount(h, bands);
+    if (n == 1) {
+        CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
+        mgr.UseOwnRaster(w, h);
+        PrepareManager(mgr, w, h, mapping);
+        CVXLayerPainter painter(&mgr);
+        painter.m_haltRequested = halt;
+        const bool halted = DrawLayers(layers, painter);
+        if (objects)
+            *objects = painter.ObjectsDrawn();
+        if (!halted && use)
+            use(mgr.BackSurface()->BackBuffer()->Pixels());
+        return !halted;
     }
-    if (objects)
-        *objects = painter.ObjectsDrawn();
+
+    // Horizontal bands of one picture, each drawn by a thread of its own into its rows. The
+    // caller's halt check runs on the calling thread only; the bands see its answer through a flag.
+    CDib picture(w, h, 8);
+    picture.CreateSection();
+    std::atomic<bool> stop{false};
+    std::vector<int64_t> counts(size_t(n), 0);
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(n));
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    auto drawBand = [&](int i, const std::function<bool()>& bandHalt) {
+        try {
+            const int y0 = int(int64_t(h) * i / n), y1 = int(int64_t(h) * (i + 1) / n);
+            CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
+            mgr.UseBand(picture, y0, y1 - y0);
+            PrepareManager(mgr, w, h, mapping);
+            CVXLayerPainter painter(&mgr);
+            painter.LimitToDeviceRows(y0, y1 - 1);
+            painter.m_haltRequested = bandHalt;
+            if (DrawLayers(layers, painter))
+                stop = true;
+            counts[size_t(i)] = painter.ObjectsDrawn();
+        } catch (...) {
+            errors[size_t(i)] = std::current_exception();
+            stop = true;
+        }
+    };
+    // The bands are handed out one at a time, so that threads that drew light bands take more.
+    std::atomic<int> nextBand{0};
+    auto work = [&](const std::function<bool()>& bandHalt) {
+        for (int i = nextBand++; i < n && !stop; i = nextBand++)
+            drawBand(i, bandHalt);
+    };
+    const int threads = std::min(n, int(std::max(1u, std::thread::hardware_concurrency())));
+    int running = threads - 1;
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads - 1));
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back([&] {
+            work([&] { return stop.load(std::memory_order_relaxed); });
+            std::lock_guard lock(doneMutex);
+            --running;
+            doneSignal.notify_all();
+        });
+    auto askHalt = [&] {
+        if (!stop && halt && halt())
+            stop = true;
+        return stop.load();
+    };
+    work(askHalt);
+    {
+        // The halt check goes on being asked while the other bands finish.
+        std::unique_lock lock(doneMutex);
+        while (running > 0) {
+            if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; }))
+                break;
+            lock.unlock();
+            askHalt();
+            lock.lock();
+        }
+    }
+    for (std::thread& t : workers)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    if (objects) {
+        *objects = 0;
+        for (int64_t c : counts)
+            *objects += c;
+    }
+    const bool halted = stop.load();
     if (!halted && use)
-        use(mgr.BackSurface()->BackBuffer()->Pixels());
+        use(picture.Pixels());
     return !halted;
 }
 
 bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
-                     const std::function<bool()>& halt, int64_t* objects)
+                     const std::function<bool()>& halt, int64_t* objects, int bands)
 {
     image.Fill(0);
     const int w = image.Width(), h = image.Height();
@@ -99,5 +226,5 @@ bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping&
             for (int y = 0; y < h && drawn.bits; ++y)
                 std::memcpy(image.Row(y), drawn.PixelAddress(0, y), size_t(w));
         },
-        halt, objects);
+        halt, objects, bands);
 }

@@ -160,12 +160,18 @@ void SetIndex(CVXViewSurfMgr* mgr, int index)
 
 void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 {
-    const CVXTool* tool = ref.GetTool();
-    if (tool == m_tool && tool && !ref.GetIsPart()) {
+    // Keyed by the tool number and the quarter turn (which swaps a pad's width and height), so that
+    // a run of objects of one tool looks the tool up once.
+    const int number = ref.GetToolNumber();
+    const bool turned = (ref.GetOrientFlags() & 1) != 0;
+    if (m_tool && number == m_toolNumber && turned == m_toolTurned && !ref.GetIsPart()) {
         m_mgr->m_roundEnds = m_toolRoundEnds;
         return;
     }
+    const CVXTool* tool = ref.GetTool();
     m_tool = tool;
+    m_toolNumber = number;
+    m_toolTurned = turned;
     m_aperture = dynamic_cast<const CVXApertureOrDrillTool*>(tool);
     m_toolWidth = ref.GetToolWidth();
     if (!m_aperture || m_aperture->ShapeIsCircular()) {
@@ -187,7 +193,6 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
     const bool swept = shape == 3 || shape == 4;
     const bool filled = Filled();
     const int style = m_mgr->DrawInfo().drawStyle;
-    const CVXPoint p1{ref.GetXStart(), ref.GetYStart()}, p2{ref.GetXEnd(), ref.GetYEnd()};
     const unsigned marks = polygon ? ref.GetPolygonMarks() : 0;
     // Edges between a polygon's first and last carry no marks of their own.
     if (marks & 1)
@@ -196,6 +201,10 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
     // A region's edges without width only bound its fill: stroked, its cut-in edges would show.
     const bool stroke = !(filled && edge && m_toolWidth == 0);
     const bool arc = ref.IsArc();
+    // Most edges of a region need only their end point (each coordinate is a placement transform).
+    const CVXPoint p2{ref.GetXEnd(), ref.GetYEnd()};
+    const bool needStart = stroke || arc || (marks & 9) != 0;
+    const CVXPoint p1 = needStart ? CVXPoint{ref.GetXStart(), ref.GetYStart()} : p2;
     const bool clockwise = arc && ref.GetIsClockwise();
     CVXPoint c{};
     auto straight = [&](bool marksToo) {
@@ -442,8 +451,7 @@ void CVXLayerPainter::DrawElementsMasked(CVXCustomToolIterator& it, const CVXRec
               m_mgr->WorldToDeviceY(box.top));
     d.Normalize();
     d.InflateRect(2, 2);
-    CVXRect dev = m_mgr->DeviceRect();
-    dev.Normalize();
+    const CVXRect dev = ReachableDeviceRect();
     CVXRect cut;
     if (!cut.IntersectRect(d, dev))
         return;
@@ -462,6 +470,31 @@ void CVXLayerPainter::DrawElementsMasked(CVXCustomToolIterator& it, const CVXRec
     scratch.Stamp();
 }
 
+void CVXLayerPainter::LimitToDeviceRows(int top, int bottom)
+{
+    m_banded = true;
+    m_bandTop = std::min(top, bottom);
+    m_bandBottom = std::max(top, bottom);
+    const auto* mem = dynamic_cast<const CVXMemSurfMgr*>(m_mgr);
+    const int64_t y0 = mem ? mem->MemDeviceToWorldY(m_bandBottom) : m_mgr->DeviceToWorldY(m_bandBottom);
+    const int64_t y1 = mem ? mem->MemDeviceToWorldY(m_bandTop) : m_mgr->DeviceToWorldY(m_bandTop);
+    m_bandWorldBottom = std::min(y0, y1);
+    m_bandWorldTop = std::max(y0, y1);
+}
+
+CVXRect CVXLayerPainter::ReachableDeviceRect() const
+{
+    CVXRect dev = m_mgr->DeviceRect();
+    dev.Normalize();
+    if (m_banded) {
+        dev.top = std::max(dev.top, m_bandTop);
+        dev.bottom = std::min(dev.bottom, m_bandBottom);
+        if (dev.bottom < dev.top)
+            dev.bottom = dev.top;
+    }
+    return dev;
+}
+
 bool CVXLayerPainter::CheckHalt(CVXStatusLine* status)
 {
     if ((status && status->CheckHalt()) || (m_haltRequested && m_haltRequested()))
@@ -476,6 +509,15 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
     m_inPolygon = false;
     CVXLineRef lines(layer, m_require, placement, 3, 0);
     CVXPointRef points(layer, m_require, placement, 3, 0);
+    if (m_banded) {
+        // The band's rows in the world, with a margin for the rounding of the mapping and of
+        // end caps; x spans the visible area. Polygons pass the filter whole.
+        const int64_t margin = 4LL * std::max(1, m_mgr->GetWorldUnitsPerPixel());
+        const CVXRect world(S(int64_t(m_mgr->m_visLeft) - margin), S(m_bandWorldBottom - margin),
+                            S(int64_t(m_mgr->m_visRight) + margin), S(m_bandWorldTop + margin));
+        lines.SetBoundBoxFilter(world);
+        points.SetBoundBoxFilter(world);
+    }
     // Slot ordinals of both lists in chunk order, to follow the layer's polarity runs.
     std::vector<int64_t> lineBase, pointBase;
     const auto& ll = layer->Lines();
@@ -565,8 +607,7 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
         halted = drawAll(colourIndex, 0);
     } else {
         // The layer's own image covers only what the layer (and a negative layer's board) reaches.
-        CVXRect dev = m_mgr->DeviceRect();
-        dev.Normalize();
+        CVXRect dev = ReachableDeviceRect();
         CVXRect reach;
         if (layer->GetStepAndRepeatExtents(&reach) && !reach.IsEmpty()) {
             if (negative && board)

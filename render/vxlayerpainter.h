@@ -47,6 +47,12 @@ public:
     // The require mask of edit codes handed to the object references (0: every object).
     unsigned m_require = 0;
 
+    // Draws only what can reach device rows top to bottom (a band of a picture drawn by a thread of
+    // its own): objects are walked through the box filter of those rows, grown by a few pixels,
+    // and a layer's own image covers only them. The pixels of the rows are the same as without it.
+    // Call it once the manager's mapping is set.
+    void LimitToDeviceRows(int top, int bottom);
+
     int64_t ObjectsDrawn() const { return m_objects; }
     // How many objects pass between two halt checks of a long layer.
     int m_haltInterval = 4096;
@@ -58,10 +64,14 @@ private:
                      CVXStatusLine* status);
     void DrawElementsMasked(CVXCustomToolIterator& it, const CVXRect& worldBox);
     bool CheckHalt(CVXStatusLine* status);
+    // The device rectangle drawing can reach: the manager's, cut to the band's rows.
+    CVXRect ReachableDeviceRect() const;
 
     CVXViewSurfMgr* m_mgr;
     const CVXTool* m_tool = nullptr;
     const CVXApertureOrDrillTool* m_aperture = nullptr;
+    int m_toolNumber = -1;
+    bool m_toolTurned = false;
     int m_toolWidth = 0;
     int m_toolHeight = 0;
     int64_t m_objects = 0;
@@ -70,4 +80,7 @@ private:
     bool m_toolRoundEnds = true;
     bool m_inPolygon = false; // between a polygon's first and last edge
     bool m_maskMode = false; // clearing elements draw index 0, the others index 1
+    bool m_banded = false;
+    int m_bandTop = 0, m_bandBottom = 0;
+    int64_t m_bandWorldBottom = 0, m_bandWorldTop = 0;
 };

@@ -128,6 +128,11 @@ public:
     int m_styledWidth = -1;
     int m_styledStyle = 0;
 
+    // The picture this surface's buffer is one band of: its top device row and its row count
+    // (0: the buffer is the whole picture). Drawing that depends on where the picture ends uses it.
+    int m_frameTop = 0;
+    int m_frameRows = 0;
+
     // Sets the device origin of the surface and of its indexed device context.
     void SetDeviceOrigin(int x, int y);
 

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -89,14 +90,17 @@ public:
     // Called per drawn vertex: the integer-reduction path is inline, the others out of line.
     int WorldToDeviceX(int x) const
     {
-        return m_intReduction ? WrapAdd(QuarterReduce(x), m_middleX) : WorldToDeviceXSlow(x);
+        if (m_intReduction)
+            return WrapAdd(QuarterReduce(x), m_middleX);
+        return m_memoryMapping ? MemoryMapX(x) : WorldToDeviceXSlow(x);
     }
     int WorldToDeviceY(int y) const
     {
         // The division comes before the negation; the rounding is symmetric, so negating the
         // rounded value is the same.
-        return m_intReduction ? WrapAdd(-QuarterReduce(y), m_yOrigin)
-                              : WorldToDeviceYSlow(y);
+        if (m_intReduction)
+            return WrapAdd(-QuarterReduce(y), m_yOrigin);
+        return m_memoryMapping ? MemoryMapY(y) : WorldToDeviceYSlow(y);
     }
     int WorldLengthToDeviceX(int length) const;
     int WorldLengthToDeviceY(int length) const;
@@ -174,6 +178,16 @@ public:
     // An arc about the world centre from the start offset to the end offset (equal offsets: a full
     // circle), of world width W. 0 when it lies wholly outside the visible world area.
     int DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid, bool xorMode);
+    // The direct rasteriser that DrawArc uses with direct writes: the arc (solid: the filled ring
+    // or annular sector; else its outline with the end caps) scan-converted into the current
+    // surface's back buffer. 1 when done; 0 when a ring far larger than the surface does not meet
+    // the visible area.
+    int DirectArc(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid);
+    // Whether the arc can touch the visible world area grown by half the width.
+    bool ArcMeetsVisibleArea(int cx, int cy, int sx, int sy, int ex, int ey, double r, int width, bool clockwise) const;
+    // Cohen-Sutherland outcode against the visible world rectangle grown by m: 1 above, 2 below,
+    // 4 right, 8 left.
+    int WorldOutcode(double x, double y, double m) const;
 
     // ---- shapes (world coordinates; the last argument is the filled flag) ----
     int FlashRound(int x, int y, int r, bool filled);
@@ -275,6 +289,23 @@ public:
     void SetVisibleWorldRect(int left, int bottom, int right, int top);
 
 protected:
+    // RoundToInt (half away from zero, saturated; NaN gives 0), inline for the per-vertex mapping.
+    static int RoundInline(double v)
+    {
+        if (!(v > -2147483648.0))
+            return std::isnan(v) ? 0 : kVXIntMin;
+        if (v >= 2147483647.0)
+            return kVXIntMax;
+        return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5);
+    }
+    // The memory manager's mapping (an exact raster's), inline.
+    int MemoryMapX(int x) const { return RoundInline((double(x) - m_visLeftd) * m_xScale); }
+    int MemoryMapY(int y) const
+    {
+        return SaturateToInt(int64_t(m_devBottom) - RoundInline((double(y) - m_visBottomd) * m_yScale));
+    }
+    // Set by the memory manager, whose mapping is MemoryMapX and MemoryMapY.
+    bool m_memoryMapping = false;
     int ReductionDivisor() const { return int(m_reduction) <= 0 ? 1 : int(m_reduction); }
     int32_t QuarterReduce(int v) const { return m_reduction.QuarterReduce(v); }
     int WorldToDeviceXSlow(int x) const;
@@ -328,6 +359,18 @@ protected:
     int m_penCacheWorld = -1, m_penCacheDevice = 0;
     int m_flashCacheR = -1, m_flashCacheDevX = 0, m_flashCacheDevY = 0;
     int m_donutA = -1, m_donutW = -1, m_donutInset = 0;
+    // The direct arc rasteriser's state for one call: frame (rows counted up from the frame's
+    // bottom), bound tables (entry 0 the guard for row -1) and span mode.
+    int DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid);
+    void SpanFill(int64_t x0, int64_t x1, int64_t row);
+    void ArcTableRows(std::vector<int32_t>& table, int64_t from, int64_t to, int32_t value);
+    void ArcEdge(int cx, int cy, int ox, int oy, int64_t k, std::vector<int32_t>& table, int64_t* farRow);
+    void DirectArcEndCap(int cx, int cy, int ox, int oy, double r, int h, int which);
+    std::vector<int32_t> m_arcLeft, m_arcRight;
+    bool m_arcTables = false;
+    int m_arcSpanMode = 0;
+    int m_arcFrameTop = 0, m_arcRows = 0, m_arcWidth = 0;
+    int64_t m_arcCentreRow = 0;
     // Row bounds of the thick-segment scan, kept to save an allocation per stroke.
     std::vector<int> m_scanLeft;
     std::vector<int> m_scanRight;
@@ -353,6 +396,13 @@ public:
     // context, with the engine's direct writes wherever Mix Colors is off: for pictures that
     // nothing but the engine draws (images of whole jobs).
     void UseOwnRaster(int width, int height);
+    // The same on rows firstRow to firstRow + rowCount - 1 of a picture's 8-bit DIB (which must
+    // outlive the manager): the band's surface has its device origin on firstRow, so every write
+    // outside those rows is clipped away. Bands of one picture can be drawn by threads of their own.
+    void UseBand(CDib& picture, int firstRow, int rowCount);
+
+private:
+    void UseRasterBuffer(std::unique_ptr<CDib> dib, int originY);
 };
 
 // The texts of the message ids used here.

@@ -651,6 +651,7 @@ void CVXViewSurfMgr::SyncSurfaceOrigins()
 CVXMemSurfMgr::CVXMemSurfMgr(Gdi* dc, const CVXRect* world, int left, int top, int right, int bottom)
     : CVXViewSurfMgr(dc, world, left, top, right, bottom, true)
 {
+    m_memoryMapping = true;
 }
 
 int CVXMemSurfMgr::GetWorldUnitsPerPixel() const
@@ -661,12 +662,12 @@ int CVXMemSurfMgr::GetWorldUnitsPerPixel() const
 
 int CVXMemSurfMgr::MemWorldToDeviceX(int x) const
 {
-    return RoundToInt((double(x) - m_visLeftd) * m_xScale);
+    return MemoryMapX(x);
 }
 
 int CVXMemSurfMgr::MemWorldToDeviceY(int y) const
 {
-    return SaturateToInt(int64_t(m_devBottom) - RoundToInt((double(y) - m_visBottomd) * m_yScale));
+    return MemoryMapY(y);
 }
 
 int CVXMemSurfMgr::MemDeviceToWorldX(int x) const
@@ -701,13 +702,27 @@ void CVXMemSurfMgr::SetExactMapping(double left, double bottom, double pixelsPer
 
 void CVXMemSurfMgr::UseOwnRaster(int width, int height)
 {
-    auto surface = std::make_unique<CVXViewSurface>(nullptr, QStringLiteral("MemorySurf"), true, &m_info);
     auto dib = std::make_unique<CDib>(std::max(1, width), std::max(1, height), 8);
     dib->CreateSection();
+    UseRasterBuffer(std::move(dib), 0);
+}
+
+void CVXMemSurfMgr::UseBand(CDib& picture, int firstRow, int rowCount)
+{
+    UseRasterBuffer(std::make_unique<CDib>(CDib::RowsOf(picture, firstRow, rowCount)), firstRow);
+    m_back->m_frameTop = 0;
+    m_back->m_frameRows = picture.GetDimensions().height();
+}
+
+void CVXMemSurfMgr::UseRasterBuffer(std::unique_ptr<CDib> dib, int originY)
+{
+    const QSize size = dib->GetDimensions();
+    auto surface = std::make_unique<CVXViewSurface>(nullptr, QStringLiteral("MemorySurf"), true, &m_info);
     surface->SetBackBuffer(std::move(dib));
+    surface->SetDeviceOrigin(0, originY);
     surface->ResetSelectionCache();
-    surface->m_width = width - 1;
-    surface->m_height = height - 1;
+    surface->m_width = size.width() - 1;
+    surface->m_height = size.height() - 1;
     surface->m_penIndex = m_back ? m_back->m_penIndex : 0;
     surface->m_fillIndex = m_back ? m_back->m_fillIndex : 0;
     m_backOwned = std::move(surface);

@@ -252,9 +252,16 @@ void CVXViewSurfMgr::ScanFillPolygon(int factor)
     }
     if (m_scanEdges.empty())
         return;
-    // Device rows from 0 to the device bottom, both included.
-    const int64_t lo = std::max<int64_t>(minY2, 0);
-    const int64_t hi = std::min<int64_t>(maxY2, 2LL * m_devBottom + 2);
+    // Device rows from 0 to the device bottom, both included; written straight into a back buffer,
+    // only its rows (a band of a picture has a few of them).
+    int64_t lo = std::max<int64_t>(minY2, 0);
+    int64_t hi = std::min<int64_t>(maxY2, 2LL * m_devBottom + 2);
+    if (const CDib* dib = m_current->BackBuffer(); dib && UseDirectWrites()) {
+        lo = std::max<int64_t>(lo, 2LL * m_current->m_originY);
+        hi = std::min<int64_t>(hi, 2LL * (int64_t(m_current->m_originY) + dib->LastRow()) + 2);
+    }
+    // Edges that no scanned row crosses add nothing.
+    std::erase_if(m_scanEdges, [&](const ScanEdge& e) { return e.y2max <= lo || e.y2min >= hi; });
     if (lo + 1 >= hi)
         return;
     if (m_polyEdgeTable)

@@ -86,6 +86,11 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
         if (r < m_visLeft || l > m_visRight || t < m_visBottom || b > m_visTop)
             return 0;
     }
+    if (!xorMode && UseDirectWrites()) {
+        s->SetROP2Cached(R2_COPYPEN);
+        s->PrepareSolidDraw();
+        return DirectArc(cx, cy, sx, sy, ex, ey, width, clockwise, solid);
+    }
     if (xorMode) {
         s->SetROP2Cached(R2_XORPEN);
         if (!(s->m_penStyle == 0 && s->m_penWidth <= 1)) {

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <set>
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -228,6 +230,57 @@ TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
     painter.m_haltRequested = [] { return true; };
     EXPECT_TRUE(painter.DrawLayer(Layer(l), 1, nullptr));
     EXPECT_EQ(painter.ObjectsDrawn(), 1);
+}
+
+// Bands of the picture drawn by threads of their own give the serial picture's pixels: traces
+// (thin, slanted, round and square ended), arcs, regions with arc edges and a hole, pads of every
+// kind (a macro with a clearing element among them), clear objects, a negative layer and holes,
+// crossing the band borders in every way.
+TEST_F(LayerPaint, BandedJobRasterIsTheSerialOne)
+{
+    Import(kHead + "%ADD10C,0.150*%\n%ADD11R,0.300X0.120*%\n%ADD12C,0*%\n"
+                   "D10*\nX200Y300D02*\nX4600Y3900D01*\nX4600Y400D01*\nX300Y4400D01*\n"
+                   "D11*\nX500Y1000D02*\nX4000Y1200D01*\nD12*\nX100Y100D02*\nX4900Y4600D01*\n"
+                   "G75*\nD10*\nX1000Y2400D02*\nG03X3800Y2400I1400J0D01*\nG02X2400Y1000I-1400J0D01*\n"
+                   "X2500Y2400D02*\nG03X2500Y2400I-700J0D01*\nM02*\n");
+    Import(kHead + "%AMRNDR*21,1,0.600,0.300,0,0,30*1,0,0.150,0,0*%\n%ADD20RNDR*%\n%ADD21O,0.800X0.300*%\n"
+                   "%ADD22P,0.500X8*%\n%ADD23C,0.900X0.400*%\n%ADD24R,0.500X0.500*%\n"
+                   "D20*\nX700Y700D03*\nX2500Y2300D03*\nD21*\nX4200Y1500D03*\nD22*\nX1500Y3700D03*\n"
+                   "D23*\nX3300Y3300D03*\nD24*\nX2500Y4550D03*\n"
+                   "G75*\nG36*\nX600Y1800D02*\nX2000Y1800D01*\nG03X2000Y3400I0J800D01*\nX600Y3400D01*\n"
+                   "X600Y1800D01*\nX1000Y2200D02*\nX1000Y3000D01*\nX1600Y3000D01*\nX1600Y2200D01*\n"
+                   "X1000Y2200D01*\nG37*\n"
+                   "%LPC*%\nG36*\nX3000Y500D02*\nX4700Y500D01*\nX4700Y2900D01*\nX3000Y500D01*\nG37*\n"
+                   "D24*\nX1300Y2600D03*\n%LPD*%\nD21*\nX3900Y2000D03*\nM02*\n");
+    const QString negative = Import("%TF.FilePolarity,Negative*%\n" + kHead +
+                                    "%ADD30C,0.400*%\nD30*\nX800Y4000D03*\nX4400Y700D03*\nX300Y300D02*\n"
+                                    "X1200Y4500D01*\nM02*\n");
+    Import("M48\nMETRIC,LZ\nT1C0.300\nT2C0.800\n%\nT1\nX0.900Y1.500\nX4.100Y4.300\nT2\nX2.600Y0.600\nM30\n",
+           "drl");
+    const int w = 50, h = 47;
+    VXJobRasterMapping m;
+    m.pixelsPerUnit = 1.0 / 100000;
+    // With the negative layer, whose board hides much of the others, and without it.
+    for (const int view : {1, 0}) {
+        Layer(negative)->SetViewState(view);
+        IndexedImage serial(w, h);
+        ASSERT_TRUE(VXDrawJobRaster(m_job, serial, m, {}, nullptr, 1));
+        // Every layer shows in the fixture.
+        std::set<uint8_t> colours;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                colours.insert(serial.PixelAt(x, y));
+        EXPECT_EQ(colours.size(), view ? 5u : 4u);
+        for (const int bands : {2, 3, 7, 16, h}) {
+            IndexedImage banded(w, h);
+            ASSERT_TRUE(VXDrawJobRaster(m_job, banded, m, {}, nullptr, bands));
+            EXPECT_EQ(PixelArt(banded), PixelArt(serial)) << bands << " bands";
+        }
+    }
+    // A halt asked for stops the banded draw too.
+    Layer(negative)->SetViewState(1);
+    IndexedImage halted(w, h);
+    EXPECT_FALSE(VXDrawJobRaster(m_job, halted, m, [] { return true; }, nullptr, 4));
 }
 
 // ---- the layer bitgraph ----
