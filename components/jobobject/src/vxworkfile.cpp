@@ -732,11 +732,14 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
             job.m_showPartNumbers = ar.ReadBool();
             job.m_showPinNumbers = ar.ReadBool();
             job.SetEditMode(ar.ReadI32In(0, 3, "edit mode"));
-            // A damaged file must not feed the view bad drawing values.
-            job.drawStyle = int8_t(std::clamp<int>(ar.ReadI8(), 0, 4));
+            // A damaged file must not feed the view bad drawing values: a style or fill factor
+            // without meaning loads as the default, as the drawing options do.
+            const int style = ar.ReadI8();
+            job.drawStyle = int8_t(style >= 0 && style <= 4 ? style : 0);
             job.trueFilm = uint8_t(std::min<int>(ar.ReadU8(), 1));
             job.fullPanels = uint8_t(std::min<int>(ar.ReadU8(), 1));
-            job.fillFactor = int8_t(std::clamp<int>(ar.ReadI8(), 0, 9));
+            const int fill = ar.ReadI8();
+            job.fillFactor = int8_t(fill >= 0 && fill <= 9 ? fill : 0);
             job.m_boardExtents = ReadRect(ar);
             job.m_bedExtents = ReadRect(ar);
             job.m_pickTolerance = ar.ReadI32In(0, kVXCoordLimit, "pick tolerance");

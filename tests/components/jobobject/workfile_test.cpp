@@ -310,6 +310,22 @@ TEST(Workfile, DeletedObjectsAreNotWrittenAndPolygonMarksMoveToSurvivingEdges)
     EXPECT_EQ((*c)[1].GetPolygonMarks(), kVXPolyLast);
 }
 
+TEST(Workfile, DrawingValuesWithoutMeaningLoadAsTheDefault)
+{
+    const struct { int style, fill, wantStyle, wantFill; } cases[] = {
+        {4, 9, 4, 9}, {7, 12, 0, 0}, {-1, -3, 0, 0}, {0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CVXJob job;
+        job.drawStyle = int8_t(c.style);
+        job.fillFactor = int8_t(c.fill);
+        CVXJob loaded;
+        Load(loaded, Save(job));
+        EXPECT_EQ(loaded.drawStyle, c.wantStyle) << c.style;
+        EXPECT_EQ(loaded.fillFactor, c.wantFill) << c.fill;
+    }
+}
+
 TEST(Workfile, BadFilesFailWithTheirCauseAndLeaveTheJobAsItWas)
 {
     CVXJob good;
