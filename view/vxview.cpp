@@ -1,7 +1,8 @@
 #include "vxview.h"
 
 #include "vxcolor.h"
-#include "vxjobraster.h"
+#include "vxlayerpainter.h"
+#include "vxviewrepair.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
@@ -10,12 +11,16 @@
 #include "vx/document.h"
 #include "vx/mdichildwnd.h"
 #include "vxviewsurfmgr.h"
+#include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxlayergroup.h"
 #include "vxdb/vxstatusline.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -47,19 +52,104 @@ const vx::CommandMap* CVXView::ThisCommandMap()
     return &map;
 }
 
-CVXView::CVXView(QWidget* parent) : vx::View(parent)
+namespace {
+
+CVXView::PopupRunner& PopupRunnerSlot()
+{
+    static CVXView::PopupRunner runner;
+    return runner;
+}
+
+} // namespace
+
+// What the surface manager needs of the view's window.
+class CVXView::SurfaceWindow final : public IVXSurfaceWindow {
+public:
+    explicit SurfaceWindow(CVXView* view) : m_view(view) {}
+    QRect ClientRect() const override { return QRect(QPoint(0, 0), m_view->viewport()->size()); }
+    void Beep() override { QApplication::beep(); }
+    void Invalidate() override { m_view->viewport()->update(); }
+    // While a draw holds the screen back, the back buffer reaches it once, at the end.
+    ScreenSink* Screen() override { return m_view->m_screenHeld ? nullptr : &m_view->m_sink; }
+
+private:
+    CVXView* m_view;
+};
+
+CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_unique<SurfaceWindow>(this))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_sink.SetColourTable(CVXColor(COLORREF(0)).ToRgbTable());
+    // What the drawing copies to the screen shows at the next paint.
+    m_sink.repaint = [this](const QRect& r) { viewport()->update(r); };
     m_mapping.SetClientSize(viewport()->size());
     // The arrows of a bar keep moving the view past the ends of the scroll range.
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(true, action); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(false, action); });
 }
 
-CVXView::~CVXView() = default;
+CVXView::~CVXView()
+{
+    *m_alive = false;
+}
+
+void CVXView::SetPopupRunner(PopupRunner runner)
+{
+    PopupRunnerSlot() = std::move(runner);
+}
+
+uint32_t CVXView::RunPopup(int menu, const QString& text)
+{
+    const QPoint corner = viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
+    if (PopupRunnerSlot())
+        return PopupRunnerSlot()(menu, text, corner);
+    CVXStatusLine status(text);
+    QMenu popup(this);
+    QAction* next = nullptr;
+    if (menu == IDR_LABEL_POPUP) {
+        next = popup.addAction(QStringLiteral("Continue &Label Operation"));
+        next->setData(ID_CONTINUE_LABEL);
+        popup.addAction(QStringLiteral("&Cancel"))->setData(IDCANCEL_COMMAND);
+    }
+    popup.setDefaultAction(next);
+    const QAction* chosen = popup.exec(corner);
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+IndexedPixels CVXView::BackBuffer() const
+{
+    CVXViewSurface* back = m_pSurfMgr ? m_pSurfMgr->BackSurface() : nullptr;
+    return back && back->BackBuffer() ? back->BackBuffer()->Pixels() : IndexedPixels{};
+}
+
+bool CVXView::GetVisibleRect(CVXRect* out) const
+{
+    if (!GetJob() || !m_pSurfMgr || isMinimized())
+        return false;
+    *out = CVXRect(m_pSurfMgr->m_visLeft, m_pSurfMgr->m_visBottom, m_pSurfMgr->m_visRight, m_pSurfMgr->m_visTop);
+    return true;
+}
+
+void CVXView::ClearBackBuffer()
+{
+    if (m_pSurfMgr)
+        m_pSurfMgr->EraseWorldRect(nullptr);
+}
+
+CVXViewSurfMgr* CVXView::PrepareSurfMgr()
+{
+    if (!m_pSurfMgr) {
+        m_pSurfMgr = std::make_unique<CVXViewSurfMgr>(m_surfaceWindow.get(), nullptr, false, nullptr);
+        // The back buffer is written directly wherever colours are not mixed.
+        m_pSurfMgr->m_directRaster = true;
+        m_painter = std::make_unique<CVXLayerPainter>(m_pSurfMgr.get());
+    }
+    m_mapping.SetClientSize(viewport()->size());
+    m_mapping.ApplyTo(*m_pSurfMgr);
+    return m_pSurfMgr.get();
+}
 
 void CVXView::OnBarEnd(bool horizontal, int action)
 {
@@ -142,6 +232,40 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
     const auto* rect = std::get_if<CVXRect>(&object);
     switch (action) {
     case VXHintAction::None:
+        return;
+    case VXHintAction::ChangedObject: {
+        const auto* ref = std::get_if<const CVXDrawRef*>(&object);
+        if (!ref || !*ref)
+            return;
+        // While a draw runs, the object is drawn with the rest.
+        if (m_drawing || !m_pSurfMgr)
+            Redraw();
+        else
+            DrawChangedObject(**ref, hint == VIEWHINT_MARKED_OBJECT_CHANGED);
+        return;
+    }
+    case VXHintAction::Labels:
+        m_nPendingLabels = hint == VIEWHINT_TOOL_LABELS ? 2 : 1;
+        Redraw();
+        return;
+    case VXHintAction::DrawLayer: {
+        const auto* index = std::get_if<int>(&object);
+        if (!index)
+            return;
+        if (m_drawing || !m_pSurfMgr)
+            Redraw();
+        else
+            DrawDataLayerNow(*index, hint == VIEWHINT_DRAW_LAYER ? 0 : 8);
+        return;
+    }
+    case VXHintAction::SetLayerFilter: {
+        const auto* group = std::get_if<const CVXLayerGroup*>(&object);
+        m_pLayerFilter = group && *group ? std::make_unique<CVXLayerGroup>(**group) : nullptr;
+        Redraw();
+        return;
+    }
+    case VXHintAction::ClearLayerFilter:
+        m_pLayerFilter.reset();
         return;
     case VXHintAction::Overlay:
         viewport()->update();
@@ -344,33 +468,38 @@ bool CVXView::DrawNow()
     if (job && VXViewInfo().drawingSuspended)
         return false;
     m_drawing = true;
-    m_mapping.SetClientSize(client);
-    if (m_back.Size() != client)
-        m_back.Resize(client.width(), client.height());
+    CVXViewSurfMgr* mgr = PrepareSurfMgr();
+    // The mapping may have changed since the back buffer was drawn.
+    mgr->m_backImage = false;
     bool finished = true;
-    QPointer<CVXView> alive(this);
+    const std::shared_ptr<bool> alive = m_alive;
+    // A draw shorter than the first look at the halt request shows its picture when it is done;
+    // a longer one shows what it has drawn from then on, layer by layer.
+    m_screenHeld = true;
+    m_drawClock.start();
     if (job) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const vx::DocFrame* frame = GetParentFrame();
         CVXStatusLine status(job);
-        status.InitShowProgress(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()), 1);
-        // The halt check lets events through; a newer request, a halt or the view going away
-        // stops this draw.
-        finished = VXDrawJobRaster(*job, m_back, m_mapping.RasterMapping(), [&] {
-            if (!alive)
-                return true;
-            status.ShowActivity();
-            return status.CheckHalt() != 0 || !alive || m_redrawPending;
-        });
+        status.SetText(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()));
+        DrawJobLayers(job, mgr, mgr->DeviceRect(), nullptr, &status);
+        if (*alive && !m_halted && m_nPendingLabels) {
+            const int kind = m_nPendingLabels;
+            m_nPendingLabels = 0;
+            DrawLabels(job, mgr, kind, nullptr);
+        }
         QGuiApplication::restoreOverrideCursor();
-        if (!alive)
+        if (!*alive)
             return false;
+        finished = !m_halted;
     } else {
-        m_back.Fill(0);
+        mgr->EraseWorldRect(nullptr);
     }
     m_drawing = false;
-    m_sink.Resize(client);
-    m_sink.Convert(m_back.Pixels(), QRect(QPoint(0, 0), client));
+    m_screenHeld = false;
+    const IndexedPixels back = BackBuffer();
+    if (!back.IsNull())
+        m_sink.Convert(back, QRect(QPoint(0, 0), client));
     if (finished)
         ++m_drawCount;
     viewport()->update();
@@ -382,10 +511,39 @@ bool CVXView::DrawNow()
 void CVXView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    if (m_sink.Size() == viewport()->size())
-        painter.drawImage(0, 0, m_sink.Image());
-    else
+    if (m_sink.Size() != viewport()->size()) {
         painter.fillRect(viewport()->rect(), m_sink.Lut()[0] ? QColor::fromRgb(m_sink.Lut()[0]) : QColor(Qt::black));
+        return;
+    }
+    QImage composed;
+    if (ComposeOverlays(&composed))
+        painter.drawImage(0, 0, composed);
+    else
+        painter.drawImage(0, 0, m_sink.Image());
+}
+
+bool CVXView::ComposeOverlays(QImage* image)
+{
+    CVXJob* job = GetJob();
+    CVXViewSurfMgr* mgr = m_pSurfMgr.get();
+    if (!job || !mgr || m_drawing)
+        return false;
+    CVXViewRepair* repair = GetViewRepair();
+    const bool highlight = repair && repair->GetHighlightPointCount() > 0;
+    const bool grid = IsGridDrawable(mgr);
+    const bool measure = g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2;
+    if (!highlight && !grid && !measure)
+        return false;
+    // The overlays go on a copy: the screen image stays what the back buffer holds.
+    *image = m_sink.Image().copy();
+    // In the order of a repaint from a complete back buffer.
+    if (highlight)
+        DrawHighlightSet(mgr, image, nullptr);
+    if (grid)
+        DrawGrid(mgr, image, nullptr);
+    if (measure)
+        DrawMeasureOverlay(mgr, image, nullptr);
+    return true;
 }
 
 void CVXView::resizeEvent(QResizeEvent* event)

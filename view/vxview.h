@@ -1,7 +1,8 @@
 #pragma once
-// The graphical editor view of a job. The job is drawn into an 8-bit back buffer outside the
-// paint event (a deferred redraw, never re-entered, with progress and the halt request of the
-// status line); the paint event only shows the converted back buffer.
+// The graphical editor view of a job. The job is drawn through the view's screen surface
+// manager into its 8-bit back buffer outside the paint event (a deferred redraw, never
+// re-entered, with progress and the halt request of the status line); the paint event only
+// shows the converted back buffer and draws the exclusive-or overlays over it.
 
 #include "vxviewhints.h"
 #include "vxviewmapping.h"
@@ -10,9 +11,42 @@
 #include "vxgdi/indexedimage.h"
 #include "vxgdi/screensink.h"
 
-#include <cstdint>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CVXDataLayer;
+class CVXDrawRef;
 class CVXJob;
+class CVXLayerGroup;
+class CVXLayerPainter;
+class CVXOrthoTransformAndOffset;
+class CVXPointRef;
+class CVXStatusLine;
+class CVXStepAndRepeatInfo;
+class CVXViewSurfMgr;
+class QImage;
+class QPainter;
+
+// Menus shown while the view draws: the popup between labelled layers.
+inline constexpr int IDR_LABEL_POPUP = 141;
+inline constexpr uint32_t ID_CONTINUE_LABEL = 32839;
+inline constexpr int IDCANCEL_COMMAND = 5;
+
+// What the layer drawing hands the drawing of one data layer about the pass.
+struct VXLayerPass {
+    bool negative = false;          // the layer's physical layer is composed on the negative surface
+    bool clipInsideExtents = false; // the world clip lies inside the bed extents E
+    bool clipMeetsExtents = false;  // the world clip meets E
+    CVXRect extents{0, 0, 0, 0};
+    CVXRect extentsClip{0, 0, 0, 0}; // the world clip cut to E
+    CVXRect worldClip{0, 0, 0, 0};
+    CVXRect deviceClip{0, 0, 0, 0};
+};
 
 // View commands.
 inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
@@ -42,6 +76,9 @@ inline constexpr uint32_t ID_SCROLL_LAST = ID_SCROLL_UP;
 bool VXPanDirection(uint32_t id, int* dx, int* dy);
 // The visible world rectangle moved by nine tenths of its size per screen, saturating.
 CVXRect VXPanRect(const CVXRect& visible, int dx, int dy);
+
+// The measure line's arrowhead: tip p, base centred one arrow length inside the line.
+void DrawArrowHead(QImage& image, QPoint p, int a, int b);
 
 class CVXView : public vx::View {
     VX_DECLARE_COMMAND_MAP()
@@ -74,7 +111,50 @@ public:
     int DrawCount() const { return m_drawCount; }
 
     const CVXViewMapping& Mapping() const { return m_mapping; }
-    const IndexedImage& BackBuffer() const { return m_back; }
+    // The back buffer of the screen surface manager (null pixels before the first update).
+    IndexedPixels BackBuffer() const;
+    CVXViewSurfMgr* GetSurfMgr() const { return m_pSurfMgr.get(); }
+    // False before the first update or without a job.
+    bool GetVisibleRect(CVXRect* out) const;
+    // Clears the whole back buffer to colour index 0.
+    void ClearBackBuffer();
+
+    // ---- drawing ----
+    // Draws the job's layers into the manager for the device clip (pixels, edges included), in
+    // their order, with progress, delays and halt; the screen overlays are the paint's.
+    void DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
+                       CVXStatusLine* status);
+    // The objects of one data layer, in every placement; true when the user halted.
+    virtual bool DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
+                               const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status);
+    // Tool names (kind 2) or net numbers (kind 1) over the visible objects of the shown layers.
+    virtual void DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOrthoTransformAndOffset* xf);
+    // Quick pictures of a step-and-repeat placement: a box with an F glyph that shows how the
+    // placement is turned, and a box with both diagonals.
+    virtual void DrawOrientedPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect extents);
+    virtual void DrawPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect extents);
+    // One changed object drawn at once (marked: in the marked colour); true when it drew.
+    bool DrawChangedObject(const CVXDrawRef& ref, bool marked);
+    // One data layer drawn at once over the picture.
+    void DrawDataLayerNow(int index, unsigned filter);
+    // The overlays over the shown picture (the screen image), never part of the back buffer:
+    // the measure line with its arrowheads (on a direct manager through the manager), and in
+    // exclusive-or the highlight-set markers and the grid dots.
+    bool DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    bool IsGridDrawable(CVXViewSurfMgr* mgr) const;
+    bool DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    // The part id and reference designator over a part, and its pin texts.
+    void DrawPartLabels(CVXViewSurfMgr* mgr, const CVXPointRef& ref);
+
+    // TRUE when the board is shown from the bottom.
+    bool IsBottomSideView() const { return m_bBottomSide; }
+    int PendingLabels() const { return m_nPendingLabels; }
+    const CVXLayerGroup* LayerFilter() const { return m_pLayerFilter.get(); }
+    // The popups the drawing shows between layers: the menu id, the status text and the screen
+    // point; returns the command chosen, 0 for none. Null restores the menu on the screen.
+    using PopupRunner = std::function<uint32_t(int menu, const QString& text, QPoint screen)>;
+    static void SetPopupRunner(PopupRunner runner);
     QSize sizeHint() const override;
     bool OnScrollBy(QSize distance, bool doScroll = true) override;
 
@@ -96,10 +176,30 @@ private:
     void ZoomStep(double factor, const QPointF* about, int steps = 1);
     const QPointF* ZoomInPoint(QPointF* storage) const;
 
+    class SurfaceWindow;
+    // The surface manager follows the mapping; made at the first need.
+    CVXViewSurfMgr* PrepareSurfMgr();
+    // The shown picture with the overlays over it; false when there are none.
+    bool ComposeOverlays(QImage* image);
+    bool HaltRequested(CVXStatusLine* status);
+    uint32_t RunPopup(int menu, const QString& text);
+
     CVXViewMapping m_mapping;
     CVXRect m_boardExtents = CVXRect::Empty();
-    IndexedImage m_back;
     ScreenSink m_sink;
+    std::unique_ptr<SurfaceWindow> m_surfaceWindow;
+    std::unique_ptr<CVXViewSurfMgr> m_pSurfMgr;
+    std::unique_ptr<CVXLayerPainter> m_painter;
+    std::unique_ptr<CVXLayerGroup> m_pLayerFilter;
+    // Set while the view lives; a draw that let events through looks at it before going on.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    int m_nPendingLabels = 0;
+    bool m_bBottomSide = false;
+    bool m_bQuietDraw = false;
+    int m_layerTotal = 0;
+    bool m_halted = false;
+    bool m_screenHeld = false;
+    QElapsedTimer m_drawClock;
     bool m_drawing = false;
     bool m_redrawPending = false;
     bool m_redrawPosted = false;

@@ -23,18 +23,22 @@ VXHintAction VXViewHintAction(int hint, bool fitToBoard, bool extentsChanged)
         return VXHintAction::Fit;
     case VIEWHINT_OBJECT_CHANGED:
     case VIEWHINT_MARKED_OBJECT_CHANGED:
+        return VXHintAction::ChangedObject;
     case VIEWHINT_TOOL_LABELS:
     case VIEWHINT_NET_LABELS:
+        return VXHintAction::Labels;
     case VIEWHINT_DRAW_LAYER:
     case VIEWHINT_DRAW_LAYER_FILTERED:
+        return VXHintAction::DrawLayer;
     case VIEWHINT_SET_LAYER_FILTER:
-        return VXHintAction::Redraw;
+        return VXHintAction::SetLayerFilter;
+    case VIEWHINT_CLEAR_LAYER_FILTER:
+        return VXHintAction::ClearLayerFilter;
     case VIEWHINT_LOCATION_CHANGED:
     case VIEWHINT_CROSSHAIR_SIZE:
         return VXHintAction::Overlay;
     case VIEWHINT_NOP:
     case VIEWHINT_ZOOM_TO_CACHE_RECT:
-    case VIEWHINT_CLEAR_LAYER_FILTER:
         return VXHintAction::None;
     default:
         return VXHintAction::Unknown;

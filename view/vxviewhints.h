@@ -34,6 +34,11 @@ enum class VXHintAction {
     CenterOnPoint, // centre on the world point
     ShowRect,      // centre on the rectangle's centre
     ZoomToRect,    // show the rectangle
+    ChangedObject, // one object drawn at once (hints 9 and 10)
+    Labels,        // the next draw ends with tool (hint 11) or net labels (hint 12)
+    DrawLayer,     // one data layer drawn at once over the picture (hints 13 and 14)
+    SetLayerFilter,   // the view shows only a layer group from now on, drawn again
+    ClearLayerFilter, // all layers again, at the next draw
     Unknown,       // a message, then as Redraw
 };
 

@@ -1,5 +1,7 @@
 #include "vxviewmapping.h"
 
+#include "vxviewsurfmgr.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,6 +89,38 @@ VXJobRasterMapping CVXViewMapping::RasterMapping() const
     m.left = m_state.centre.x() - m_client.width() / (2 * m.pixelsPerUnit);
     m.bottom = m_state.centre.y() - m_client.height() / (2 * m.pixelsPerUnit);
     return m;
+}
+
+void CVXViewMapping::ApplyTo(CVXViewSurfMgr& mgr) const
+{
+    const VXJobRasterMapping r = RasterMapping();
+    const int w = m_client.width(), h = m_client.height();
+    const double s = r.pixelsPerUnit;
+    mgr.m_wholeWorld = false;
+    mgr.m_intReduction = false;
+    mgr.m_extraZoom = false;
+    mgr.m_extraFactor = 1.0;
+    mgr.m_extraOffsetX = mgr.m_extraOffsetY = 0.0;
+    mgr.m_xScale = mgr.m_yScale = s;
+    // Device x = (x - origin) * s rounded; the half-pixel shift puts a world x on a pixel's left
+    // edge into that pixel, and a world y on a row's lower edge into the row below, as the raster
+    // mapping does.
+    mgr.m_boardOriginXd = r.left + 0.5 / s;
+    // The manager rounds the flipped y; a hair below the row edge keeps its ties on the side
+    // the raster mapping rounds them to.
+    mgr.m_boardOriginYd = r.bottom + (1.0 - 1e-7) / s;
+    mgr.m_boardOriginX = int32_t(std::clamp(std::floor(r.left), double(kVXIntMin), double(kVXIntMax)));
+    mgr.m_boardOriginY = int32_t(std::clamp(std::floor(r.bottom), double(kVXIntMin), double(kVXIntMax)));
+    mgr.m_devOffsetX = mgr.m_devOffsetY = 0;
+    mgr.m_devOffsetXd = mgr.m_devOffsetYd = 0.0;
+    mgr.m_yOrigin = h - 1;
+    mgr.SetDeviceRect({0, 0, w, h});
+    const CVXRect v = VisibleRect();
+    mgr.SetVisibleWorldRect(v.left, v.top, v.right, v.bottom);
+    mgr.ResizeBackBuffers();
+    mgr.SyncSurfaceOrigins();
+    mgr.UpdateUnitsPerPixel();
+    mgr.ResetDrawState();
 }
 
 void CVXViewMapping::UpdateScrollWorld(const CVXRect& board)

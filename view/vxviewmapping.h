@@ -11,6 +11,8 @@
 #include <QPointF>
 #include <QSize>
 
+class CVXViewSurfMgr;
+
 class CVXViewMapping {
 public:
     // Zoom in and out multiply or divide the scale by this.
@@ -59,6 +61,11 @@ public:
     QPointF DeviceToWorld(QPointF device) const;
     QPointF WorldToDevice(QPointF world) const;
     VXJobRasterMapping RasterMapping() const;
+    // Hands the mapping to the view's surface manager, whose per-pixel mapping the drawing uses:
+    // the client as its device rectangle (pixel (0, 0) at the top-left, the back buffers of the
+    // client's size) and the visible rectangle, so that a world point lands in the same pixel as
+    // in the raster mapping above.
+    void ApplyTo(CVXViewSurfMgr& mgr) const;
 
     // The scroll world is the board and the visible rectangle together; it is fixed at each fit,
     // zoom or centring so that scrolling inside it stays put.

@@ -19,10 +19,10 @@ TEST(ViewHints, ActionOfEveryHint)
         {15, true, true, A::Fit},        {15, true, false, A::Redraw},   {3, true, false, A::ZoomAtPoint},
         {4, true, false, A::CenterOnPoint}, {5, false, false, A::ShowRect}, {6, false, false, A::Unknown},
         {7, false, false, A::ZoomToRect}, {8, false, false, A::Fit},     {16, false, true, A::Fit},
-        {9, false, false, A::Redraw},    {10, false, false, A::Redraw},  {11, false, false, A::Redraw},
-        {12, false, false, A::Redraw},   {13, false, false, A::Redraw},  {14, false, false, A::Redraw},
+        {9, false, false, A::ChangedObject}, {10, false, false, A::ChangedObject}, {11, false, false, A::Labels},
+        {12, false, false, A::Labels},   {13, false, false, A::DrawLayer}, {14, false, false, A::DrawLayer},
         {17, false, false, A::Overlay},  {18, false, false, A::Overlay}, {19, true, true, A::None},
-        {20, false, false, A::None},     {21, false, false, A::Redraw},  {22, false, false, A::None},
+        {20, false, false, A::None},     {21, false, false, A::SetLayerFilter}, {22, false, false, A::ClearLayerFilter},
         {23, false, false, A::Unknown},  {-1, false, false, A::Unknown},
     };
     for (const Case& c : cases)

@@ -3,6 +3,8 @@
 
 #include "vxview.h"
 
+#include "vxcolor.h"
+
 #include "demojob.h"
 
 #include "foundation/vxsettings.h"
@@ -29,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -100,15 +104,22 @@ protected:
     VXSingleDocTemplate* tmpl = nullptr;
 };
 
-// Pixels of the image that differ from its top-left corner (the background), inside rect.
-int DrawnPixels(const QImage& image, const QRect& rect)
+// Pixels of the image that differ from its top-left corner (the background), inside rect;
+// pixels of the colour `other` do not count.
+int DrawnPixels(const QImage& image, const QRect& rect, std::optional<QRgb> other = {})
 {
     const QRgb background = image.pixel(0, 0);
     int n = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            n += image.pixel(x, y) != background;
+            n += image.pixel(x, y) != background && image.pixel(x, y) != other;
     return n;
+}
+
+// The screen colour of a colour index.
+QRgb IndexColour(int index)
+{
+    return CVXColor(COLORREF(0)).ToRgbTable()[size_t(index)] | 0xFF000000u;
 }
 
 TEST_F(ViewFixture, OpenedWorkfileIsDrawnFittedAndShown)
@@ -135,8 +146,8 @@ TEST_F(ViewFixture, OpenedWorkfileIsDrawnFittedAndShown)
     const QRect boardRect = QRectF(a, b).toAlignedRect().intersected(QRect(QPoint(0, 0), client));
     const QImage shown = view->viewport()->grab().toImage();
     EXPECT_GT(DrawnPixels(shown, boardRect), 50);
-    // Nothing is drawn off the board.
-    EXPECT_EQ(DrawnPixels(shown, QRect(0, 0, client.width(), std::max(0, int(a.y()) - 2))), 0);
+    // Nothing is drawn off the board but the frame of the bed (index 8), where the view reaches past it.
+    EXPECT_EQ(DrawnPixels(shown, QRect(0, 0, client.width(), std::max(0, int(a.y()) - 2)), IndexColour(8)), 0);
 }
 
 TEST_F(ViewFixture, ZoomPreviousAndHintsMoveTheMapping)

@@ -1,0 +1,174 @@
+// A zoom step of the editor view on the demo job (resources/demo) at 1920 x 1080, against the
+// peer viewer's export of the same files in the same run:
+//   BM_ViewZoomStep          one zoom step of CVXView (in and out by turns): the mapping moves
+//                            and the job is drawn through the view's surface manager into its
+//                            back buffer and converted for the screen;
+//   BM_ViewZoomStepRaster    the same two pictures through the whole-job raster and the same
+//                            conversion (the view's drawing before it had a surface manager);
+//   BM_ViewDemoPeerExport    gerbv --export=png --window=1920x1080 of the demo files (skipped
+//                            when gerbv is missing).
+// The goal: a zoom step in under 1/20 of the peer's export time.
+// Run with QT_QPA_PLATFORM=offscreen.
+
+#include "vxjobraster.h"
+#include "vxcolor.h"
+#include "vxview.h"
+
+#include "document/lumoradoc.h"
+#include "vxdb/vxjob.h"
+#include "vxgdi/indexedimage.h"
+#include "vxgdi/screensink.h"
+#include "vxip/vxinputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "lumora-bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+QStringList DemoFiles()
+{
+    QString dir = qEnvironmentVariable("LUMORA_DEMO_DIR");
+#ifdef LUMORA_SOURCE_DIR
+    if (dir.isEmpty())
+        dir = QStringLiteral(LUMORA_SOURCE_DIR "/resources/demo");
+#endif
+    const QDir d(dir);
+    QStringList files;
+    for (const QString& name : d.entryList({"*.G*", "*.TXT"}, QDir::Files, QDir::Name))
+        files << d.filePath(name);
+    return files;
+}
+
+bool ImportAll(CVXJob& job, const QStringList& files)
+{
+    for (const QString& path : files) {
+        CVXImportListNode node(&job, path);
+        if (!node.Recognize())
+            return false;
+        if (node.ImportLyrTypeFile(node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED, 0) != 1)
+            return false;
+    }
+    job.UpdateLastUsed();
+    return !files.isEmpty();
+}
+
+// The demo job in a document shown by a view whose client is 1920 x 1080.
+struct DemoView {
+    CLumoraDoc doc;
+    std::unique_ptr<CVXView> view;
+
+    bool Open()
+    {
+        App();
+        doc.SetAutoDelete(false);
+        if (!ImportAll(doc.GetJob(), DemoFiles()))
+            return false;
+        view = std::make_unique<CVXView>();
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(kWidth, kHeight);
+        doc.AddView(view.get());
+        view->show();
+        view->OnInitialUpdate();
+        view->DrawNow();
+        return view->viewport()->size() == QSize(kWidth, kHeight);
+    }
+    ~DemoView()
+    {
+        if (view)
+            doc.RemoveView(view.get());
+    }
+};
+
+void BM_ViewZoomStep(benchmark::State& state)
+{
+    DemoView demo;
+    if (!demo.Open()) {
+        state.SkipWithError("demo job not read or the view not 1920 x 1080");
+        return;
+    }
+    bool in = true;
+    for (auto _ : state) {
+        if (in)
+            demo.view->OnZoomIn();
+        else
+            demo.view->OnZoomOut();
+        in = !in;
+        demo.view->DrawNow();
+        benchmark::DoNotOptimize(demo.view->BackBuffer().bits);
+    }
+}
+BENCHMARK(BM_ViewZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewZoomStepRaster(benchmark::State& state)
+{
+    DemoView demo;
+    if (!demo.Open()) {
+        state.SkipWithError("demo job not read or the view not 1920 x 1080");
+        return;
+    }
+    // The two mappings the view steps between.
+    const VXJobRasterMapping fitted = demo.view->Mapping().RasterMapping();
+    demo.view->OnZoomIn();
+    const VXJobRasterMapping zoomed = demo.view->Mapping().RasterMapping();
+    IndexedImage image(kWidth, kHeight);
+    ScreenSink sink;
+    sink.SetColourTable(CVXColor(COLORREF(0)).ToRgbTable());
+    sink.Resize(QSize(kWidth, kHeight));
+    bool in = true;
+    for (auto _ : state) {
+        VXDrawJobRaster(demo.doc.GetJob(), image, in ? zoomed : fitted);
+        in = !in;
+        sink.Convert(image.Pixels(), QRect(0, 0, kWidth, kHeight));
+        benchmark::DoNotOptimize(sink.Image().constBits());
+    }
+}
+BENCHMARK(BM_ViewZoomStepRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewDemoPeerExport(benchmark::State& state)
+{
+    const QStringList files = DemoFiles();
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("--export=png"), QStringLiteral("--window=1920x1080"),
+                     QStringLiteral("--output=") + dir.filePath("peer.png")};
+    args += files;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess peer;
+        peer.setStandardOutputFile(QProcess::nullDevice());
+        peer.setStandardErrorFile(QProcess::nullDevice());
+        peer.start(QStringLiteral("gerbv"), args);
+        if (!peer.waitForStarted() || !peer.waitForFinished(-1) || peer.exitCode() != 0) {
+            state.SkipWithError("gerbv not installed or failed");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_ViewDemoPeerExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace

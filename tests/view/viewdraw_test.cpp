@@ -1,0 +1,319 @@
+// The view's own drawing on exact small pictures: a view of 40 x 30 pixels shows the world from
+// (1 mm, 1 mm) to (5 mm, 4 mm), one pixel 0.1 mm; pixel (c, r) covers x from 1 + c / 10 mm and
+// the rows from 4 mm down.
+
+#include "vxview.h"
+
+#include "vxjobraster.h"
+#include "vxviewrepair.h"
+#include "vxviewsurfmgr.h"
+
+#include "document/docshell.h"
+#include "document/lumoradoc.h"
+#include "vxdb/vxdrawref.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayergroup.h"
+#include "vxgdi/indexedimage.h"
+#include "vxip/vxinputs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kW = 40, kH = 30;
+
+// A round pad of 0.5 mm at (x, y) mm.
+QByteArray Pad(double x, double y)
+{
+    return QByteArray("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\n") + "X" +
+           QByteArray::number(qint64(x * 1e6)) + "Y" + QByteArray::number(qint64(y * 1e6)) + "D03*\nM02*\n";
+}
+
+class ViewDraw : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VXViewInfo() = CVXViewInfo();
+        CVXViewRepair::ResetState();
+        doc.SetAutoDelete(false);
+        view = std::make_unique<CVXView>();
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(kW, kH);
+    }
+    void TearDown() override
+    {
+        CVXView::SetPopupRunner(nullptr);
+        doc.RemoveView(view.get());
+        view.reset();
+        CVXViewRepair::ResetState();
+        VXViewInfo() = CVXViewInfo();
+        g_nInteractionMode = 0;
+    }
+
+    // Imports the text as a layer in colour index `colour`; its file, by which it is found later
+    // (layers move between slots when others are imported).
+    QString Import(const QByteArray& text, int colour)
+    {
+        const QString path = dir.filePath(QStringLiteral("f%1.gbr").arg(files++));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        CVXImportListNode node(&doc.GetJob(), path);
+        EXPECT_TRUE(node.Recognize());
+        EXPECT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
+        doc.GetJob().UpdateLastUsed();
+        if (CVXDataLayer* l = Layer(path)) {
+            l->SetPointColor(0x100 + colour);
+            l->SetLineColor(0x100 + colour);
+        }
+        return path;
+    }
+    int Slot(const QString& path)
+    {
+        for (int i = 0; i < kVXDataLayerSlots; ++i) {
+            CVXDataLayer* l = doc.GetJob().GetNthDataLayer(i);
+            if (l->HasObjects() && l->GetSourceFileName() == path)
+                return i;
+        }
+        ADD_FAILURE() << "no layer of " << path.toStdString();
+        return -1;
+    }
+    CVXDataLayer* Layer(const QString& path) { return doc.GetJob().GetNthDataLayer(Slot(path)); }
+
+    // Shows the view on the document, zoomed to the test's world window, and draws it.
+    void Show()
+    {
+        doc.AddView(view.get());
+        view->show();
+        view->OnInitialUpdate();
+        view->OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, CVXRect(1'000'000, 1'000'000, 5'000'000, 4'000'000));
+        ASSERT_TRUE(view->DrawNow());
+        ASSERT_EQ(view->viewport()->size(), QSize(kW, kH));
+    }
+
+    uint8_t At(int x, int y) const { return *view->BackBuffer().PixelAddress(x, y); }
+    int Count(uint8_t v) const
+    {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                n += At(x, y) == v;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    int files = 0;
+    CLumoraDoc doc;
+    std::unique_ptr<CVXView> view;
+};
+
+TEST_F(ViewDraw, BackBufferHoldsTheRasterOfTheSameMapping)
+{
+    Import(Pad(2, 2), 2);
+    Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD11C,0.2*%\nD11*\nX1500000Y3500000D02*\nX4500000Y2500000D01*\nM02*\n", 3);
+    Show();
+    IndexedImage raster(kW, kH);
+    ASSERT_TRUE(VXDrawJobRaster(doc.GetJob(), raster, view->Mapping().RasterMapping()));
+    const IndexedPixels back = view->BackBuffer();
+    ASSERT_EQ(back.width, kW);
+    for (int y = 0; y < kH; ++y) {
+        std::string a, b;
+        for (int x = 0; x < kW; ++x) {
+            a += char('0' + back.Row(y)[x]);
+            b += char('0' + raster.Row(y)[x]);
+        }
+        EXPECT_EQ(a, b) << "row " << y;
+    }
+    EXPECT_EQ(At(10, 20), 2); // the pad's centre
+    EXPECT_EQ(At(0, 0), 0);
+    EXPECT_GT(Count(3), 30); // the trace
+    // The screen shows what the back buffer holds.
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    EXPECT_NE(shown.pixel(10, 20), shown.pixel(0, 0));
+}
+
+TEST_F(ViewDraw, ChangedObjectsAreDrawnAtOnceInTheirColours)
+{
+    const QString pad = Import(Pad(2, 2), 2);
+    Show();
+    const int draws = view->DrawCount();
+    CVXPointRef ref(Layer(pad), 0, 1, 0, 1);
+    ASSERT_TRUE(ref.Next());
+    struct Step {
+        unsigned setBits, clearBits;
+        int hint;
+        uint8_t colour;
+    };
+    // Marked: index 15; unmarked: the layer's colour; deleted: erased.
+    const Step steps[] = {{0x10, 0, VIEWHINT_MARKED_OBJECT_CHANGED, 15},
+                          {0, 0x10, VIEWHINT_OBJECT_CHANGED, 2},
+                          {0x2, 0, VIEWHINT_OBJECT_CHANGED, 0}};
+    for (const Step& s : steps) {
+        ref.SetEditCodeBits(s.setBits);
+        ref.ClearEditCodeBits(s.clearBits);
+        doc.UpdateAllViews(nullptr, s.hint, static_cast<const CVXDrawRef*>(&ref));
+        EXPECT_EQ(At(10, 20), s.colour) << "hint " << s.hint;
+    }
+    EXPECT_EQ(view->DrawCount(), draws); // no full draw
+}
+
+TEST_F(ViewDraw, LayerHintDrawsOneLayerAtOnceAndHiddenLayersNot)
+{
+    const QString a = Import(Pad(2, 2), 2);
+    Show();
+    Layer(a)->SetPointColor(0x104);
+    view->OnUpdate(nullptr, VIEWHINT_DRAW_LAYER, Slot(a));
+    EXPECT_EQ(At(10, 20), 4);
+    Layer(a)->SetPointColor(0x105);
+    Layer(a)->SetViewState(0);
+    view->OnUpdate(nullptr, VIEWHINT_DRAW_LAYER, Slot(a));
+    EXPECT_EQ(At(10, 20), 4);
+}
+
+TEST_F(ViewDraw, LayerFilterLimitsTheDrawUntilItIsDropped)
+{
+    const QString a = Import(Pad(2, 2), 2);
+    Import(Pad(4, 3), 3);
+    Show();
+    EXPECT_EQ(At(30, 10), 3);
+    const CVXLayerGroup group(&doc.GetJob(), Slot(a));
+    view->OnUpdate(nullptr, VIEWHINT_SET_LAYER_FILTER, &group);
+    ASSERT_TRUE(view->LayerFilter());
+    ASSERT_TRUE(view->DrawNow());
+    EXPECT_EQ(At(10, 20), 2);
+    EXPECT_EQ(At(30, 10), 0);
+    // Dropping the filter repaints nothing by itself.
+    view->OnUpdate(nullptr, VIEWHINT_CLEAR_LAYER_FILTER, {});
+    EXPECT_FALSE(view->LayerFilter());
+    EXPECT_EQ(At(30, 10), 0);
+    ASSERT_TRUE(view->DrawNow());
+    EXPECT_EQ(At(30, 10), 3);
+}
+
+TEST_F(ViewDraw, LabelsFollowTheDrawAndThePopupStopsThem)
+{
+    Import(Pad(2, 2), 2);
+    Import(Pad(4, 3), 3);
+    Show();
+    const int before = Count(0);
+    QStringList asked;
+    CVXView::SetPopupRunner([&](int menu, const QString& text, QPoint) {
+        EXPECT_EQ(menu, IDR_LABEL_POPUP);
+        asked << text;
+        return uint32_t(IDCANCEL_COMMAND);
+    });
+    view->OnUpdate(nullptr, VIEWHINT_TOOL_LABELS, {});
+    EXPECT_EQ(view->PendingLabels(), 2);
+    ASSERT_TRUE(view->DrawNow());
+    EXPECT_EQ(view->PendingLabels(), 0);
+    // One layer labelled, then the popup before the second, which cancels.
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Data Layer: "))) << asked[0].toStdString();
+    EXPECT_NE(Count(0), before);
+}
+
+// Pixels where two pictures differ.
+int Differences(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST_F(ViewDraw, OverlaysGoOnTheScreenOnlyAndDrawnTwiceVanish)
+{
+    Import(Pad(2, 2), 2);
+    Show();
+    QApplication::processEvents();
+    const QImage plain = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const IndexedImage before = [&] {
+        IndexedImage copy(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(copy.Row(y), view->BackBuffer().Row(y), kW);
+        return copy;
+    }();
+    // A highlight-set point on the edge of the visible rectangle still gets its marker.
+    GetViewRepair()->SetHighlightSet({CVXPoint{1'000'000, 2'500'000}, CVXPoint{3'000'000, 2'500'000}});
+    view->viewport()->repaint();
+    const QImage marked = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(Differences(plain, marked), 40);
+    for (int y = 0; y < kH; ++y)
+        EXPECT_EQ(std::memcmp(before.Row(y), view->BackBuffer().Row(y), kW), 0);
+    // Drawn again in exclusive-or, the markers are gone.
+    QImage twice = marked;
+    view->DrawHighlightSet(view->GetSurfMgr(), &twice, nullptr);
+    EXPECT_EQ(Differences(plain, twice), 0);
+}
+
+TEST_F(ViewDraw, GridNeedsFourPixelsPerStep)
+{
+    Import(Pad(2, 2), 2);
+    Show();
+    CVXJob& job = doc.GetJob();
+    job.SetGridVisible(true);
+    struct Case {
+        int step; // nanometres; one pixel is 100,000
+        bool drawable;
+    };
+    for (const Case& c : {Case{300'000, false}, Case{400'000, true}, Case{1'000'000, true}}) {
+        ASSERT_TRUE(job.SetGridStep(c.step));
+        EXPECT_EQ(view->IsGridDrawable(view->GetSurfMgr()), c.drawable) << c.step;
+    }
+    job.SetGridVisible(false);
+    EXPECT_FALSE(view->IsGridDrawable(view->GetSurfMgr()));
+}
+
+TEST_F(ViewDraw, MeasureLineGetsArrowheadsOnlyAtVisibleEnds)
+{
+    Import(Pad(2, 2), 2);
+    Show();
+    CVXJob& job = doc.GetJob();
+    ASSERT_TRUE(job.AddMeasurePoint({3'000'000, 0}));
+    ASSERT_TRUE(job.AddMeasurePoint({3'000'000, 3'000'000}));
+    // A vertical line from below the view (first end outside) up to (3 mm, 3 mm).
+    VXViewInfo().markers[0] = {3'000'000, 0};
+    VXViewInfo().markers[1] = {3'000'000, 3'000'000};
+    QImage screen(kW, kH, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    ASSERT_TRUE(view->DrawMeasureOverlay(view->GetSurfMgr(), &screen, nullptr));
+    const QRgb white = qRgb(255, 255, 255);
+    // The line runs up column 20 to row 10; the arrowhead at (20, 10) reaches 4 pixels (0.4 mm)
+    // to either side, 4 rows below the tip; nothing at the lower edge but the line.
+    EXPECT_EQ(screen.pixel(20, 20), white);
+    EXPECT_EQ(screen.pixel(16, 14), white);
+    EXPECT_EQ(screen.pixel(24, 14), white);
+    EXPECT_NE(screen.pixel(16, 29), white);
+    EXPECT_NE(screen.pixel(24, 29), white);
+    // Without two measure objects there is no line.
+    job.ClearMeasureObjects();
+    EXPECT_FALSE(view->DrawMeasureOverlay(view->GetSurfMgr(), &screen, nullptr));
+}
+
+TEST(ViewArrowHead, TipAtTheEndBaseOneLengthInside)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    // Pointing up the screen: a = -4, b = 0.
+    DrawArrowHead(image, QPoint(10, 5), -4, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_EQ(image.pixel(10, 5), white);
+    EXPECT_EQ(image.pixel(6, 9), white);
+    EXPECT_EQ(image.pixel(14, 9), white);
+    EXPECT_EQ(image.pixel(10, 9), white); // the base
+    EXPECT_NE(image.pixel(10, 10), white);
+}
+
+} // namespace

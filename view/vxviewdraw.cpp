@@ -1,0 +1,582 @@
+// The view's layer drawing: the job's physical and data layers in their order into the screen
+// surface manager, one data layer with its placements, colours and pacing, the quick panel
+// pictures and the tool and net labels.
+
+#include "vxview.h"
+
+#include "vxcolor.h"
+#include "vxlayerpainter.h"
+#include "vxviewrepair.h"
+#include "vxviewsurfmgr.h"
+
+#include "document/docshell.h"
+#include "foundation/vxlayeriter.h"
+#include "vxdb/vxdrawref.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayergroup.h"
+#include "vxdb/vxstatusline.h"
+#include "vxdb/vxtool.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Objects drawn between two looks at the halt request of a long layer.
+constexpr int kHaltInterval = 4096;
+// A draw running this long shows its progress on the screen.
+constexpr qint64 kShowAfterMs = 300;
+// Colour codes: 0x100 + n is index n, 0x200-0x2FF the background.
+constexpr int kBackgroundCode = 0x200;
+constexpr int kMarkedIndex = 15;
+constexpr int kFrameIndex = 8;
+
+int CodeIndex(int code)
+{
+    if (code >= 0x100 && code <= 0x1FF)
+        return code - 0x100;
+    if (code >= 0x200 && code <= 0x2FF)
+        return 0;
+    return code & 0xFF;
+}
+
+// A layer colour that would vanish on the background shows in the marked colour.
+int VisibleCode(int code)
+{
+    return CodeIndex(code) == 0 && (code < 0x200 || code > 0x2FF) ? 0x100 + kMarkedIndex : code;
+}
+
+const CVXColor& ColourTable()
+{
+    static const CVXColor table(COLORREF(0));
+    return table;
+}
+
+// The placement moved by the view's transform (the bottom-side mirror).
+CVXStepAndRepeatInfo Rebased(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
+{
+    CVXStepAndRepeatInfo out(p.GetDataLayer());
+    out.SetTransformMatrix(p.GetTransformMatrix());
+    out.SetOffset(p.GetXOffset(), p.GetYOffset());
+    out.SetEditCode(p.GetEditCode());
+    if (!xf)
+        return out;
+    int32_t x = p.GetXOffset(), y = p.GetYOffset();
+    xf->DoTransformAndOffset(x, y);
+    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
+    m.Concatenate(xf->matrix);
+    out.SetTransformMatrix(m);
+    out.SetOffset(x, y);
+    return out;
+}
+
+bool IsIdentity(const CVXOrthoTransformAndOffset* xf)
+{
+    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
+}
+
+// Whether the physical layer holds negative data drawn as true film.
+bool PhysicalLayerIsNegative(CVXJob* job, int phys)
+{
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* l = job->GetNthDataLayer(i);
+        if (l && l->IsNegative() && l->HasObjects() && l->IsOnNthPhysicalLayer(phys))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CVXView::HaltRequested(CVXStatusLine* status)
+{
+    // The halt check lets events through: a newer draw request or the view going away stops the
+    // draw as well.
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_screenHeld && m_drawClock.isValid() && m_drawClock.elapsed() >= kShowAfterMs) {
+        m_screenHeld = false;
+        const IndexedPixels back = BackBuffer();
+        if (!back.IsNull())
+            m_sink.Present(back, QRect(0, 0, back.width, back.height));
+    }
+    const bool halt = status && status->CheckHalt() != 0;
+    if (!*alive)
+        return true;
+    if (halt || m_redrawPending)
+        m_halted = true;
+    return m_halted;
+}
+
+void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
+                            CVXStatusLine* status)
+{
+    m_halted = false;
+    if (!job || !mgr)
+        return;
+    const CVXViewInfo& info = VXViewInfo();
+    const std::shared_ptr<bool> alive = m_alive;
+    // A complete back buffer is only shown again.
+    if (!mgr->IsDirect() && info.elementDelay == 0 && info.layerDelay == 0 && mgr->BlitCachedImage(&deviceClip))
+        return;
+    if (job->GetBusyCount() != 0)
+        return;
+
+    // World clip: a clip of more than a quarter of the client is drawn as the whole client, so
+    // that the result can serve as a complete back buffer.
+    const CVXRect client = mgr->DeviceRect();
+    CVXRect clip = deviceClip;
+    clip.Normalize();
+    bool fullClient = false;
+    if (clip == client) {
+        fullClient = true;
+    } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
+        clip = client;
+        fullClient = true;
+    } else {
+        clip.InflateRect(1, 1);
+    }
+    CVXRect world;
+    mgr->DeviceRectToWorld(&world, &clip);
+    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+
+    // Extents: the job's bed, through the transform.
+    CVXRect extents = job->GetBedExtents();
+    if (xf) {
+        xf->matrix.TransformRect(extents);
+        extents.OffsetSaturated(xf->dx, xf->dy);
+    }
+    extents.Normalize();
+    if (world.right <= world.left || world.bottom <= world.top) {
+        CVXRect cut;
+        if (!cut.IntersectRect(extents, visible))
+            return;
+        world = cut;
+    }
+    if (!mgr->IsDirect() && !world.Intersects(visible))
+        return;
+
+    mgr->BeginDraw(QPoint(0, 0));
+    mgr->SetDrawInfo([&] {
+        VXViewDrawInfo d;
+        d.drawStyle = info.drawStyle;
+        d.mixColors = info.drawStyle == 3;
+        d.trueFilm = info.negativeMode == 0;
+        d.fullPanels = info.panelDrawing == 1;
+        d.fillFactor = info.fillFactor;
+        return d;
+    }());
+    if (mgr->IsDirect() || !m_bQuietDraw)
+        mgr->EraseWorldRect(&world);
+
+    VXLayerPass pass;
+    pass.extents = extents;
+    pass.worldClip = world;
+    pass.deviceClip = clip;
+    pass.clipMeetsExtents = pass.extentsClip.IntersectRect(world, extents);
+    pass.clipInsideExtents = pass.clipMeetsExtents && pass.extentsClip == world;
+    // The bed frame, when the clip reaches past it.
+    if (mgr->IsDirect() || !pass.clipInsideExtents) {
+        mgr->CurrentSurface()->m_penIndex = kFrameIndex;
+        mgr->CurrentSurface()->m_fillIndex = kFrameIndex;
+        mgr->SetGdiOnly(true);
+        mgr->CurrentSurface()->PrepareSolidDraw();
+        const CVXRect& e = extents;
+        mgr->DrawSegment({e.left, e.bottom}, {e.left, e.top}, 0, 0);
+        mgr->DrawSegment({e.left, e.top}, {e.right, e.top}, 0, 0);
+        mgr->DrawSegment({e.right, e.top}, {e.right, e.bottom}, 0, 0);
+        mgr->DrawSegment({e.right, e.bottom}, {e.left, e.bottom}, 0, 0);
+    }
+
+    // The layers: unassigned ones first, then the physical layers from the top down (from the
+    // bottom up, and 0 last, when the board is seen from below).
+    CVXViewRepair* repair = GetViewRepair();
+    const bool highlight = repair && repair->GetHighlightPointCount() > 0;
+    const bool repairDisplay = highlight && repair->GetDisplayParam1() != 0;
+    const unsigned kind = repairDisplay ? 0 : 3;
+    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), kind, true, true, m_pLayerFilter.get());
+    if (status && !m_bQuietDraw) {
+        int total = 0;
+        while (it.Next())
+            while (it.NextDataLayer())
+                ++total;
+        m_layerTotal = total;
+        it.Reset();
+        status->InitShowProgress(status->GetText(), 0);
+    }
+    if (m_painter)
+        m_painter->ClearToolCache();
+    const unsigned filter = m_bQuietDraw ? 0x10 : 0;
+    const bool trueFilm = info.negativeMode == 0;
+    int n = 0;
+    bool stopped = false;
+    while (!stopped && it.Next()) {
+        const bool unassigned = it.IsInUnassignedPass();
+        const int phys = it.GetCurrentPhysicalLayer();
+        const bool negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
+        if (negative && !mgr->IsDirect())
+            mgr->BeginNegativeLayer();
+        pass.negative = negative;
+        while (!stopped && it.NextDataLayer()) {
+            CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer();
+            if (!layer)
+                continue;
+            if (!mgr->IsDirect()) {
+                if (status && !m_bQuietDraw)
+                    status->ShowProgress(n, m_layerTotal);
+                if (info.layerDelay > 0)
+                    QThread::msleep(unsigned(info.layerDelay));
+                if (info.elementDelay == 0)
+                    mgr->BeginBackBufferUpdate(&world);
+            }
+            ++n;
+            // Under a repair display a hidden layer shows only on a bottom signal layer (a plane
+            // among them only with display parameter 2).
+            bool draw = layer->GetViewState() != 0 || !repairDisplay;
+            if (!draw && !unassigned && phys > 0) {
+                const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+                draw = p && p->GetType() == 2 && p->GetSide() == 2 &&
+                       (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
+            }
+            if (draw) {
+                stopped = DrawDataLayer(mgr, layer, filter, xf, pass, status);
+                if (!*alive)
+                    return;
+            } else if (!mgr->IsDirect() && info.elementDelay == 0) {
+                mgr->EndBackBufferUpdate();
+            }
+        }
+        if (negative && !mgr->IsDirect())
+            mgr->EndNegativeLayer(0, false, &extents, &clip);
+    }
+    if (!mgr->IsDirect())
+        mgr->FlushBackBuffer(fullClient && !stopped);
+    if (stopped)
+        m_halted = true;
+    m_bQuietDraw = false;
+}
+
+bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
+                            const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status)
+{
+    // The view's painter keeps its tool cache between layers; another manager gets one of its own.
+    CVXLayerPainter own(mgr);
+    CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
+    painter.m_require = filter;
+    // Tools belong to the layer's tool list: the cache starts afresh with each layer.
+    painter.ClearToolCache();
+    const CVXViewInfo& info = VXViewInfo();
+    const bool screen = !mgr->IsDirect();
+    const bool holes = layer->IsHoleOrRoutLayer();
+    const bool pads = !holes && layer->GetToolListNum() < 128;
+    const bool quickPanels = info.panelDrawing == 0;
+    const bool panelize = info.panelize;
+    const int lineCode = VisibleCode(layer->GetLineColor());
+    const int pointCode = VisibleCode(layer->GetPointColor());
+    const auto endLayer = [&](bool stopped) {
+        if (screen && info.elementDelay == 0)
+            mgr->EndBackBufferUpdate();
+        if (!stopped && screen && status)
+            stopped = HaltRequested(status);
+        if (stopped)
+            mgr->m_backImage = true; // the partial picture is what a repaint shows
+        return stopped;
+    };
+
+    // A layer that clears parts of itself, drawn as true film, is composed in an image of its
+    // own so that its clearances take away only from itself.
+    const bool negativeHere = pass.negative && layer->IsNegative() && !(panelize && quickPanels);
+    if (!negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm))) {
+        painter.m_haltRequested = [this, status] { return HaltRequested(status); };
+        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        CVXRect board = pass.extents;
+        if (!GetJob()->GetVisibleExtents(&board, 1))
+            board = pass.extents;
+        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
+        painter.m_haltRequested = nullptr;
+        return endLayer(halted || m_halted);
+    }
+
+    // Highlighted nets.
+    CVXViewRepair* repair = GetViewRepair();
+    CVXViewRepair::Net netA, netB;
+    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool hidden = layer->GetViewState() == 0;
+    const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
+    const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
+    const double keep = repair ? 1.0 - repair->GetDimmingAmount() : 1.0;
+
+    // A negative layer of a negative physical layer darkens its area, and its objects clear it.
+    if (negativeHere) {
+        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        mgr->SetDrawColor(code);
+        if (pass.clipMeetsExtents) {
+            if (pass.clipInsideExtents)
+                mgr->FillDeviceRect(pass.deviceClip);
+            else
+                mgr->FillWorldRect({pass.extentsClip.left, pass.extentsClip.top},
+                                   {pass.extentsClip.right, pass.extentsClip.bottom});
+        }
+    }
+
+    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+    CVXRect board(0, 0, 0, 0);
+    const bool boardInView = GetJob() && GetJob()->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
+                             board.right <= visible.right && board.top >= visible.top && board.bottom <= visible.bottom;
+    int cluster = info.clustering;
+    bool stopped = false;
+    int sinceHalt = 0;
+    const bool paced = screen && (info.elementDelay > 0 || info.layerDelay > 0 || info.clustering > 0);
+    const auto pace = [&]() {
+        if (!paced) {
+            if (++sinceHalt >= kHaltInterval) {
+                sinceHalt = 0;
+                return HaltRequested(status);
+            }
+            return false;
+        }
+        if (info.elementDelay > 0) {
+            QThread::msleep(unsigned(info.elementDelay));
+        } else if (info.clustering > 0) {
+            if (--cluster > 0)
+                return false;
+            cluster = info.clustering;
+            mgr->EndBackBufferUpdate();
+            mgr->BeginBackBufferUpdate(&pass.worldClip);
+        } else {
+            return false;
+        }
+        return HaltRequested(status);
+    };
+    // The colour of one object: marked objects in the marked colour, highlighted nets in theirs,
+    // bottom copper of any net dimmed.
+    const auto objectCode = [&](const CVXDrawRef& ref, int base, bool placementMarked) {
+        if (placementMarked || (ref.GetEditCode() & 0x10))
+            return screen ? (m_bQuietDraw ? kBackgroundCode : 0x100 + kMarkedIndex) : 0x107;
+        if (!netColours)
+            return base;
+        const int net = ref.GetNetCode();
+        if (net == 0)
+            return base;
+        int code = base;
+        if (net == netB.netCode)
+            code = 0x100 + (netB.colorIndex & 0xFF);
+        else if (net == netA.netCode)
+            code = 0x100 + (netA.colorIndex & 0xFF);
+        if (dim) {
+            RGBQUAD q;
+            ColourTable().GetRGBQuad(&q, CodeIndex(code));
+            const COLORREF c = MakeColorRef(int(q.rgbRed * keep), int(q.rgbGreen * keep), int(q.rgbBlue * keep));
+            code = 0x100 + ColourTable().NearestTableColor(c);
+        }
+        return code;
+    };
+
+    CVXJob* job = GetJob();
+    const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
+    CVXRect layerExtents;
+    bool haveExtents = false;
+    const bool identity = IsIdentity(xf);
+    bool first = true;
+    for (int i = 0; i < layer->GetStepAndRepeatCount() && !stopped; ++i) {
+        const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
+        if (!original || (original->GetEditCode() & 3))
+            continue;
+        const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+        const bool isFirst = first;
+        first = false;
+        const bool marked = panelize && (placement.GetEditCode() & 0x10);
+        // Quick panels show later placements, and every placement while panelizing, as pictures.
+        const bool picture = quickPanels && (panelize || !isFirst);
+        if (picture) {
+            if (!haveExtents) {
+                layerExtents = layer->GetExtents();
+                haveExtents = true;
+            }
+            const int base = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+            mgr->SetDrawColor(marked ? (screen ? 0x100 + kMarkedIndex : 0x107) : base);
+            if (panelize && isFirst)
+                DrawPanelOutline(mgr, placement, layerExtents);
+            else
+                DrawOrientedPanelOutline(mgr, placement, layerExtents);
+            continue;
+        }
+        const int lineBase = negativeHere ? kBackgroundCode : lineCode;
+        const int pointBase = negativeHere ? kBackgroundCode : pointCode;
+        CVXLineRef lines(layer, filter, &placement, 3, 0);
+        if (!boardInView)
+            lines.SetBoundBoxFilter(pass.worldClip);
+        while (!stopped && lines.Next()) {
+            if (status && lines.ChunkChanged())
+                status->ShowActivity();
+            mgr->SetDrawColor(objectCode(lines, lineBase, marked));
+            painter.UpdateToolCache(lines);
+            painter.DrawLineObject(lines, pads, holes);
+            stopped = pace();
+        }
+        CVXPointRef points(layer, filter, &placement, 3, 0);
+        if (!boardInView)
+            points.SetBoundBoxFilter(pass.worldClip);
+        while (!stopped && points.Next()) {
+            if (status && points.ChunkChanged())
+                status->ShowActivity();
+            const int code = objectCode(points, pointBase, marked);
+            mgr->SetDrawColor(code);
+            mgr->m_customApertureColor = code == pointBase ? 0x100 + CodeIndex(pointCode) : code;
+            painter.UpdateToolCache(points);
+            painter.FlashPadObject(points, holes);
+            if (labels && points.GetIsPart())
+                DrawPartLabels(mgr, points);
+            stopped = pace();
+        }
+    }
+    if (!*m_alive)
+        return true;
+    return endLayer(stopped);
+}
+
+void CVXView::DrawPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect e)
+{
+    placement.GetTransformMatrix().TransformRect(e);
+    e.Normalize();
+    e.OffsetSaturated(placement.GetXOffset(), placement.GetYOffset());
+    mgr->CurrentSurface()->PrepareSolidDraw();
+    mgr->DrawSegment({e.left, e.top}, {e.left, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.left, e.bottom}, {e.right, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.right, e.bottom}, {e.right, e.top}, 0, 0);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.top}, 0, 0);
+    mgr->DrawSegment({e.left, e.top}, {e.right, e.bottom}, 0, 1);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.bottom}, 0, 1);
+}
+
+void CVXView::DrawOrientedPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect e)
+{
+    // World y grows upwards: "top" is the smaller y. The glyph is an upright F for an unturned
+    // placement.
+    const int64_t w = std::abs(int64_t(e.right) - e.left), h = std::abs(int64_t(e.bottom) - e.top);
+    const auto pt = [&](int64_t x, int64_t y) {
+        int32_t px = SaturateToInt(x), py = SaturateToInt(y);
+        placement.TransformAndOffset(px, py);
+        return CVXPoint{px, py};
+    };
+    const int64_t midX = int64_t(e.left) + w / 2;
+    const CVXPoint p0 = pt(midX, int64_t(e.top) + h / 4);
+    const CVXPoint p1 = pt(midX, int64_t(e.top) + h / 2);
+    const CVXPoint p2 = pt(midX, int64_t(e.bottom) - h / 4);
+    const CVXPoint p3 = pt(int64_t(e.right) - w / 4, int64_t(e.bottom) - h / 4);
+    const CVXPoint p4 = pt(midX + w / 6, int64_t(e.top) + h / 2);
+    placement.GetTransformMatrix().TransformRect(e);
+    e.Normalize();
+    e.OffsetSaturated(placement.GetXOffset(), placement.GetYOffset());
+    mgr->DrawSegment(p4, p1, 0, 1);
+    mgr->DrawSegment(p0, p2, 0, 1);
+    mgr->DrawSegment(p2, p3, 0, 1);
+    mgr->CurrentSurface()->PrepareSolidDraw();
+    mgr->DrawSegment({e.left, e.top}, {e.left, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.left, e.bottom}, {e.right, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.right, e.bottom}, {e.right, e.top}, 0, 0);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.top}, 0, 0);
+}
+
+void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOrthoTransformAndOffset* xf)
+{
+    if (!job || !mgr || (kind != 1 && kind != 2))
+        return;
+    const std::shared_ptr<bool> alive = m_alive;
+    mgr->BeginDraw(QPoint(0, 0));
+    CVXViewRepair* repair = GetViewRepair();
+    const bool repairDisplay = repair && repair->GetHighlightPointCount() > 0 && repair->GetDisplayParam1() != 0;
+    CVXViewRepair::Net netA, netB;
+    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
+    const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+    const CVXViewInfo& info = VXViewInfo();
+    const bool identity = IsIdentity(xf);
+    bool firstLayer = true;
+    QString lastName;
+    while (it.Next()) {
+        const bool unassigned = it.IsInUnassignedPass();
+        const int phys = it.GetCurrentPhysicalLayer();
+        const CVXPhysicalLayer* physical = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
+        // Net numbers mean nothing on parts and probe points.
+        if (kind == 1 && phys > 0 && physical && (physical->GetType() == 6 || physical->GetType() == 12))
+            continue;
+        while (it.NextDataLayer()) {
+            CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer();
+            if (!layer)
+                continue;
+            if (!firstLayer) {
+                const uint32_t choice =
+                    RunPopup(IDR_LABEL_POPUP, QStringLiteral("%1: %2").arg(QStringLiteral("Data Layer"), lastName));
+                if (!*alive)
+                    return;
+                if (choice != 0 && choice != ID_CONTINUE_LABEL) {
+                    mgr->m_backImage = true;
+                    return;
+                }
+            }
+            firstLayer = false;
+            lastName = layer->GetStrText();
+            const bool hidden = layer->GetViewState() == 0;
+            if (hidden && repairDisplay && !unassigned && phys > 0 && physical && physical->GetType() == 2 &&
+                physical->GetSide() == 2 && physical->GetSignalType() == 1 && repair->GetDisplayParam2() == 0)
+                continue;
+            const bool pairOnly = hidden && nets && repairDisplay;
+            bool firstPlacement = true;
+            for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
+                const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
+                if (!original || (original->GetEditCode() & 3))
+                    continue;
+                if (!firstPlacement && info.panelDrawing == 0)
+                    break;
+                firstPlacement = false;
+                const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+                CVXLineRef lines(layer, 0, &placement, 3, 0);
+                lines.SetBoundBoxFilter(area);
+                if (pairOnly)
+                    lines.SetNetCodePairFilter(netB.netCode, netA.netCode);
+                while (lines.Next()) {
+                    mgr->SetDrawColor((lines.GetEditCode() & 0x10) ? 0x100 + kMarkedIndex : layer->GetLineColor());
+                    const QString text = kind == 2 ? (lines.GetTool() ? lines.GetTool()->GetTextIdentifier() : QString())
+                                                   : QString::number(lines.GetNetCode());
+                    if (text.isEmpty())
+                        continue;
+                    if (lines.IsArc()) {
+                        int32_t cx = lines.GetXCenter(), cy = lines.GetYCenter();
+                        const int sx = WrapSub(lines.GetXStart(), cx), sy = WrapSub(lines.GetYStart(), cy);
+                        const int ex = WrapSub(lines.GetXEnd(), cx), ey = WrapSub(lines.GetYEnd(), cy);
+                        mgr->DrawTextAlongArc(cx, cy, sx, sy, ex, ey, lines.GetToolWidth(), lines.GetIsClockwise(), text);
+                        continue;
+                    }
+                    CVXRect box;
+                    lines.GetBoundBox(&box);
+                    if (lines.GetXStart() == lines.GetXEnd())
+                        box = CVXRect(SaturateToInt(int64_t(box.left) - box.Width()), box.top,
+                                      SaturateToInt(int64_t(box.right) + box.Width()), box.bottom);
+                    else if (lines.GetYStart() == lines.GetYEnd())
+                        box = CVXRect(box.left, SaturateToInt(int64_t(box.top) - box.Height() / 2), box.right,
+                                      SaturateToInt(int64_t(box.bottom) + box.Height() / 2));
+                    mgr->DrawTextInWorldRect(&box, text);
+                }
+                CVXPointRef points(layer, 0, &placement, 3, 0);
+                points.SetBoundBoxFilter(area);
+                if (pairOnly)
+                    points.SetNetCodePairFilter(netB.netCode, netA.netCode);
+                while (points.Next()) {
+                    mgr->SetDrawColor((points.GetEditCode() & 0x10) ? 0x10F : layer->GetPointColor());
+                    QString text;
+                    if (kind == 2)
+                        text = points.GetTool() ? points.GetTool()->GetTextIdentifier() : QString();
+                    else
+                        text = QString::number(points.GetNetCode()) + (points.IsTestPoint() ? QStringLiteral("T") : QString());
+                    if (text.isEmpty())
+                        continue;
+                    CVXRect box;
+                    points.GetBoundBox(&box);
+                    mgr->DrawTextInWorldRect(&box, text);
+                }
+            }
+            mgr->FlushBackBuffer(true);
+        }
+    }
+}
