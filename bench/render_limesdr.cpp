@@ -2,6 +2,8 @@
 // Gerber and drill files, fitted to 1920 x 1080), against the peer viewer's export of the same
 // files in the same run:
 //   BM_LimeImportDrawWrite  import, draw and PNG write in this process;
+//   BM_LimeImport/0         the import alone (/1 the files one after the other);
+//   BM_LimeWritePng         the PNG writing alone;
 //   BM_LimeRedraw/0         drawing the loaded job again (no import, no writing; /1 /8 /16: that
 //                           many bands, 1 serial);
 //   BM_LimeProcess/0        lumora-render as a process (wall time and peak memory, peak_rss_kb);
@@ -10,10 +12,12 @@
 // least 20 times faster, lumora-render's peak memory at most half of gerbv's.
 
 #include "vxjobraster.h"
+#include "vxpngwriter.h"
 
 #include "vxgdi/indexedimage.h"
 
 #include "vxdb/vxjob.h"
+#include "vxip/vximportfiles.h"
 #include "vxip/vxinputs.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +56,15 @@ QStringList LimeFiles()
     return files;
 }
 
+// The command-line import: files read at the same time, committed in order.
 bool ImportAll(CVXJob& job, const QStringList& files)
+{
+    QString error;
+    return VXImportFilesIntoJob(job, files, &error);
+}
+
+// One file after the other.
+bool ImportEachInTurn(CVXJob& job, const QStringList& files)
 {
     for (const QString& path : files) {
         CVXImportListNode node(&job, path);
@@ -66,12 +78,10 @@ bool ImportAll(CVXJob& job, const QStringList& files)
 
 bool WritePng(IndexedImage& image, const QString& path)
 {
-    QImage out(image.Bits(), image.Width(), image.Height(), image.Stride(), QImage::Format_Indexed8);
-    QList<QRgb> table(256);
+    IndexedColourTable table;
     for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(i, i, i);
-    out.setColorTable(table);
-    return out.save(path, "PNG", 80);
+        table[size_t(i)] = qRgb(i, i, i);
+    return VXWriteIndexedPng(path, image.Pixels(), table);
 }
 
 void BM_LimeImportDrawWrite(benchmark::State& state)
@@ -96,6 +106,24 @@ void BM_LimeImportDrawWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LimeImportDrawWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The import alone: /0 files read at the same time, /1 one after the other.
+void BM_LimeImport(benchmark::State& state)
+{
+    const QStringList files = LimeFiles();
+    if (files.isEmpty()) {
+        state.SkipWithError("LimeSDR files not found (LUMORA_LIMESDR_DIR)");
+        return;
+    }
+    for (auto _ : state) {
+        CVXJob job;
+        if (!(state.range(0) == 0 ? ImportAll(job, files) : ImportEachInTurn(job, files))) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LimeImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LimeRedraw(benchmark::State& state)
 {
@@ -127,6 +155,25 @@ void BM_LimeRedraw(benchmark::State& state)
 }
 // The argument is the band count: 0 the default (one per processor), 1 serial.
 BENCHMARK(BM_LimeRedraw)->Arg(0)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG writing alone, of the drawn board.
+void BM_LimeWritePng(benchmark::State& state)
+{
+    const QStringList files = LimeFiles();
+    CVXJob job;
+    if (files.isEmpty() || !ImportAll(job, files)) {
+        state.SkipWithError("LimeSDR files not found or not read");
+        return;
+    }
+    IndexedImage image(1920, 1080);
+    VXJobRasterMapping m;
+    VXFitJobToImage(job, 1920, 1080, &m);
+    VXDrawJobRaster(job, image, m);
+    QTemporaryDir dir;
+    for (auto _ : state)
+        WritePng(image, dir.filePath("lime.png"));
+}
+BENCHMARK(BM_LimeWritePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs a program to its end; false when it could not be started or failed.
 bool RunProcess(const std::vector<std::string>& args, long* peakKb)

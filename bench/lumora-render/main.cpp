@@ -8,6 +8,7 @@
 
 #include "vxcolor.h"
 #include "vxjobraster.h"
+#include "vxpngwriter.h"
 
 #include "vxgdi/indexedimage.h"
 
@@ -19,13 +20,13 @@
 #include "vxip/vximportfiles.h"
 
 #include <QGuiApplication>
-#include <QImage>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,10 @@ int main(int argc, char** argv)
     if ((o.dpi > 0) != o.haveOrigin)
         return Usage(QStringLiteral("--dpi and --origin go together"));
 
+    // Large buffers (the readers' load buffers, the picture) come from the system and go back to it
+    // when freed, whichever thread freed them, so that buffers freed on the reading threads are
+    // not kept while the job grows.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::signal(SIGINT, OnInterrupt);
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
@@ -226,12 +231,8 @@ int main(int argc, char** argv)
                 if (!last)
                     return;
                 t3 = Clock::now();
-                QImage out(drawn.bits, o.width, o.height, drawn.stride, QImage::Format_Indexed8);
                 const CVXColor colours(COLORREF(0));
-                const IndexedColourTable table = colours.ToRgbTable();
-                out.setColorTable(QList<QRgb>(table.begin(), table.end()));
-                // The fastest deflate level: the picture is mostly runs of one index.
-                written = out.save(o.output, "PNG", 80);
+                written = VXWriteIndexedPng(o.output, drawn, colours.ToRgbTable());
                 t4 = Clock::now();
             },
             [] { return g_stop.load(); }, &objects);

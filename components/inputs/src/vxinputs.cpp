@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -326,33 +327,55 @@ bool CVXImportListNode::ImportToolTableFile()
     return false;
 }
 
+// A file read and parsed, waiting to be committed to the job.
+struct CVXImportListNode::Parsed {
+    Parsed(LoadFlavor flavor, const QString& path, const CVXToolList* external)
+        : builder(flavor, path, external)
+    {
+    }
+    VXLayerBuilder builder;
+    int externalSlot = -1;
+};
+
 int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
+{
+    if (!ParseForImport(true))
+        return 0;
+    return CommitParsed(destination, physLayer);
+}
+
+int CVXImportListNode::Fail(const QString& why)
+{
+    m_parsed.reset();
+    m_loadFailed = true;
+    m_error = why;
+    m_strStatus = QStringLiteral("Not imported");
+    // A reload that cannot read the file gives the layers their objects back.
+    Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
+    if (retained && m_job) {
+        for (Retained::Layer& l : retained->layers) {
+            CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
+            if (!layer || !l.copy)
+                continue;
+            layer->Copy(*l.copy, 1);
+            layer->ImportRecord() = l.record;
+            layer->SetLoadResults(l.results ? l.results->Clone() : nullptr);
+            layer->UpdateExtents(2);
+        }
+        if (retained->list && retained->listSlot >= 0)
+            if (CVXToolList* list = m_job->GetToolList(retained->listSlot))
+                list->CopyFrom(*retained->list);
+        m_job->SetRefreshPending(true);
+    }
+    return 0;
+}
+
+int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>* stop)
 {
     m_loadFailed = false;
     m_error.clear();
-    Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
-    auto fail = [&](const QString& why) {
-        m_loadFailed = true;
-        m_error = why;
-        m_strStatus = QStringLiteral("Not imported");
-        // A reload that cannot read the file gives the layers their objects back.
-        if (retained && m_job) {
-            for (Retained::Layer& l : retained->layers) {
-                CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
-                if (!layer || !l.copy)
-                    continue;
-                layer->Copy(*l.copy, 1);
-                layer->ImportRecord() = l.record;
-                layer->SetLoadResults(l.results ? l.results->Clone() : nullptr);
-                layer->UpdateExtents(2);
-            }
-            if (retained->list && retained->listSlot >= 0)
-                if (CVXToolList* list = m_job->GetToolList(retained->listSlot))
-                    list->CopyFrom(*retained->list);
-            m_job->SetRefreshPending(true);
-        }
-        return 0;
-    };
+    m_parsed.reset();
+    auto fail = [&](const QString& why) { return Fail(why); };
     if (!m_job)
         return fail(QStringLiteral("No job to import into."));
     if (!OkForImport())
@@ -378,13 +401,21 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
         }
     }
 
-    CVXStatusLine status(m_job, QStringLiteral("Importing %1").arg(GetFilenameText()));
-    status.InitShowProgress(QStringLiteral("Importing %1").arg(GetFilenameText()));
-    const VXProgressFn progress = [&status](int64_t done, int64_t total) {
-        status.ShowProgress(done, total);
-        return status.CheckHalt() == 0;
-    };
-    VXLayerBuilder builder(m_nLoadFlavor, m_path, external);
+    std::optional<CVXStatusLine> status;
+    VXProgressFn progress;
+    if (showProgress) {
+        status.emplace(m_job, QStringLiteral("Importing %1").arg(GetFilenameText()));
+        status->InitShowProgress(QStringLiteral("Importing %1").arg(GetFilenameText()));
+        progress = [&status](int64_t done, int64_t total) {
+            status->ShowProgress(done, total);
+            return status->CheckHalt() == 0;
+        };
+    } else if (stop) {
+        progress = [stop](int64_t, int64_t) { return !stop->load(std::memory_order_relaxed); };
+    }
+    auto parsed = std::make_shared<Parsed>(m_nLoadFlavor, m_path, external);
+    parsed->externalSlot = externalSlot;
+    VXLayerBuilder& builder = parsed->builder;
     if (!IsDrillOrRout())
         builder.ReserveFor(size_t(data.size()));
     const std::string fileName = GetFilenameText().toStdString();
@@ -420,20 +451,29 @@ int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
         m_params.SetLoadPDF(CVXProgrammableDataFormat::From(res.format));
     if (builder.ObjectCount() == 0 && builder.Errors() > 0)
         return fail(QStringLiteral("%1: nothing could be read").arg(GetFilenameText()));
+    m_parsed = std::move(parsed);
+    return 1;
+}
 
+int CVXImportListNode::CommitParsed(int destination, int physLayer)
+{
+    if (!m_parsed)
+        return m_loadFailed ? 0 : Fail(QStringLiteral("%1: nothing was read").arg(GetFilenameText()));
+    const std::shared_ptr<Parsed> parsed = std::move(m_parsed);
+    Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
     VXCommitParams p;
     p.job = m_job;
     p.path = m_path;
     p.flavor = m_nLoadFlavor;
     p.loadParameters = m_params.ToText();
-    p.externalListSlot = externalSlot;
+    p.externalListSlot = parsed->externalSlot;
     p.destination = destination;
     p.physLayer = physLayer;
     if (retained && !retained->layers.empty())
         p.reuseSlot = retained->layers.front().slot;
-    const VXCommitResult r = VXCommitLayer(builder, p);
+    const VXCommitResult r = VXCommitLayer(parsed->builder, p);
     if (!r.ok)
-        return fail(r.error);
+        return Fail(r.error);
     m_destination = destination;
     m_nLoadContext = r.loadContext;
     m_nPhysLayer = r.physLayer;

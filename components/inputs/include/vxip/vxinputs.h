@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -167,10 +168,21 @@ public:
     // For a file that came out of an archive: the archive and the member it was.
     void SetArchiveSource(const QString& archivePath, const QString& member);
 
+    // The two halves of ImportLyrTypeFile, for importing several files at once: ParseForImport
+    // reads and parses the file into a load buffer of the node's own, only reading the job, so that
+    // files can be parsed on threads of their own (without progress, which needs the user
+    // interface; a set stop flag ends the parse as a halt does); CommitParsed then puts the buffer
+    // into the job. Both 1 on success, else 0 with the error in GetImportErrorStr.
+    int ParseForImport(bool showProgress, const std::atomic<bool>* stop = nullptr);
+    int CommitParsed(int destination, int physLayer);
+
 private:
     struct TempFile;
     struct Retained;
+    struct Parsed;
     bool ReadFile(QByteArray* data, QString* err) const;
+    int Fail(const QString& why);
+    std::shared_ptr<Parsed> m_parsed;
 
     CVXJob* m_job = nullptr;
     QString m_path;

@@ -1,0 +1,90 @@
+// Layer files read at the same time and committed in order make the same job as reading them one
+// after the other, and stop at the same file.
+
+#ifdef LUMORA_HAVE_IMPORT
+
+#include "vxdb/vxjob.h"
+#include "vxip/vximportfiles.h"
+#include "vxip/vxinputs.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class ImportFiles : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
+    }
+    // One after the other, through the import list node; the index of the file that failed or -1.
+    static int ImportInTurn(CVXJob& job, const QStringList& paths)
+    {
+        for (int i = 0; i < paths.size(); ++i) {
+            CVXImportListNode node(&job, paths[i]);
+            if (!node.Recognize() ||
+                node.ImportLyrTypeFile(node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED, 0) != 1)
+                return i;
+        }
+        return -1;
+    }
+    QByteArray Saved(CVXJob& job, const char* name)
+    {
+        const QString path = m_dir.filePath(QLatin1String(name));
+        job.SaveWorkfileAtomically(path);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    QStringList Layers()
+    {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            QByteArray text = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1" + QByteArray::number(i) + "*%\n%ADD11R,0.2X0.3*%\nD10*\n";
+            for (int k = 0; k < 200 * (i + 1); ++k)
+                text += "X" + QByteArray::number(k * 37 % 5000) + "Y" + QByteArray::number(k * 53 % 4000) +
+                        (k % 3 == 0 ? "D02*\n" : "D01*\n");
+            text += "D11*\nX" + QByteArray::number(100 * i) + "Y100D03*\nG36*\nX0Y0D02*\nX900Y0D01*\nX900Y900D01*\nX0Y0D01*\nG37*\nM02*\n";
+            paths << Write(QStringLiteral("l%1.gbr").arg(i), text);
+        }
+        paths.insert(3, Write(QStringLiteral("d.drl"), "M48\nMETRIC,LZ\nT1C0.300\n%\nT1\nX0.900Y1.500\nX4.100Y4.300\nM30\n"));
+        return paths;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ImportFiles, SameJobAsOneAfterTheOther)
+{
+    const QStringList paths = Layers();
+    CVXJob serial, together;
+    ASSERT_EQ(ImportInTurn(serial, paths), -1);
+    QString error;
+    ASSERT_TRUE(VXImportFilesIntoJob(together, paths, &error)) << error.toStdString();
+    EXPECT_EQ(Saved(together, "together.job"), Saved(serial, "serial.job"));
+}
+
+// A file that cannot be read ends the import there: the files before it are in the job, the ones
+// after it are not, and the error names it.
+TEST_F(ImportFiles, StopsAtTheFirstFileThatFails)
+{
+    QStringList paths = Layers();
+    paths.insert(2, Write(QStringLiteral("bad.gbr"), "%FSLAX33Y33*%\n%MOMM*%\nD10*\nX0Y0D03*\nM02*\n"));
+    CVXJob serial, together;
+    ASSERT_EQ(ImportInTurn(serial, paths), 2);
+    QString error;
+    EXPECT_FALSE(VXImportFilesIntoJob(together, paths, &error));
+    EXPECT_TRUE(error.startsWith(paths[2] + QLatin1Char(':'))) << error.toStdString();
+    EXPECT_EQ(Saved(together, "together.job"), Saved(serial, "serial.job"));
+}
+
+#endif
