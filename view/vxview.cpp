@@ -2,6 +2,8 @@
 
 #include "vxcolor.h"
 #include "vxlayerpainter.h"
+#include "vxviewcache.h"
+#include "vxviewcacheview.h"
 #include "vxviewrepair.h"
 
 #include "document/docshell.h"
@@ -93,6 +95,8 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
 CVXView::~CVXView()
 {
     *m_alive = false;
+    // The cache reads the view through its adapter: it goes first.
+    m_pBoardCache.reset();
 }
 
 void CVXView::SetPopupRunner(PopupRunner runner)
@@ -145,6 +149,7 @@ CVXViewSurfMgr* CVXView::PrepareSurfMgr()
         // The back buffer is written directly wherever colours are not mixed.
         m_pSurfMgr->m_directRaster = true;
         m_painter = std::make_unique<CVXLayerPainter>(m_pSurfMgr.get());
+        m_pBoardCache = MakeBoardCache();
     }
     m_mapping.SetClientSize(viewport()->size());
     m_mapping.ApplyTo(*m_pSurfMgr);
@@ -207,7 +212,7 @@ void CVXView::FitBoard()
     MappingChanged();
 }
 
-void CVXView::MappingChanged(bool newScrollWorld)
+void CVXView::MappingChanged(bool newScrollWorld, bool redraw)
 {
     if (newScrollWorld) {
         m_mapping.UpdateScrollWorld(m_boardExtents);
@@ -217,7 +222,8 @@ void CVXView::MappingChanged(bool newScrollWorld)
         ScrollToPosition(m_mapping.ScrollPosition());
         m_settingScroll = false;
     }
-    Redraw();
+    if (redraw)
+        Redraw();
 }
 
 void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
@@ -242,6 +248,9 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
             Redraw();
         else
             DrawChangedObject(**ref, hint == VIEWHINT_MARKED_OBJECT_CHANGED);
+        // The stored image no longer shows the object as it is.
+        if (m_pBoardCache)
+            m_pBoardCache->Invalidate();
         return;
     }
     case VXHintAction::Labels:
@@ -286,6 +295,9 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         MappingChanged(changed);
         return;
     case VXHintAction::Fit:
+        // A job loaded anew has nothing in common with the stored image.
+        if ((hint == VIEWHINT_DOCUMENT_LOADED || hint == VIEWHINT_DOCUMENT_OPENED) && m_pBoardCache)
+            m_pBoardCache->Invalidate();
         FitBoard();
         return;
     case VXHintAction::ZoomAtPoint:
@@ -416,7 +428,11 @@ void CVXView::OnZoomExtents()
     if (!GetJob())
         return;
     m_mapping.PushPrevious();
-    FitBoard();
+    // The board's image is shown again while it is valid; the cache refits otherwise.
+    if (m_pBoardCache && m_pBoardCache->IsStored())
+        m_pBoardCache->Refresh();
+    else
+        FitBoard();
 }
 
 void CVXView::OnZoomPrevious()

@@ -28,6 +28,7 @@ class CVXOrthoTransformAndOffset;
 class CVXPointRef;
 class CVXStatusLine;
 class CVXStepAndRepeatInfo;
+class CVXViewCache;
 class CVXViewSurfMgr;
 class QImage;
 class QPainter;
@@ -149,6 +150,10 @@ public:
 
     // TRUE when the board is shown from the bottom.
     bool IsBottomSideView() const { return m_bBottomSide; }
+    // The image of the whole board, kept while the view follows the board; Zoom Extents shows it
+    // again while nothing it depends on has changed (an edit of a shown layer steps the layer's
+    // change count, which the cache compares).
+    CVXViewCache* BoardCache() const { return m_pBoardCache.get(); }
     int PendingLabels() const { return m_nPendingLabels; }
     const CVXLayerGroup* LayerFilter() const { return m_pLayerFilter.get(); }
     // The popups the drawing shows between layers: the menu id, the status text and the screen
@@ -170,13 +175,18 @@ private:
     // Fits the board (when it has extents) and redraws.
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
-    void MappingChanged(bool newScrollWorld = true);
+    void MappingChanged(bool newScrollWorld = true, bool redraw = true);
     // steps zoom steps by factor, the first about the point; one previous view for them all.
     void OnBarEnd(bool horizontal, int action);
     void ZoomStep(double factor, const QPointF* about, int steps = 1);
     const QPointF* ZoomInPoint(QPointF* storage) const;
 
     class SurfaceWindow;
+    class CacheView;
+    friend class CacheView;
+    // Shows a cache's image at the cache's rectangle without drawing.
+    void ShowCache(CVXViewCache* cache);
+    std::unique_ptr<CVXViewCache> MakeBoardCache();
     // The surface manager follows the mapping; made at the first need.
     CVXViewSurfMgr* PrepareSurfMgr();
     // The shown picture with the overlays over it; false when there are none.
@@ -191,6 +201,8 @@ private:
     std::unique_ptr<CVXViewSurfMgr> m_pSurfMgr;
     std::unique_ptr<CVXLayerPainter> m_painter;
     std::unique_ptr<CVXLayerGroup> m_pLayerFilter;
+    std::unique_ptr<CacheView> m_cacheView;
+    std::unique_ptr<CVXViewCache> m_pBoardCache;
     // Set while the view lives; a draw that let events through looks at it before going on.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_nPendingLabels = 0;

@@ -6,6 +6,7 @@
 
 #include "vxcolor.h"
 #include "vxlayerpainter.h"
+#include "vxviewcache.h"
 #include "vxviewrepair.h"
 #include "vxviewsurfmgr.h"
 
@@ -56,7 +57,8 @@ const CVXColor& ColourTable()
 // The placement moved by the view's transform (the bottom-side mirror).
 CVXStepAndRepeatInfo Rebased(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
 {
-    CVXStepAndRepeatInfo out(p.GetDataLayer());
+    // Made without its layer: setting up the copy is no change of the layer.
+    CVXStepAndRepeatInfo out(nullptr);
     out.SetTransformMatrix(p.GetTransformMatrix());
     out.SetOffset(p.GetXOffset(), p.GetYOffset());
     out.SetEditCode(p.GetEditCode());
@@ -249,8 +251,19 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
         if (negative && !mgr->IsDirect())
             mgr->EndNegativeLayer(0, false, &extents, &clip);
     }
-    if (!mgr->IsDirect())
+    if (!mgr->IsDirect()) {
         mgr->FlushBackBuffer(fullClient && !stopped);
+        // A complete picture of the fitted board is kept for Zoom Extents.
+        if (fullClient && !stopped && mgr == m_pSurfMgr.get() && m_mapping.FitToBoard() && m_pBoardCache &&
+            !m_bQuietDraw && !m_pLayerFilter && m_nPendingLabels == 0) {
+            // The picture shows every layer as it is now: their modified flags are consumed, so
+            // that the change counts the cache keeps step again only with the next edit.
+            for (int i = 0; i < kVXDataLayerSlots; ++i)
+                if (CVXDataLayer* l = job->GetNthDataLayer(i); l && l->IsModified())
+                    l->ClearModified();
+            m_pBoardCache->Store();
+        }
+    }
     if (stopped)
         m_halted = true;
     m_bQuietDraw = false;

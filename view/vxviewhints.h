@@ -1,14 +1,14 @@
 #pragma once
 // The update hints every job change reaches the graphical views with, and what each does to
-// an editor view.
+// an editor view. The hints the view caches ask for (3, 7 and 20) are named by the caches.
+
+#include "vxviewcache.h"
 
 inline constexpr int VIEWHINT_NEW_DOCUMENT = 0;
 inline constexpr int VIEWHINT_REPAINT = 1;
 inline constexpr int VIEWHINT_REDRAW = 2;
-inline constexpr int VIEWHINT_ZOOM_AT_POINT = 3;
 inline constexpr int VIEWHINT_CENTER_ON_POINT = 4;
 inline constexpr int VIEWHINT_SHOW_RECT = 5;
-inline constexpr int VIEWHINT_ZOOM_TO_RECT = 7;
 inline constexpr int VIEWHINT_DOCUMENT_LOADED = 8;
 inline constexpr int VIEWHINT_OBJECT_CHANGED = 9;
 inline constexpr int VIEWHINT_MARKED_OBJECT_CHANGED = 10;
@@ -21,7 +21,6 @@ inline constexpr int VIEWHINT_DOCUMENT_OPENED = 16;
 inline constexpr int VIEWHINT_LOCATION_CHANGED = 17;
 inline constexpr int VIEWHINT_CROSSHAIR_SIZE = 18;
 inline constexpr int VIEWHINT_NOP = 19;
-inline constexpr int VIEWHINT_ZOOM_TO_CACHE_RECT = 20;
 inline constexpr int VIEWHINT_SET_LAYER_FILTER = 21;
 inline constexpr int VIEWHINT_CLEAR_LAYER_FILTER = 22;
 

@@ -108,7 +108,8 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
         if (!first && info.panelDrawing == 0)
             break;
         first = false;
-        CVXStepAndRepeatInfo placement(layer);
+        // Made without its layer: setting up the copy is no change of the layer.
+        CVXStepAndRepeatInfo placement(nullptr);
         placement.SetTransformMatrix(original->GetTransformMatrix());
         placement.SetOffset(original->GetXOffset(), original->GetYOffset());
         if (xf) {

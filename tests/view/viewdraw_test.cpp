@@ -5,6 +5,7 @@
 #include "vxview.h"
 
 #include "vxjobraster.h"
+#include "vxviewcache.h"
 #include "vxviewrepair.h"
 #include "vxviewsurfmgr.h"
 
@@ -314,6 +315,50 @@ TEST(ViewArrowHead, TipAtTheEndBaseOneLengthInside)
     EXPECT_EQ(image.pixel(14, 9), white);
     EXPECT_EQ(image.pixel(10, 9), white); // the base
     EXPECT_NE(image.pixel(10, 10), white);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, ZoomExtentsShowsTheBoardImageUntilALayerChanges)
+{
+    const QString pad = Import(Pad(2, 2), 2);
+    Show();
+    // A complete draw of the fitted board is kept.
+    view->OnCmdMsg(ID_VIEW_ZOOM_EXTENTS, 0);
+    ASSERT_TRUE(view->DrawNow());
+    ASSERT_TRUE(view->BoardCache() && view->BoardCache()->IsStored());
+    std::vector<uint8_t> fitted(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(&fitted[size_t(y) * kW], view->BackBuffer().Row(y), kW);
+
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    ASSERT_TRUE(view->DrawNow());
+    int draws = view->DrawCount();
+    view->OnCmdMsg(ID_VIEW_ZOOM_EXTENTS, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->DrawCount(), draws); // shown from the cache
+    EXPECT_TRUE(view->Mapping().FitToBoard());
+    for (int y = 0; y < kH; ++y)
+        EXPECT_EQ(std::memcmp(&fitted[size_t(y) * kW], view->BackBuffer().Row(y), kW), 0) << "row " << y;
+
+    // An edit made while the job holds back its view updates (as a job editor's move, copy or
+    // undo is) sends no hint, but it steps the layer's change count: the cache is stale and the
+    // board is drawn again.
+    view->OnCmdMsg(ID_VIEW_ZOOM_IN, 0);
+    ASSERT_TRUE(view->DrawNow());
+    CVXPointRef ref(Layer(pad), 0, 1, 0, 1);
+    ASSERT_TRUE(ref.Next());
+    doc.GetJob().SetDoNotUpdateViews(1);
+    ref.SetEditCodeBits(0x2);
+    doc.GetJob().SetDoNotUpdateViews(0);
+    EXPECT_TRUE(view->BoardCache()->IsStored());
+    draws = view->DrawCount();
+    view->OnCmdMsg(ID_VIEW_ZOOM_EXTENTS, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    EXPECT_EQ(Count(2), 0); // the deleted pad is gone
 }
 
 } // namespace
