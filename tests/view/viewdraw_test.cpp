@@ -11,6 +11,7 @@
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
+#include "vxdb/vxappservices.h"
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayergroup.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,25 @@ QByteArray Pad(double x, double y)
     return QByteArray("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\n") + "X" +
            QByteArray::number(qint64(x * 1e6)) + "Y" + QByteArray::number(qint64(y * 1e6)) + "D03*\nM02*\n";
 }
+
+// The status services of the test: the first halt check may run a step of the test.
+class StepServices : public VXDefaultAppServices {
+public:
+    bool CheckHalt() override
+    {
+        if (onCheck)
+            std::exchange(onCheck, nullptr)();
+        return false;
+    }
+    std::function<void()> onCheck;
+};
+
+// Installed before the document, whose job keeps the services it was made with.
+struct ServicesScope {
+    explicit ServicesScope(IVXAppServices* s) : previous(VXSetProcessAppServices(s)) {}
+    ~ServicesScope() { VXSetProcessAppServices(previous); }
+    IVXAppServices* previous;
+};
 
 class ViewDraw : public testing::Test {
 protected:
@@ -114,6 +136,8 @@ protected:
 
     QTemporaryDir dir;
     int files = 0;
+    StepServices services;
+    ServicesScope scope{&services};
     CLumoraDoc doc;
     std::unique_ptr<CVXView> view;
 };
@@ -359,6 +383,32 @@ TEST_F(ViewDraw, ZoomExtentsShowsTheBoardImageUntilALayerChanges)
     QApplication::processEvents();
     EXPECT_EQ(view->DrawCount(), draws + 1);
     EXPECT_EQ(Count(2), 0); // the deleted pad is gone
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, ANewRequestStopsTheDrawAfterALayerAndKeepsThePartialPicture)
+{
+    Import(Pad(2, 2), 2);
+    Import(Pad(4, 3), 3);
+    Show();
+    // The first look at the halt request, after the first layer, finds a newer request.
+    services.onCheck = [this] { view->Redraw(); };
+    const int draws = view->DrawCount();
+    EXPECT_FALSE(view->DrawNow());
+    EXPECT_EQ(view->DrawCount(), draws);
+    EXPECT_FALSE(view->IsDrawing());
+    // One layer is drawn, the other not yet; the partial picture counts as the back buffer's.
+    EXPECT_EQ((At(10, 20) == 2) + (At(30, 10) == 3), 1);
+    EXPECT_TRUE(view->GetSurfMgr()->m_backImage);
+    // The newer request draws the whole picture.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    EXPECT_EQ(At(10, 20), 2);
+    EXPECT_EQ(At(30, 10), 3);
 }
 
 } // namespace
