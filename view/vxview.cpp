@@ -41,6 +41,11 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           .OnCommand(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnZoomPrevious)
                                           .OnCommand(ID_VIEW_REDRAW_WINDOW, &CVXView::OnRedrawCurrentWindow)
                                           .OnUpdate(ID_VIEW_ZOOM_PREVIOUS, &CVXView::OnUpdateZoomPrevious)
+                                          .OnCommand(ID_SINGLE_STEP_PHYSICAL, &CVXView::OnSingleStepPhysicalLayer)
+                                          .OnCommand(ID_SINGLE_STEP_DATA, &CVXView::OnSingleStepDataLayer)
+                                          .OnCommand(ID_DRAW_WAIT, &CVXView::OnDrawWait)
+                                          .OnUpdate(ID_SINGLE_STEP_PHYSICAL, &CVXView::OnUpdateSingleStepPhysicalLayer)
+                                          .OnUpdate(ID_SINGLE_STEP_DATA, &CVXView::OnUpdateSingleStepDataLayer)
                                           .OnCommandEx(ID_PAN_FIRST, ID_PAN_LAST, [](CVXView& v, int id) {
                                               return v.OnPan(uint32_t(id));
                                           })
@@ -52,6 +57,14 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           })
                                           .Done();
     return &map;
+}
+
+CVXView* g_pFocusedView = nullptr;
+int g_nSingleStepChoice = 2;
+
+void FreeViewGlobals()
+{
+    FreeViewRepair();
 }
 
 namespace {
@@ -95,6 +108,8 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
 CVXView::~CVXView()
 {
     *m_alive = false;
+    if (g_pFocusedView == this)
+        g_pFocusedView = nullptr;
     // The cache reads the view through its adapter: it goes first.
     m_pBoardCache.reset();
 }
@@ -104,22 +119,115 @@ void CVXView::SetPopupRunner(PopupRunner runner)
     PopupRunnerSlot() = std::move(runner);
 }
 
-uint32_t CVXView::RunPopup(int menu, const QString& text)
+uint32_t CVXView::RunPopup(int menu, const QString& text, int stepMode)
 {
     const QPoint corner = viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
     if (PopupRunnerSlot())
         return PopupRunnerSlot()(menu, text, corner);
+    // The text shows in the status line while the popup is open.
     CVXStatusLine status(text);
     QMenu popup(this);
-    QAction* next = nullptr;
+    QAction* preferred = nullptr;
+    const auto add = [&](const char* label, uint32_t id) {
+        QAction* a = popup.addAction(QString::fromLatin1(label));
+        a->setData(id);
+        return a;
+    };
     if (menu == IDR_LABEL_POPUP) {
-        next = popup.addAction(QStringLiteral("Continue &Label Operation"));
-        next->setData(ID_CONTINUE_LABEL);
-        popup.addAction(QStringLiteral("&Cancel"))->setData(IDCANCEL_COMMAND);
+        preferred = add("Continue &Label Operation", ID_CONTINUE_LABEL);
+    } else {
+        QAction* physical = add("Next &Physical Layer", ID_SINGLE_STEP_PHYSICAL);
+        QAction* data = add("Next &Data Layer", ID_SINGLE_STEP_DATA);
+        add("Finish &All Layers", ID_SINGLE_STEP_FINISH);
+        preferred = stepMode == 1 ? physical : data;
     }
-    popup.setDefaultAction(next);
+    add("&Cancel", IDCANCEL_COMMAND);
+    popup.setDefaultAction(preferred);
     const QAction* chosen = popup.exec(corner);
     return chosen ? chosen->data().toUInt() : 0;
+}
+
+bool CVXView::RunSingleStepPopup(const QString& text, int& stepMode)
+{
+    // What is drawn so far shows while the popup waits.
+    if (const IndexedPixels back = BackBuffer(); !back.IsNull()) {
+        m_sink.Present(back, QRect(0, 0, back.width, back.height));
+        viewport()->repaint();
+    }
+    const uint32_t choice = RunPopup(IDR_SINGLE_STEP_POPUP, text, stepMode);
+    switch (choice) {
+    case 0:
+        return true;
+    case ID_SINGLE_STEP_PHYSICAL:
+        stepMode = 1;
+        return true;
+    case ID_SINGLE_STEP_DATA:
+        stepMode = 2;
+        return true;
+    case ID_SINGLE_STEP_FINISH:
+        stepMode = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CVXView::OnSingleStepPhysicalLayer()
+{
+    m_nSingleStep = g_nSingleStepChoice = 1;
+    OnRedrawCurrentWindow();
+}
+
+void CVXView::OnSingleStepDataLayer()
+{
+    m_nSingleStep = g_nSingleStepChoice = 2;
+    OnRedrawCurrentWindow();
+}
+
+void CVXView::OnDrawWait()
+{
+    m_nSingleStep = g_nSingleStepChoice;
+    OnRedrawCurrentWindow();
+}
+
+void CVXView::OnUpdateSingleStepPhysicalLayer(vx::CmdUI& ui)
+{
+    ui.SetCheck(g_nSingleStepChoice == 1);
+}
+
+void CVXView::OnUpdateSingleStepDataLayer(vx::CmdUI& ui)
+{
+    ui.SetCheck(g_nSingleStepChoice == 2);
+}
+
+void CVXView::ToggleBottomSideView()
+{
+    m_bBottomSide = !m_bBottomSide;
+    OnUpdate(nullptr, VIEWHINT_REDRAW, {});
+}
+
+const CVXOrthoTransformAndOffset* CVXView::BottomTransform(CVXOrthoTransformAndOffset* storage) const
+{
+    if (!m_bBottomSide || !m_pSurfMgr)
+        return nullptr;
+    // x' = -x + twice the visible centre: the board seen from below, mirrored about the centre.
+    storage->matrix = CVXOrthoTransformMatrix(4);
+    storage->dx = SaturateToInt(int64_t(m_pSurfMgr->m_visLeft) + m_pSurfMgr->m_visRight);
+    storage->dy = 0;
+    return storage;
+}
+
+void CVXView::focusInEvent(QFocusEvent* event)
+{
+    vx::View::focusInEvent(event);
+    g_pFocusedView = this;
+}
+
+void CVXView::focusOutEvent(QFocusEvent* event)
+{
+    if (g_pFocusedView == this)
+        g_pFocusedView = nullptr;
+    vx::View::focusOutEvent(event);
 }
 
 IndexedPixels CVXView::BackBuffer() const
@@ -254,12 +362,15 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         return;
     }
     case VXHintAction::Labels:
+        // Labels and single layers concern the window the user works in.
+        if (g_pFocusedView != this)
+            return;
         m_nPendingLabels = hint == VIEWHINT_TOOL_LABELS ? 2 : 1;
         Redraw();
         return;
     case VXHintAction::DrawLayer: {
         const auto* index = std::get_if<int>(&object);
-        if (!index)
+        if (!index || g_pFocusedView != this)
             return;
         if (m_drawing || !m_pSurfMgr)
             Redraw();
@@ -498,15 +609,18 @@ bool CVXView::DrawNow()
         const vx::DocFrame* frame = GetParentFrame();
         CVXStatusLine status(job);
         status.SetText(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()));
-        DrawJobLayers(job, mgr, mgr->DeviceRect(), nullptr, &status);
+        CVXOrthoTransformAndOffset bottom;
+        const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
+        DrawJobLayers(job, mgr, mgr->DeviceRect(), xf, &status);
         if (*alive && !m_halted && m_nPendingLabels) {
             const int kind = m_nPendingLabels;
             m_nPendingLabels = 0;
-            DrawLabels(job, mgr, kind, nullptr);
+            DrawLabels(job, mgr, kind, xf);
         }
         QGuiApplication::restoreOverrideCursor();
         if (!*alive)
             return false;
+        m_nSingleStep = 0;
         finished = !m_halted;
     } else {
         mgr->EraseWorldRect(nullptr);
@@ -552,13 +666,15 @@ bool CVXView::ComposeOverlays(QImage* image)
         return false;
     // The overlays go on a copy: the screen image stays what the back buffer holds.
     *image = m_sink.Image().copy();
+    CVXOrthoTransformAndOffset bottom;
+    const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
     // In the order of a repaint from a complete back buffer.
     if (highlight)
-        DrawHighlightSet(mgr, image, nullptr);
+        DrawHighlightSet(mgr, image, xf);
     if (grid)
-        DrawGrid(mgr, image, nullptr);
+        DrawGrid(mgr, image, xf);
     if (measure)
-        DrawMeasureOverlay(mgr, image, nullptr);
+        DrawMeasureOverlay(mgr, image, xf);
     return true;
 }
 

@@ -33,10 +33,24 @@ class CVXViewSurfMgr;
 class QImage;
 class QPainter;
 
-// Menus shown while the view draws: the popup between labelled layers.
+// Menus shown while the view draws: the popup between labelled layers and the popup of
+// single-step drawing.
 inline constexpr int IDR_LABEL_POPUP = 141;
 inline constexpr uint32_t ID_CONTINUE_LABEL = 32839;
+inline constexpr int IDR_SINGLE_STEP_POPUP = 197;
+inline constexpr uint32_t ID_SINGLE_STEP_PHYSICAL = 32932;
+inline constexpr uint32_t ID_SINGLE_STEP_DATA = 32933;
+inline constexpr uint32_t ID_SINGLE_STEP_FINISH = 32934;
+inline constexpr uint32_t ID_DRAW_WAIT = 32936;
 inline constexpr int IDCANCEL_COMMAND = 5;
+
+class CVXView;
+// The view that last received the keyboard focus; null after it lost it.
+extern CVXView* g_pFocusedView;
+// The last single-step choice: 1 by physical layer, 2 by data layer (2 at start).
+extern int g_nSingleStepChoice;
+// Exit clean-up of the view family's globals.
+void FreeViewGlobals();
 
 // What the layer drawing hands the drawing of one data layer about the pass.
 struct VXLayerPass {
@@ -150,6 +164,18 @@ public:
 
     // TRUE when the board is shown from the bottom.
     bool IsBottomSideView() const { return m_bBottomSide; }
+    // Shows the board from the other side (this view only) and draws it again.
+    void ToggleBottomSideView();
+
+    // Single-step drawing: the next draw waits between physical (1) or data layers (2).
+    void OnSingleStepPhysicalLayer();
+    void OnSingleStepDataLayer();
+    void OnDrawWait();
+    void OnUpdateSingleStepPhysicalLayer(vx::CmdUI& ui);
+    void OnUpdateSingleStepDataLayer(vx::CmdUI& ui);
+    int SingleStep() const { return m_nSingleStep; }
+    // The popup between single steps; false stops the draw. The choice may change the step mode.
+    bool RunSingleStepPopup(const QString& text, int& stepMode);
     // The image of the whole board, kept while the view follows the board; Zoom Extents shows it
     // again while nothing it depends on has changed (an edit of a shown layer steps the layer's
     // change count, which the cache compares).
@@ -169,6 +195,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     CVXRect BoardExtents() const;
@@ -192,7 +220,9 @@ private:
     // The shown picture with the overlays over it; false when there are none.
     bool ComposeOverlays(QImage* image);
     bool HaltRequested(CVXStatusLine* status);
-    uint32_t RunPopup(int menu, const QString& text);
+    uint32_t RunPopup(int menu, const QString& text, int stepMode = 0);
+    // The bottom-side mirror about the visible centre, null for the top side.
+    const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
 
     CVXViewMapping m_mapping;
     CVXRect m_boardExtents = CVXRect::Empty();
@@ -207,6 +237,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     int m_nPendingLabels = 0;
     bool m_bBottomSide = false;
+    int m_nSingleStep = 0;
     bool m_bQuietDraw = false;
     int m_layerTotal = 0;
     bool m_halted = false;

@@ -119,7 +119,8 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     const CVXViewInfo& info = VXViewInfo();
     const std::shared_ptr<bool> alive = m_alive;
     // A complete back buffer is only shown again.
-    if (!mgr->IsDirect() && info.elementDelay == 0 && info.layerDelay == 0 && mgr->BlitCachedImage(&deviceClip))
+    if (!mgr->IsDirect() && info.elementDelay == 0 && info.layerDelay == 0 && m_nSingleStep == 0 &&
+        mgr->BlitCachedImage(&deviceClip))
         return;
     if (job->GetBusyCount() != 0)
         return;
@@ -197,7 +198,10 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     const bool repairDisplay = highlight && repair->GetDisplayParam1() != 0;
     const unsigned kind = repairDisplay ? 0 : 3;
     CVXPhysicalLayerIterator it(job, !IsBottomSideView(), kind, true, true, m_pLayerFilter.get());
-    if (status && !m_bQuietDraw) {
+    int stepMode = mgr->IsDirect() ? 0 : m_nSingleStep;
+    bool stepDue = false;
+    QString stepText;
+    if (status && !m_bQuietDraw && stepMode == 0) {
         int total = 0;
         while (it.Next())
             while (it.NextDataLayer())
@@ -223,8 +227,16 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
             CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer();
             if (!layer)
                 continue;
+            if (stepMode != 0 && stepDue) {
+                stepDue = false;
+                stopped = !RunSingleStepPopup(stepText, stepMode);
+                if (!*alive)
+                    return;
+                if (stopped)
+                    break;
+            }
             if (!mgr->IsDirect()) {
-                if (status && !m_bQuietDraw)
+                if (status && !m_bQuietDraw && m_nSingleStep == 0)
                     status->ShowProgress(n, m_layerTotal);
                 if (info.layerDelay > 0)
                     QThread::msleep(unsigned(info.layerDelay));
@@ -247,9 +259,19 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
             } else if (!mgr->IsDirect() && info.elementDelay == 0) {
                 mgr->EndBackBufferUpdate();
             }
+            if (stepMode == 2) {
+                stepDue = true;
+                stepText = QStringLiteral("%1: %2").arg(QStringLiteral("Data Layer"), layer->GetStrText());
+            }
         }
         if (negative && !mgr->IsDirect())
             mgr->EndNegativeLayer(0, false, &extents, &clip);
+        if (stepMode == 1) {
+            stepDue = true;
+            const CVXPhysicalLayer* p = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
+            stepText = unassigned || !p ? QStringLiteral("Unassigned Layers")
+                                        : QStringLiteral("%1: %2").arg(QStringLiteral("Physical Layer"), p->GetStrText());
+        }
     }
     if (!mgr->IsDirect()) {
         mgr->FlushBackBuffer(fullClient && !stopped);
@@ -264,8 +286,11 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
             m_pBoardCache->Store();
         }
     }
-    if (stopped)
+    if (stopped) {
+        // What was drawn before the stop is what a repaint shows.
         m_halted = true;
+        mgr->m_backImage = true;
+    }
     m_bQuietDraw = false;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -80,6 +81,7 @@ protected:
         CVXViewRepair::ResetState();
         VXViewInfo() = CVXViewInfo();
         g_nInteractionMode = 0;
+        g_nSingleStepChoice = 2;
     }
 
     // Imports the text as a layer in colour index `colour`; its file, by which it is found later
@@ -122,6 +124,13 @@ protected:
         view->OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, CVXRect(1'000'000, 1'000'000, 5'000'000, 4'000'000));
         ASSERT_TRUE(view->DrawNow());
         ASSERT_EQ(view->viewport()->size(), QSize(kW, kH));
+    }
+    // The view gets the keyboard focus, which hints for one window ask for.
+    void Focus()
+    {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(view.get(), &in);
+        ASSERT_EQ(g_pFocusedView, view.get());
     }
 
     uint8_t At(int x, int y) const { return *view->BackBuffer().PixelAddress(x, y); }
@@ -198,6 +207,10 @@ TEST_F(ViewDraw, LayerHintDrawsOneLayerAtOnceAndHiddenLayersNot)
     const QString a = Import(Pad(2, 2), 2);
     Show();
     Layer(a)->SetPointColor(0x104);
+    // Only the view with the focus acts.
+    view->OnUpdate(nullptr, VIEWHINT_DRAW_LAYER, Slot(a));
+    EXPECT_EQ(At(10, 20), 2);
+    Focus();
     view->OnUpdate(nullptr, VIEWHINT_DRAW_LAYER, Slot(a));
     EXPECT_EQ(At(10, 20), 4);
     Layer(a)->SetPointColor(0x105);
@@ -238,6 +251,7 @@ TEST_F(ViewDraw, LabelsFollowTheDrawAndThePopupStopsThem)
         asked << text;
         return uint32_t(IDCANCEL_COMMAND);
     });
+    Focus();
     view->OnUpdate(nullptr, VIEWHINT_TOOL_LABELS, {});
     EXPECT_EQ(view->PendingLabels(), 2);
     ASSERT_TRUE(view->DrawNow());
@@ -409,6 +423,53 @@ TEST_F(ViewDraw, ANewRequestStopsTheDrawAfterALayerAndKeepsThePartialPicture)
     EXPECT_EQ(view->DrawCount(), draws + 1);
     EXPECT_EQ(At(10, 20), 2);
     EXPECT_EQ(At(30, 10), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, DrawWaitStepsByDataLayerUntilFinishOrCancel)
+{
+    Import(Pad(2, 2), 2);
+    Import(Pad(4, 3), 3);
+    Show();
+    struct Case {
+        uint32_t choice;
+        bool finished;
+        int layersDrawn;
+    };
+    for (const Case& c : {Case{ID_SINGLE_STEP_FINISH, true, 2}, Case{IDCANCEL_COMMAND, false, 1}}) {
+        QStringList asked;
+        CVXView::SetPopupRunner([&](int menu, const QString& text, QPoint) {
+            EXPECT_EQ(menu, IDR_SINGLE_STEP_POPUP);
+            asked << text;
+            return c.choice;
+        });
+        // Right after start Draw Wait waits between data layers.
+        EXPECT_TRUE(view->OnCmdMsg(ID_DRAW_WAIT, 0));
+        EXPECT_EQ(view->SingleStep(), 2);
+        EXPECT_EQ(view->DrawNow(), c.finished);
+        EXPECT_EQ(view->SingleStep(), 0);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Data Layer: "))) << asked[0].toStdString();
+        EXPECT_EQ((At(10, 20) == 2) + (At(30, 10) == 3), c.layersDrawn);
+    }
+}
+
+TEST_F(ViewDraw, BottomSideMirrorsAboutTheVisibleCentre)
+{
+    Import(Pad(2, 2), 2);
+    Show();
+    view->ToggleBottomSideView();
+    EXPECT_TRUE(view->IsBottomSideView());
+    ASSERT_TRUE(view->DrawNow());
+    EXPECT_EQ(At(10, 20), 0);
+    EXPECT_EQ(At(30, 20), 2); // 2 mm mirrored about 3 mm
+    view->ToggleBottomSideView();
+    ASSERT_TRUE(view->DrawNow());
+    EXPECT_EQ(At(10, 20), 2);
+    EXPECT_EQ(At(30, 20), 0);
 }
 
 } // namespace
