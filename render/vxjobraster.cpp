@@ -101,8 +101,59 @@ bool DrawLayers(const RasterLayers& rl, CVXLayerPainter& painter)
     return false;
 }
 
-// Bands of fewer rows cost more in walking the objects again than they save. A few more bands than
-// threads even out the work of dense and empty parts of a board.
+// The first row of each band (and the height at the end), so that the bands hold about the same
+// number of objects: each chunk of every drawn placement counts its objects spread evenly over the
+// rows its extents cover. Dense parts of a board get thin bands, empty margins thick ones.
+std::vector<int> BandRows(const RasterLayers& rl, int h, const VXJobRasterMapping& m, int n)
+{
+    std::vector<double> weight(size_t(h) + 1, 0.0);
+    auto add = [&](CVXRect box, double count, const CVXStepAndRepeatInfo* p) {
+        if (box.IsEmpty() || count <= 0)
+            return;
+        if (p)
+            p->TransformAndOffset(box);
+        box.Normalize();
+        // World y up, rows down: the top of the box is the smaller row.
+        const double r0 = std::clamp(double(h) - (double(box.bottom) - m.bottom) * m.pixelsPerUnit, 0.0, double(h));
+        const double r1 = std::clamp(double(h) - (double(box.top) - m.bottom) * m.pixelsPerUnit, 0.0, double(h));
+        const int a = int(r0), b = std::max(a, int(r1));
+        const double share = count / double(b - a + 1);
+        // A difference array: the rows a to b each take the share.
+        weight[size_t(a)] += share;
+        weight[size_t(std::min(b + 1, h))] -= share;
+    };
+    for (const auto& [layer, colour] : rl.layers)
+        for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
+            const CVXStepAndRepeatInfo* p = layer->GetNthStepAndRepeat(i);
+            if (p->GetEditCode() & 3)
+                continue;
+            const auto& lines = layer->Lines();
+            for (int32_t c = 0; c < lines.GetChunkCount(); ++c)
+                add(lines.Summary(c).extents, lines.GetChunk(c)->GetCount(), p);
+            const auto& points = layer->Points();
+            for (int32_t c = 0; c < points.GetChunkCount(); ++c)
+                add(points.Summary(c).extents, points.GetChunk(c)->GetCount(), p);
+        }
+    // Every row costs a little whatever it holds (clearing, composing, scanning).
+    double running = 0, total = 0;
+    std::vector<double> cumulative(size_t(h) + 1, 0.0);
+    for (int y = 0; y < h; ++y) {
+        running += weight[size_t(y)];
+        total += std::max(running, 0.0) + 1.0;
+        cumulative[size_t(y) + 1] = total;
+    }
+    std::vector<int> rows{0};
+    for (int k = 1; k < n; ++k) {
+        const double target = total * k / n;
+        int y = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+        y = std::clamp(y, rows.back() + 1, h - (n - k));
+        rows.push_back(y);
+    }
+    rows.push_back(h);
+    return rows;
+}
+
+// Bands of fewer rows cost more in walking the objects again than they save.
 constexpr int kMinBandRows = 64;
 constexpr int kMaxBands = 16;
 
@@ -111,7 +162,7 @@ int BandCount(int height, int requested)
     if (requested > 0)
         return std::clamp(requested, 1, height);
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(std::min(threads * 3 / 2, height / kMinBandRows), 1, kMaxBands);
+    return std::clamp(std::min(threads, height / kMinBandRows), 1, kMaxBands);
 }
 
 } // namespace
@@ -143,6 +194,7 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
     // caller's halt check runs on the calling thread only; the bands see its answer through a flag.
     CDib picture(w, h, 8);
     picture.CreateSection();
+    const std::vector<int> bandRows = BandRows(layers, h, mapping, n);
     std::atomic<bool> stop{false};
     std::vector<int64_t> counts(size_t(n), 0);
     std::vector<std::exception_ptr> errors(static_cast<size_t>(n));
@@ -150,7 +202,7 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
     std::condition_variable doneSignal;
     auto drawBand = [&](int i, const std::function<bool()>& bandHalt) {
         try {
-            const int y0 = int(int64_t(h) * i / n), y1 = int(int64_t(h) * (i + 1) / n);
+            const int y0 = bandRows[size_t(i)], y1 = bandRows[size_t(i) + 1];
             CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
             mgr.UseBand(picture, y0, y1 - y0);
             PrepareManager(mgr, w, h, mapping);

@@ -24,8 +24,8 @@ bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* map
 // Draws the job into the image (cleared first). Returns false when the halt check asked to stop;
 // objects counts the objects drawn (an object that reaches several bands counts in each).
 // bands: how many horizontal bands the picture is drawn in, by as many threads as there are
-// processors (0: one and a half per processor, at most 16, none below 64 rows; 1: drawn on the
-// calling thread alone); the pixels are the same whatever the count. The halt check is asked on
+// processors (0: one per processor, at most 16, none below 64 rows; 1: drawn on the calling
+// thread alone; the bands hold about the same number of objects each); the pixels are the same whatever the count. The halt check is asked on
 // the calling thread only, and the job must not change while the draw runs.
 bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
                      const std::function<bool()>& halt = {}, int64_t* objects = nullptr, int bands = 0);

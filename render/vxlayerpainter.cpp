@@ -558,7 +558,9 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
                 if (CheckHalt(status))
                     return true;
             }
-            haveLine = lines.Next();
+            // The rest of a polygon that met the box filter meets it too (polygons pass whole):
+            // its edges are stepped without testing each against the filter again.
+            haveLine = lines.Next(m_inPolygon ? 1 : 0);
         }
         while (havePoint &&
                (last || pointBase[size_t(points.GetCurrentChunk())] + points.GetCurrentSlot() < pointEnd)) {
