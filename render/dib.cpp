@@ -97,16 +97,15 @@ IndexedPixels CDib::Pixels()
     return {Data(), m_width, m_height, m_stride};
 }
 
-CDib CDib::RowsOf(CDib& source, int firstRow, int rowCount)
+CDib CDib::RowsOf(const IndexedPixels& picture, int firstRow, int rowCount)
 {
     CDib band;
-    if (source.m_bitCount != 8 || source.NoBits() || firstRow < 0 || rowCount <= 0 ||
-        int64_t(firstRow) + rowCount > source.m_height)
+    if (picture.IsNull() || firstRow < 0 || rowCount <= 0 || int64_t(firstRow) + rowCount > picture.height ||
+        picture.stride != int(StrideFor(8, picture.width)))
         return band;
-    band = CDib(source.m_width, rowCount, 8);
-    band.m_colors = source.m_colors;
+    band = CDib(picture.width, rowCount, 8);
     band.m_bitsMade = true;
-    band.m_window = source.PixelAddress(0, firstRow);
+    band.m_window = picture.bits + std::ptrdiff_t(firstRow) * picture.stride;
     return band;
 }
 

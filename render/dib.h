@@ -41,10 +41,10 @@ public:
     uint8_t* Bits() { return Data(); }
     const uint8_t* Bits() const { return Data(); }
 
-    // An 8-bit DIB of rowCount rows that draws into rows firstRow onwards of another one's bits
-    // (which must outlive it and keep its bits): a horizontal band of a picture drawn on its own.
-    // Empty when the rows do not lie within the source or it is not an 8-bit DIB with bits.
-    static CDib RowsOf(CDib& source, int firstRow, int rowCount);
+    // An 8-bit DIB of rowCount rows that draws into rows firstRow onwards of a picture's pixels
+    // (which must outlive it): a horizontal band of a picture drawn on its own. Empty when the
+    // rows do not lie within the picture or its stride is not an 8-bit DIB's.
+    static CDib RowsOf(const IndexedPixels& picture, int firstRow, int rowCount);
     // The pixels of an 8-bit DIB for the drawing layer; a null view otherwise.
     IndexedPixels Pixels();
 

@@ -167,9 +167,13 @@ int BandCount(int height, int requested)
 
 } // namespace
 
-bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping,
-                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
-                     int64_t* objects, int bands)
+namespace {
+
+// Draws into target (zeroed, the stride of an 8-bit DIB; bands draw straight into it) or, when it
+// is null, into a raster of its own handed to use.
+bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, const IndexedPixels* target,
+                const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
+                int64_t* objects, int bands)
 {
     if (w <= 0 || h <= 0)
         return true;
@@ -192,8 +196,12 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
 
     // Horizontal bands of one picture, each drawn by a thread of its own into its rows. The
     // caller's halt check runs on the calling thread only; the bands see its answer through a flag.
-    CDib picture(w, h, 8);
-    picture.CreateSection();
+    CDib own;
+    if (!target) {
+        own = CDib(w, h, 8);
+        own.CreateSection();
+    }
+    const IndexedPixels picture = target ? *target : own.Pixels();
     const std::vector<int> bandRows = BandRows(layers, h, mapping, n);
     std::atomic<bool> stop{false};
     std::vector<int64_t> counts(size_t(n), 0);
@@ -263,8 +271,17 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
     }
     const bool halted = stop.load();
     if (!halted && use)
-        use(picture.Pixels());
+        use(picture);
     return !halted;
+}
+
+} // namespace
+
+bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping,
+                     const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
+                     int64_t* objects, int bands)
+{
+    return DrawRaster(job, w, h, mapping, nullptr, use, halt, objects, bands);
 }
 
 bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
@@ -272,11 +289,19 @@ bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping&
 {
     image.Fill(0);
     const int w = image.Width(), h = image.Height();
-    return VXDrawJobRaster(
-        job, w, h, mapping,
+    IndexedPixels pixels = image.Pixels();
+    // Bands draw straight into the image; a single band into a raster of its own, copied. A halted
+    // draw leaves the image cleared, whichever way it was drawn.
+    const bool finished = DrawRaster(
+        job, w, h, mapping, &pixels,
         [&](const IndexedPixels& drawn) {
+            if (drawn.bits == pixels.bits)
+                return;
             for (int y = 0; y < h && drawn.bits; ++y)
                 std::memcpy(image.Row(y), drawn.PixelAddress(0, y), size_t(w));
         },
         halt, objects, bands);
+    if (!finished)
+        image.Fill(0);
+    return finished;
 }

@@ -396,10 +396,10 @@ public:
     // context, with the engine's direct writes wherever Mix Colors is off: for pictures that
     // nothing but the engine draws (images of whole jobs).
     void UseOwnRaster(int width, int height);
-    // The same on rows firstRow to firstRow + rowCount - 1 of a picture's 8-bit DIB (which must
-    // outlive the manager): the band's surface has its device origin on firstRow, so every write
+    // The same on rows firstRow to firstRow + rowCount - 1 of a picture's pixels (which must
+    // outlive the manager; the stride of an 8-bit DIB of its width): the band's surface has its device origin on firstRow, so every write
     // outside those rows is clipped away. Bands of one picture can be drawn by threads of their own.
-    void UseBand(CDib& picture, int firstRow, int rowCount);
+    void UseBand(const IndexedPixels& picture, int firstRow, int rowCount);
 
 private:
     void UseRasterBuffer(std::unique_ptr<CDib> dib, int originY);

@@ -707,11 +707,11 @@ void CVXMemSurfMgr::UseOwnRaster(int width, int height)
     UseRasterBuffer(std::move(dib), 0);
 }
 
-void CVXMemSurfMgr::UseBand(CDib& picture, int firstRow, int rowCount)
+void CVXMemSurfMgr::UseBand(const IndexedPixels& picture, int firstRow, int rowCount)
 {
     UseRasterBuffer(std::make_unique<CDib>(CDib::RowsOf(picture, firstRow, rowCount)), firstRow);
     m_back->m_frameTop = 0;
-    m_back->m_frameRows = picture.GetDimensions().height();
+    m_back->m_frameRows = picture.height;
 }
 
 void CVXMemSurfMgr::UseRasterBuffer(std::unique_ptr<CDib> dib, int originY)

@@ -281,6 +281,7 @@ TEST_F(LayerPaint, BandedJobRasterIsTheSerialOne)
     Layer(negative)->SetViewState(1);
     IndexedImage halted(w, h);
     EXPECT_FALSE(VXDrawJobRaster(m_job, halted, m, [] { return true; }, nullptr, 4));
+    EXPECT_EQ(CountIndex(halted, 0), w * h); // left cleared
 }
 
 // ---- the layer bitgraph ----
