@@ -300,6 +300,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     // The view's painter keeps its tool cache between layers; another manager gets one of its own.
     CVXLayerPainter own(mgr);
     CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
+    // The halt checks let events through; the view may be gone when they return.
+    const std::shared_ptr<bool> alive = m_alive;
     painter.m_require = filter;
     // Tools belong to the layer's tool list: the cache starts afresh with each layer.
     painter.ClearToolCache();
@@ -316,6 +318,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
             mgr->EndBackBufferUpdate();
         if (!stopped && screen && status)
             stopped = HaltRequested(status);
+        if (!*alive)
+            return true;
         if (stopped)
             mgr->m_backImage = true; // the partial picture is what a repaint shows
         return stopped;
@@ -331,6 +335,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         if (!GetJob()->GetVisibleExtents(&board, 1))
             board = pass.extents;
         const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
+        if (!*alive)
+            return true;
         painter.m_haltRequested = nullptr;
         return endLayer(halted || m_halted);
     }
@@ -468,7 +474,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
             stopped = pace();
         }
     }
-    if (!*m_alive)
+    if (!*alive)
         return true;
     return endLayer(stopped);
 }
