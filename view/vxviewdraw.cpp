@@ -81,12 +81,8 @@ bool IsIdentity(const CVXOrthoTransformAndOffset* xf)
 // Whether the physical layer holds negative data drawn as true film.
 bool PhysicalLayerIsNegative(CVXJob* job, int phys)
 {
-    for (int i = 0; i < kVXDataLayerSlots; ++i) {
-        const CVXDataLayer* l = job->GetNthDataLayer(i);
-        if (l && l->IsNegative() && l->HasObjects() && l->IsOnNthPhysicalLayer(phys))
-            return true;
-    }
-    return false;
+    const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+    return p && p->ContainsNegativeDataLayers();
 }
 
 } // namespace

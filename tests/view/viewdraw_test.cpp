@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -470,6 +471,38 @@ TEST_F(ViewDraw, BottomSideMirrorsAboutTheVisibleCentre)
     ASSERT_TRUE(view->DrawNow());
     EXPECT_EQ(At(10, 20), 2);
     EXPECT_EQ(At(30, 20), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, NegativeLayerOfAPhysicalLayerIsDrawnAsTrueFilmOrInColour)
+{
+    const QString positive = Import(Pad(2, 2), 2);
+    const QString negative = Import(Pad(4, 3), 3);
+    std::bitset<128> onFirst;
+    onFirst.set(1);
+    Layer(positive)->SetMembership(onFirst);
+    Layer(negative)->SetMembership(onFirst);
+    ASSERT_TRUE(Layer(negative)->SetPolarity(1));
+    doc.GetJob().GetNthPhysicalLayer(1)->SetName(QStringLiteral("Top"));
+    doc.GetJob().UpdateLastUsed();
+    ASSERT_LT(Slot(negative), Slot(positive)); // drawn after the positive layer
+    Show();
+    struct Case {
+        int negativeMode; // 0 true film, else in colour
+        uint8_t field, positivePad, negativePad;
+    };
+    // True film: the negative layer darkens the view in its colour over what its physical layer
+    // drew before and clears its pads; in colour it is drawn as any layer.
+    for (const Case& c : {Case{0, 3, 3, 0}, Case{1, 0, 2, 3}}) {
+        VXViewInfo().negativeMode = c.negativeMode;
+        ASSERT_TRUE(view->DrawNow());
+        EXPECT_EQ(At(0, 0), c.field) << c.negativeMode;
+        EXPECT_EQ(At(10, 20), c.positivePad) << c.negativeMode;
+        EXPECT_EQ(At(30, 10), c.negativePad) << c.negativeMode;
+    }
 }
 
 } // namespace
