@@ -192,30 +192,61 @@ inline Words4 Load4(const char* p)
     return r;
 }
 
+// A box test on four records at once, all ones in the lanes that miss. Pads test each axis
+// as one unsigned range test (x - lo <= hi - lo, with the sign bit flipped for the signed
+// compare); segments test their end points' minimum and maximum, worked out once for both
+// boxes.
+template <bool lines>
 struct Box4 {
-    __m128i xlo, xhi, ylo, yhi, never;
-    explicit Box4(const VXBoxBits32& b)
-        : xlo(_mm_set1_epi32(b.xlo)), xhi(_mm_set1_epi32(b.xhi)), ylo(_mm_set1_epi32(b.ylo)),
-          yhi(_mm_set1_epi32(b.yhi)), never(_mm_set1_epi32(b.never ? -1 : 0))
+    __m128i a, b, c, d, never;
+    explicit Box4(const VXBoxBits32& box)
     {
+        if constexpr (lines) {
+            a = _mm_set1_epi32(box.xlo);
+            b = _mm_set1_epi32(box.xhi);
+            c = _mm_set1_epi32(box.ylo);
+            d = _mm_set1_epi32(box.yhi);
+            never = _mm_set1_epi32(box.never ? -1 : 0);
+        } else {
+            const auto flip = [](int64_t v) { return _mm_set1_epi32(int32_t(uint32_t(v) ^ 0x80000000u)); };
+            a = flip(box.xlo);
+            b = flip(int64_t(box.xhi) - box.xlo);
+            c = flip(box.ylo);
+            d = flip(int64_t(box.yhi) - box.ylo);
+            never = _mm_set1_epi32(box.never || box.xlo > box.xhi || box.ylo > box.yhi ? -1 : 0);
+        }
     }
 };
 
-// All ones in the lanes whose centre line misses the box.
-template <bool lines>
-inline __m128i Misses4(const Words4& r, const Box4& b)
+struct Span4 {
+    __m128i xmin, xmax, ymin, ymax;
+};
+inline __m128i Min4(__m128i p, __m128i q)
 {
-    if constexpr (lines) {
-        const __m128i left = _mm_and_si128(_mm_cmpgt_epi32(b.xlo, r.d2), _mm_cmpgt_epi32(b.xlo, r.d4));
-        const __m128i right = _mm_and_si128(_mm_cmpgt_epi32(r.d2, b.xhi), _mm_cmpgt_epi32(r.d4, b.xhi));
-        const __m128i top = _mm_and_si128(_mm_cmpgt_epi32(b.ylo, r.d3), _mm_cmpgt_epi32(b.ylo, r.d5));
-        const __m128i bottom = _mm_and_si128(_mm_cmpgt_epi32(r.d3, b.yhi), _mm_cmpgt_epi32(r.d5, b.yhi));
-        return _mm_or_si128(_mm_or_si128(_mm_or_si128(left, right), _mm_or_si128(top, bottom)), b.never);
-    } else {
-        const __m128i x = _mm_or_si128(_mm_cmpgt_epi32(b.xlo, r.d2), _mm_cmpgt_epi32(r.d2, b.xhi));
-        const __m128i y = _mm_or_si128(_mm_cmpgt_epi32(b.ylo, r.d3), _mm_cmpgt_epi32(r.d3, b.yhi));
-        return _mm_or_si128(x, y);
-    }
+    const __m128i greater = _mm_cmpgt_epi32(p, q);
+    return _mm_or_si128(_mm_and_si128(greater, q), _mm_andnot_si128(greater, p));
+}
+inline Span4 SpanOf(const Words4& r)
+{
+    Span4 s;
+    s.xmin = Min4(r.d2, r.d4);
+    s.xmax = _mm_xor_si128(_mm_xor_si128(r.d2, r.d4), s.xmin);
+    s.ymin = Min4(r.d3, r.d5);
+    s.ymax = _mm_xor_si128(_mm_xor_si128(r.d3, r.d5), s.ymin);
+    return s;
+}
+
+inline __m128i PadMisses4(const Words4& r, const Box4<false>& b)
+{
+    const __m128i x = _mm_cmpgt_epi32(_mm_sub_epi32(r.d2, b.a), b.b);
+    const __m128i y = _mm_cmpgt_epi32(_mm_sub_epi32(r.d3, b.c), b.d);
+    return _mm_or_si128(_mm_or_si128(x, y), b.never);
+}
+inline __m128i LineMisses4(const Span4& s, const Box4<true>& b)
+{
+    const __m128i x = _mm_or_si128(_mm_cmpgt_epi32(b.a, s.xmax), _mm_cmpgt_epi32(s.xmin, b.b));
+    const __m128i y = _mm_or_si128(_mm_cmpgt_epi32(b.c, s.ymax), _mm_cmpgt_epi32(s.ymin, b.d));
+    return _mm_or_si128(_mm_or_si128(x, y), b.never);
 }
 
 inline unsigned Lanes(__m128i m) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(m))); }
@@ -223,16 +254,15 @@ inline unsigned Lanes(__m128i m) { return unsigned(_mm_movemask_ps(_mm_castsi128
 
 // The three bit sets (accepted, needs the tool's limits, needs the object's own box) of the
 // first count records, one 64-bit word per 64 slots; words beyond count are cleared.
-template <bool lines, class Obj>
-void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
-               uint64_t* band, uint64_t* full)
+template <bool lines, bool anyCode, class Obj>
+void ChunkBitsFor(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
+                  uint64_t* band, uint64_t* full)
 {
 #if defined(__SSE2__)
-    const Box4 sureBox(q.sure), looseBox(q.loose);
+    const Box4<lines> sureBox(q.sure), looseBox(q.loose);
     const __m128i zero = _mm_setzero_si128();
     const __m128i exclude = _mm_set1_epi32(int32_t((q.exclude & 0xFFFu) << 20));
     const __m128i require = _mm_set1_epi32(int32_t((q.require & 0xFFFu) << 20));
-    const __m128i anyCode = _mm_set1_epi32(q.require == 0 ? -1 : 0);
     const __m128i purged = _mm_set1_epi32(kVXMarkerPurged);
     const __m128i continuation = _mm_set1_epi32(kVXMarkerArcContinuation);
     const __m128i arcOrTestPoint = _mm_set1_epi32(kVXMarkerArcOrTestPoint);
@@ -247,24 +277,26 @@ void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int
         for (; j + 4 <= n; j += 4) {
             const Words4 r = Load4(reinterpret_cast<const char*>(records + base + j));
             // Edit code: bits 20-31 of word 0.
-            const __m128i excluded = _mm_cmpeq_epi32(_mm_and_si128(r.d0, exclude), zero);
-            const __m128i required = _mm_or_si128(
-                _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d0, require), zero), _mm_set1_epi32(-1)), anyCode);
-            const __m128i marker = _mm_or_si128(_mm_cmpeq_epi32(r.d2, purged), _mm_cmpeq_epi32(r.d2, continuation));
-            const __m128i live = _mm_andnot_si128(marker, _mm_and_si128(excluded, required));
-            __m128i special;
-            if constexpr (lines)
+            __m128i dead = _mm_or_si128(_mm_cmpeq_epi32(r.d2, purged), _mm_cmpeq_epi32(r.d2, continuation));
+            dead = _mm_or_si128(dead, _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d0, exclude), zero),
+                                                       _mm_set1_epi32(-1)));
+            if constexpr (!anyCode)
+                dead = _mm_or_si128(dead, _mm_cmpeq_epi32(_mm_and_si128(r.d0, require), zero));
+            __m128i special, sureMiss, looseMiss;
+            if constexpr (lines) {
                 special = _mm_cmpeq_epi32(r.d3, arcOrTestPoint);
-            else
+                const Span4 span = SpanOf(r);
+                sureMiss = LineMisses4(span, sureBox);
+                looseMiss = LineMisses4(span, looseBox);
+            } else {
                 special = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d4, rotation), zero), _mm_set1_epi32(-1));
-            const __m128i plain = _mm_andnot_si128(special, live);
-            const __m128i sureMiss = Misses4<lines>(r, sureBox);
-            const __m128i looseMiss = Misses4<lines>(r, looseBox);
-            const __m128i sure = _mm_andnot_si128(sureMiss, plain);
-            const __m128i between = _mm_andnot_si128(looseMiss, _mm_and_si128(sureMiss, plain));
-            a |= uint64_t(Lanes(sure)) << j;
-            b |= uint64_t(Lanes(between)) << j;
-            f |= uint64_t(Lanes(_mm_and_si128(special, live))) << j;
+                sureMiss = PadMisses4(r, sureBox);
+                looseMiss = PadMisses4(r, looseBox);
+            }
+            const __m128i skip = _mm_or_si128(dead, special); // not a live plain record
+            a |= uint64_t(Lanes(_mm_or_si128(skip, sureMiss)) ^ 15u) << j;
+            b |= uint64_t(Lanes(_mm_andnot_si128(_mm_or_si128(skip, looseMiss), sureMiss))) << j;
+            f |= uint64_t(Lanes(_mm_andnot_si128(dead, special))) << j;
         }
 #endif
         for (; j < n; ++j) {
@@ -277,6 +309,16 @@ void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int
         band[w] = b;
         full[w] = f;
     }
+}
+
+template <bool lines, class Obj>
+void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
+               uint64_t* band, uint64_t* full)
+{
+    if (q.require == 0)
+        ChunkBitsFor<lines, true>(records, count, q, words, accept, band, full);
+    else
+        ChunkBitsFor<lines, false>(records, count, q, words, accept, band, full);
 }
 
 } // namespace vxdrawbits
@@ -394,7 +436,7 @@ public:
             const Chunk& chunk = *List().GetChunk(c);
             if (c != m_chunk || s == 0) {
                 EnterChunk(c);
-                MakeBits(chunk);
+                MakeBits(chunk, c);
             }
             m_chunk = c;
             const Obj* records = chunk.data();
@@ -590,7 +632,7 @@ protected:
     {
         return m_bitsChunk == &chunk && m_bitsCount == chunk.GetCount() && m_bitsChange == m_layer->GetChangeCount();
     }
-    void MakeBits(const Chunk& chunk)
+    void MakeBits(const Chunk& chunk, int32_t c)
     {
         m_bitsChunk = nullptr;
         const int32_t count = chunk.GetCount();
@@ -622,6 +664,23 @@ protected:
         m_bitsCount = count;
         m_bitsSlot = -1;
         m_bitsChange = m_layer->GetChangeCount();
+        // Chunks are separate blocks: when many steps will go through this one, the next one
+        // the walk reads is fetched meanwhile, a part per word of this one. (A walk that
+        // returns few objects reads the records at the memory's pace anyway.)
+        int hits = 0;
+        for (int w = 0; w < kBitWords; ++w)
+            hits += std::popcount(m_bitsAccept[w] | m_bitsFull[w]);
+        const int32_t next = hits * 8 >= count ? SkipChunks(List().Summary(c).next) : -1;
+        m_prefetch = next >= 0 ? reinterpret_cast<const char*>(List().GetChunkUnchecked(next)->data()) : nullptr;
+        m_prefetchBytes = next >= 0 ? size_t(List().GetChunkUnchecked(next)->GetCount()) * sizeof(Obj) : 0;
+        PrefetchNextPart(0);
+    }
+    void PrefetchNextPart(int w) const
+    {
+        constexpr size_t kPart = 64 * sizeof(Obj);
+        const size_t from = size_t(w) * kPart;
+        for (size_t at = from; at < from + kPart && at < m_prefetchBytes; at += 64)
+            __builtin_prefetch(m_prefetch + at, 0, 2);
     }
     // The filter box widened by each tool's half sizes (plain and quarter-turned, one more entry
     // for tool numbers beyond the list): a record meets the box when its centre line lies in
@@ -728,6 +787,7 @@ protected:
                     return false;
                 }
                 mask = m_bitsAccept[w] | m_bitsFull[w];
+                PrefetchNextPart(w);
             }
             const int bit = std::countr_zero(mask);
             const int32_t k = w * 64 + bit;
@@ -1045,6 +1105,8 @@ protected:
     bool m_chunkHasPolygons = false;
     bool m_simpleChunk = false; // no box, tool or net test in the current chunk
     const Chunk* m_bitsChunk = nullptr;
+    const char* m_prefetch = nullptr; // the records of the next chunk to walk
+    size_t m_prefetchBytes = 0;
     int32_t m_bitsCount = 0;
     uint32_t m_bitsChange = 0;
     std::shared_ptr<const BoxLimitsTable> m_limits;
