@@ -506,3 +506,26 @@ TEST_F(ViewDraw, NegativeLayerOfAPhysicalLayerIsDrawnAsTrueFilmOrInColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewDraw, QuickPanelsShowLaterPlacementsAsBoxesWithTheirGlyph)
+{
+    const QString trace = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD12C,0.1*%\nD12*\nX1500000Y1500000D02*\nX2500000Y2500000D01*\nM02*\n", 2);
+    ASSERT_TRUE(Layer(trace)->AddStepAndRepeat({2'000'000, 1'000'000}, 0));
+    Show();
+    struct Case {
+        int panelDrawing; // 0 Quick, 1 Full
+        uint8_t copyTrace, boxEdge;
+    };
+    // The copy's trace passes (27, 13); the left edge of its box is column 24.
+    for (const Case& c : {Case{0, 0, 2}, Case{1, 2, 0}}) {
+        VXViewInfo().panelDrawing = c.panelDrawing;
+        ASSERT_TRUE(view->DrawNow());
+        EXPECT_EQ(At(10, 20), 2) << c.panelDrawing; // the first placement's trace, always
+        EXPECT_EQ(At(27, 13), c.copyTrace) << c.panelDrawing;
+        EXPECT_EQ(At(24, 10), c.boxEdge) << c.panelDrawing;
+    }
+}
+
+} // namespace
