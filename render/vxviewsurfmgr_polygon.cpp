@@ -332,7 +332,14 @@ void CVXViewSurfMgr::ScanRowsEdgeTable(int y2First, int y2Last, int factor)
             const ScanEdge& e = m_scanEdges[size_t(idx)];
             m_crossings.push_back(CrossingX(e.xa, e.ya, e.xb, e.yb, y2));
         }
-        std::sort(m_crossings.begin(), m_crossings.end());
+        // Most rows cross a handful of edges: sorted by insertion.
+        if (m_crossings.size() <= 16) {
+            for (size_t i = 1; i < m_crossings.size(); ++i)
+                for (size_t j = i; j > 0 && m_crossings[j] < m_crossings[j - 1]; --j)
+                    std::swap(m_crossings[j], m_crossings[j - 1]);
+        } else {
+            std::sort(m_crossings.begin(), m_crossings.end());
+        }
         for (size_t i = 0; i + 1 < m_crossings.size(); i += 2) {
             const int left = std::max(m_crossings[i], 0);
             const int right = std::min(m_crossings[i + 1], m_devRight);
