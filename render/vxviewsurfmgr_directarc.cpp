@@ -481,7 +481,12 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
     // Circle rows: rows far outside the frame are skipped by the square-root generators.
     const int64_t topVisible = std::max<int64_t>(H - 1 - Yr, Yr);
     const int64_t bottomVisible = Yr < 0 ? -Yr : (Yr > H - 1 ? Yr - (H - 1) : 0);
-    auto rows = [&](int64_t radius) { return CircleRows(radius, huge, std::min(radius, topVisible), bottomVisible); };
+    // A circle many times the size of the frame (a very wide arc seen close up) is scanned with
+    // square roots too, so that no generator walks millions of rows that cannot be seen.
+    const int64_t walkLimit = 4 * (int64_t(H) + m_arcWidth);
+    auto rows = [&](int64_t radius) {
+        return CircleRows(radius, huge || radius > walkLimit, std::min(radius, topVisible), bottomVisible);
+    };
     if (solid && wd >= 2) {
         CircleRows outer = rows(Ro);
         CircleRows inner = rows(Ri);

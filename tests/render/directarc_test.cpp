@@ -155,3 +155,12 @@ TEST(DirectArc, RowsOutsideTheRasterAreSkipped)
     EXPECT_EQ(band.Art()[5], "......");
     EXPECT_EQ(band.Art()[0].find('5') != std::string::npos, true);
 }
+
+// A ring far wider than the raster about a centre inside it covers the raster; the rows beyond it
+// are not walked one by one (the test would not end).
+TEST(DirectArc, VeryWideRingIsScannedOnlyWhereItCanBeSeen)
+{
+    DirectRig rig(6, 4);
+    EXPECT_EQ(rig.Arc(2, 2, 1000, 0, 1000, 0, 2000000000, false, true), 1);
+    EXPECT_THAT(rig.Art(), ElementsAre("555555", "555555", "555555", "555555"));
+}
