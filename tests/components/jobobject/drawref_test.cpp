@@ -503,6 +503,30 @@ TEST(DrawRef, RandomBoxWalksEqualBruteForce)
             EXPECT_EQ(WalkBack(line), lines);
         }
     }
+
+    // Set partway through a chunk onto the same slot of the next chunk, a walk goes on from
+    // there, not from the bits of the chunk it left.
+    const CVXRect half{0, 0, 500'000, 1'000'000};
+    const auto jump = [&](auto& ref, const std::vector<uint32_t>& expected) {
+        ref.SetBoundBoxFilter(half);
+        ref.GoBeforeFirst();
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(ref.Next());
+        ref.SetCurrent(ref.GetCurrentChunk() + 1, ref.GetCurrentSlot());
+        const uint32_t from = ref.GetSerial();
+        std::vector<uint32_t> rest;
+        while (ref.Next())
+            rest.push_back(ref.GetSerial());
+        std::vector<uint32_t> want;
+        for (uint32_t serial : expected)
+            if (serial > from)
+                want.push_back(serial);
+        EXPECT_EQ(rest, want);
+    };
+    CVXPointRef pad(f.layer, 0, {}, 3);
+    jump(pad, ScanAll(*f.layer, f.layer->Points(), 0, 0, 3, half));
+    CVXLineRef line(f.layer, 0, {}, 3);
+    jump(line, ScanAll(*f.layer, f.layer->Lines(), 1, 0, 3, half));
 }
 
 // The bit sets made four records at a time equal the record-by-record test, on records of
