@@ -601,8 +601,10 @@ bool CVXView::DrawNow()
     bool finished = true;
     const std::shared_ptr<bool> alive = m_alive;
     // A draw shorter than the first look at the halt request shows its picture when it is done;
-    // a longer one shows what it has drawn from then on, layer by layer.
-    m_screenHeld = true;
+    // a longer one shows what it has drawn from then on, layer by layer. Paced and single-step
+    // drawing is there to be watched: it reaches the screen from the start.
+    const CVXViewInfo& info = VXViewInfo();
+    m_screenHeld = !(info.elementDelay > 0 || info.layerDelay > 0 || info.clustering > 0 || m_nSingleStep != 0);
     m_drawClock.start();
     if (job) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

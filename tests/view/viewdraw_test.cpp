@@ -4,6 +4,7 @@
 
 #include "vxview.h"
 
+#include "vxcolor.h"
 #include "vxjobraster.h"
 #include "vxviewcache.h"
 #include "vxviewrepair.h"
@@ -526,6 +527,29 @@ TEST_F(ViewDraw, QuickPanelsShowLaterPlacementsAsBoxesWithTheirGlyph)
         EXPECT_EQ(At(27, 13), c.copyTrace) << c.panelDrawing;
         EXPECT_EQ(At(24, 10), c.boxEdge) << c.panelDrawing;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, ClusteredDrawingReachesTheScreenWhileItRuns)
+{
+    const QString a = Import(Pad(2, 2), 2);
+    const QString b = Import(Pad(4, 3), 3);
+    Show();
+    QApplication::processEvents();
+    Layer(a)->SetPointColor(0x104);
+    Layer(b)->SetPointColor(0x105);
+    VXViewInfo().clustering = 1;
+    // At the first look at the halt request, after the first object, the screen shows it.
+    QImage during;
+    services.onCheck = [&] { during = view->viewport()->grab().toImage(); };
+    ASSERT_TRUE(view->DrawNow());
+    ASSERT_FALSE(during.isNull());
+    const QRgb four = CVXColor(COLORREF(0)).ToRgbTable()[4] | 0xFF000000u;
+    const QRgb five = CVXColor(COLORREF(0)).ToRgbTable()[5] | 0xFF000000u;
+    EXPECT_TRUE((during.pixel(10, 20) | 0xFF000000u) == four || (during.pixel(30, 10) | 0xFF000000u) == five);
 }
 
 } // namespace
