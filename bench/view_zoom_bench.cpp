@@ -3,8 +3,9 @@
 //   BM_ViewZoomStep          one zoom step of CVXView (in and out by turns): the mapping moves
 //                            and the job is drawn through the view's surface manager into its
 //                            back buffer and converted for the screen;
-//   BM_ViewZoomStepRaster    the same two pictures through the whole-job raster and the same
-//                            conversion (the view's drawing before it had a surface manager);
+//   BM_ViewZoomStepRaster/n  the same two pictures through the whole-job raster and the same
+//                            conversion (the view's drawing before it had a surface manager):
+//                            /1 on one thread, as the view drew then, /0 in bands on threads;
 //   BM_ViewDemoPeerExport    gerbv --export=png --window=1920x1080 of the demo files (skipped
 //                            when gerbv is missing).
 // The goal: a zoom step in under 1/20 of the peer's export time.
@@ -140,13 +141,13 @@ void BM_ViewZoomStepRaster(benchmark::State& state)
     sink.Resize(QSize(kWidth, kHeight));
     bool in = true;
     for (auto _ : state) {
-        VXDrawJobRaster(demo.doc.GetJob(), image, in ? zoomed : fitted);
+        VXDrawJobRaster(demo.doc.GetJob(), image, in ? zoomed : fitted, {}, nullptr, int(state.range(0)));
         in = !in;
         sink.Convert(image.Pixels(), QRect(0, 0, kWidth, kHeight));
         benchmark::DoNotOptimize(sink.Image().constBits());
     }
 }
-BENCHMARK(BM_ViewZoomStepRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewZoomStepRaster)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ViewDemoPeerExport(benchmark::State& state)
 {
