@@ -705,6 +705,10 @@ void CVXMemSurfMgr::UseOwnRaster(int width, int height)
     auto dib = std::make_unique<CDib>(std::max(1, width), std::max(1, height), 8);
     dib->CreateSection();
     UseRasterBuffer(std::move(dib), 0);
+    // The whole picture is the frame, also while a layer's own image stands in for the raster,
+    // as it is for the bands of a picture.
+    m_back->m_frameTop = 0;
+    m_back->m_frameRows = std::max(1, height);
 }
 
 void CVXMemSurfMgr::UseBand(const IndexedPixels& picture, int firstRow, int rowCount)

@@ -251,7 +251,9 @@ TEST_F(LayerPaint, BandedJobRasterIsTheSerialOne)
                    "X600Y1800D01*\nX1000Y2200D02*\nX1000Y3000D01*\nX1600Y3000D01*\nX1600Y2200D01*\n"
                    "X1000Y2200D01*\nG37*\n"
                    "%LPC*%\nG36*\nX3000Y500D02*\nX4700Y500D01*\nX4700Y2900D01*\nX3000Y500D01*\nG37*\n"
-                   "D24*\nX1300Y2600D03*\n%LPD*%\nD21*\nX3900Y2000D03*\nM02*\n");
+                   "D24*\nX1300Y2600D03*\n%LPD*%\nD21*\nX3900Y2000D03*\n"
+                   // An arc whose circle is larger than the picture is tall.
+                   "%ADD25C,0.200*%\nD25*\nG75*\nX100Y4000D02*\nG02X4900Y4000I2400J-4400D01*\nM02*\n");
     const QString negative = Import("%TF.FilePolarity,Negative*%\n" + kHead +
                                     "%ADD30C,0.400*%\nD30*\nX800Y4000D03*\nX4400Y700D03*\nX300Y300D02*\n"
                                     "X1200Y4500D01*\nM02*\n");
