@@ -238,7 +238,7 @@ TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
 // crossing the band borders in every way.
 TEST_F(LayerPaint, BandedJobRasterIsTheSerialOne)
 {
-    Import(kHead + "%ADD10C,0.150*%\n%ADD11R,0.300X0.120*%\n%ADD12C,0*%\n"
+    const QString traces = Import(kHead + "%ADD10C,0.150*%\n%ADD11R,0.300X0.120*%\n%ADD12C,0*%\n"
                    "D10*\nX200Y300D02*\nX4600Y3900D01*\nX4600Y400D01*\nX300Y4400D01*\n"
                    "D11*\nX500Y1000D02*\nX4000Y1200D01*\nD12*\nX100Y100D02*\nX4900Y4600D01*\n"
                    "G75*\nD10*\nX1000Y2400D02*\nG03X3800Y2400I1400J0D01*\nG02X2400Y1000I-1400J0D01*\n"
@@ -259,6 +259,9 @@ TEST_F(LayerPaint, BandedJobRasterIsTheSerialOne)
                                     "X1200Y4500D01*\nM02*\n");
     Import("M48\nMETRIC,LZ\nT1C0.300\nT2C0.800\n%\nT1\nX0.900Y1.500\nX4.100Y4.300\nT2\nX2.600Y0.600\nM30\n",
            "drl");
+    // Two more placements of the traces: shifted, and turned about the origin and shifted back in.
+    ASSERT_TRUE(Layer(traces)->AddStepAndRepeat({1200000, -900000}, 0));
+    ASSERT_TRUE(Layer(traces)->AddStepAndRepeat({5000000, 4700000}, 2));
     const int w = 50, h = 47;
     VXJobRasterMapping m;
     m.pixelsPerUnit = 1.0 / 100000;
