@@ -31,7 +31,6 @@ class CVXStepAndRepeatInfo;
 class CVXViewCache;
 class CVXViewSurfMgr;
 class QImage;
-class QPainter;
 
 // Menus shown while the view draws: the popup between labelled layers and the popup of
 // single-step drawing.
