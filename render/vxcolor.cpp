@@ -13,11 +13,6 @@ struct ColourState {
     bool built = false;
 };
 
-ColourState& State()
-{
-    static ColourState state;
-    return state;
-}
 
 // The fixed colours in table order, given as (red, green, blue).
 constexpr int kBaseRgb[16][3] = {
@@ -31,28 +26,40 @@ bool IsNearGrey(int r, int g, int b)
     return std::abs(r - g) < 16 && std::abs(g - b) < 16 && std::abs(r - b) < 16;
 }
 
-} // namespace
 
-void SetupPalette()
+ColourState BuildColours()
 {
-    ColourState& s = State();
-    if (!s.built) {
-        int n = 0;
-        for (int r = 24; r <= 234; r += 42)
-            for (int g = 24; g <= 234; g += 42)
-                for (int b = 24; b <= 234; b += 42)
-                    if (!(r == g && g == b))
-                        s.palette[std::size_t(n++)] = MakeColorRef(r, g, b);
-        for (const auto& rgb : kBaseRgb)
-            s.palette[std::size_t(n++)] = MakeColorRef(rgb[0], rgb[1], rgb[2]);
-        s.built = true;
-    }
+    ColourState s;
+    int n = 0;
+    for (int r = 24; r <= 234; r += 42)
+        for (int g = 24; g <= 234; g += 42)
+            for (int b = 24; b <= 234; b += 42)
+                if (!(r == g && g == b))
+                    s.palette[std::size_t(n++)] = MakeColorRef(r, g, b);
+    for (const auto& rgb : kBaseRgb)
+        s.palette[std::size_t(n++)] = MakeColorRef(rgb[0], rgb[1], rgb[2]);
+    s.built = true;
     // No palette display: the base colours are the plain table values.
     for (int i = 0; i < 16; ++i)
         s.base[std::size_t(i)] = MakeColorRef(kBaseRgb[i][0], kBaseRgb[i][1], kBaseRgb[i][2]);
     s.base[16] = 0;
     for (int i = 0; i < 15; ++i)
         s.wells[std::size_t(i)] = s.base[std::size_t(i + 1)];
+    return s;
+}
+
+// Made once, on first use, and never changed: surfaces drawn by threads of their own read it.
+const ColourState& State()
+{
+    static const ColourState state = BuildColours();
+    return state;
+}
+
+} // namespace
+
+void SetupPalette()
+{
+    State();
 }
 
 const std::array<COLORREF, kVXPaletteSize>& VXProgramPalette()
