@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -96,6 +97,8 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The frame's services ask for the world point under the mouse.
+    viewport()->setMouseTracking(true);
     m_sink.SetColourTable(CVXColor(COLORREF(0)).ToRgbTable());
     // What the drawing copies to the screen shows at the next paint.
     m_sink.repaint = [this](const QRect& r) { viewport()->update(r); };
@@ -204,6 +207,82 @@ void CVXView::ToggleBottomSideView()
 {
     m_bBottomSide = !m_bBottomSide;
     OnUpdate(nullptr, VIEWHINT_REDRAW, {});
+}
+
+void CVXView::BeginLiveResize()
+{
+    m_bSizedWhileSizing = false;
+    m_bSizing = true;
+    m_sizingClient = viewport()->size();
+}
+
+void CVXView::EndLiveResize()
+{
+    if (!m_bSizing)
+        return;
+    m_bSizing = false;
+    const QSize now = viewport()->size();
+    const bool grew = now.width() > m_sizingClient.width() || now.height() > m_sizingClient.height();
+    m_sizingClient = QSize();
+    if (m_bSizedWhileSizing || grew) {
+        // The size changes noted while it lasted take effect once, with one draw.
+        m_mapping.SetClientSize(now);
+        if (m_mapping.FitToBoard() && m_mapping.Fit(m_boardExtents))
+            m_mapping.SetFitToBoard(true);
+        MappingChanged();
+    } else {
+        viewport()->update();
+    }
+}
+
+QPointF CVXView::ShownDevicePoint(CVXPoint world) const
+{
+    double x = world.x;
+    if (m_bBottomSide) {
+        const CVXRect v = m_mapping.VisibleRect();
+        x = double(v.left) + double(v.right) - x;
+    }
+    return m_mapping.WorldToDevice(QPointF(x, world.y));
+}
+
+void CVXView::GoToCurrentLocation(bool movePointer)
+{
+    CVXJob* job = GetJob();
+    if (!job)
+        return;
+    const CVXPoint l = job->GetCurrentLocation();
+    const CVXRect v = m_mapping.VisibleRect();
+    if (l.x < v.left || l.x >= v.right || l.y < v.top || l.y >= v.bottom) {
+        // Outside: the view is centred on it and the pointer stays where it is.
+        OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, l);
+        return;
+    }
+    viewport()->update();
+    if (movePointer) {
+        const QPointF d = ShownDevicePoint(l);
+        QCursor::setPos(viewport()->mapToGlobal(QPoint(int(std::lround(d.x())), int(std::lround(d.y())))));
+    }
+}
+
+bool CVXView::GetMouseWorldPoint(CVXPoint* point) const
+{
+    if (!m_bMouseSeen || !point)
+        return false;
+    const QPointF w = m_mapping.DeviceToWorld(QPointF(m_ptMouse));
+    double x = w.x();
+    if (m_bBottomSide) {
+        const CVXRect v = m_mapping.VisibleRect();
+        x = double(v.left) + double(v.right) - x;
+    }
+    *point = CVXPoint{RoundToInt(x), RoundToInt(w.y())};
+    return true;
+}
+
+void CVXView::mouseMoveEvent(QMouseEvent* event)
+{
+    m_ptMouse = event->position().toPoint();
+    m_bMouseSeen = true;
+    vx::View::mouseMoveEvent(event);
 }
 
 const CVXOrthoTransformAndOffset* CVXView::BottomTransform(CVXOrthoTransformAndOffset* storage) const
@@ -683,6 +762,11 @@ bool CVXView::ComposeOverlays(QImage* image)
 void CVXView::resizeEvent(QResizeEvent* event)
 {
     vx::View::resizeEvent(event);
+    // While the frame is moved or sized the size is only noted; its end draws once.
+    if (m_bSizing) {
+        m_bSizedWhileSizing = true;
+        return;
+    }
     m_mapping.SetClientSize(viewport()->size());
     if (m_mapping.FitToBoard() && m_mapping.Fit(m_boardExtents))
         m_mapping.SetFitToBoard(true);

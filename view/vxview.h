@@ -4,6 +4,7 @@
 // re-entered, with progress and the halt request of the status line); the paint event only
 // shows the converted back buffer and draws the exclusive-or overlays over it.
 
+#include "vxviewframe.h"
 #include "vxviewhints.h"
 #include "vxviewmapping.h"
 
@@ -94,7 +95,7 @@ CVXRect VXPanRect(const CVXRect& visible, int dx, int dy);
 // The measure line's arrowhead: tip p, base centred one arrow length inside the line.
 void DrawArrowHead(QImage& image, QPoint p, int a, int b);
 
-class CVXView : public vx::View {
+class CVXView : public vx::View, public IVXFrameView {
     VX_DECLARE_COMMAND_MAP()
 public:
     explicit CVXView(QWidget* parent = nullptr);
@@ -161,10 +162,24 @@ public:
     // The part id and reference designator over a part, and its pin texts.
     void DrawPartLabels(CVXViewSurfMgr* mgr, const CVXPointRef& ref);
 
-    // TRUE when the board is shown from the bottom.
-    bool IsBottomSideView() const { return m_bBottomSide; }
+    // 1 when the board is shown from the bottom.
+    int IsBottomSideView() const override { return m_bBottomSide ? 1 : 0; }
     // Shows the board from the other side (this view only) and draws it again.
-    void ToggleBottomSideView();
+    void ToggleBottomSideView() override;
+
+    // While the user moves or sizes the frame nothing is drawn; size changes are only noted and
+    // the end draws once.
+    void BeginLiveResize() override;
+    void EndLiveResize() override;
+    bool IsLiveResizing() const { return m_bSizing; }
+    // Brings the job's current location into view (centred when it lies outside); movePointer
+    // also puts the mouse pointer on it.
+    void GoToCurrentLocation(bool movePointer) override;
+    // No interaction mode takes commands yet.
+    void OnModeCommand(uint32_t) override {}
+    // The world point under the last mouse position in the view; false before the mouse moved
+    // over it.
+    bool GetMouseWorldPoint(CVXPoint* point) const override;
 
     // Single-step drawing: the next draw waits between physical (1) or data layers (2).
     void OnSingleStepPhysicalLayer();
@@ -196,6 +211,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     CVXRect BoardExtents() const;
@@ -223,7 +239,15 @@ private:
     // The bottom-side mirror about the visible centre, null for the top side.
     const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
 
+    // Device point of a world point, and back, on the side shown.
+    QPointF ShownDevicePoint(CVXPoint world) const;
+
     CVXViewMapping m_mapping;
+    QPoint m_ptMouse;
+    bool m_bMouseSeen = false;
+    bool m_bSizing = false;
+    bool m_bSizedWhileSizing = false;
+    QSize m_sizingClient;
     CVXRect m_boardExtents = CVXRect::Empty();
     ScreenSink m_sink;
     std::unique_ptr<SurfaceWindow> m_surfaceWindow;

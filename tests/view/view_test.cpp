@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QWheelEvent>
@@ -467,3 +468,79 @@ TEST_F(ViewFixture, RedrawCurrentWindowDrawsAgainAndKeepsTheView)
 }
 
 } // namespace
+
+TEST_F(ViewFixture, MovingOrSizingTheFrameDrawsOnceAtItsEnd)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    ASSERT_FALSE(area.subWindowList().isEmpty());
+    QWidget* frame = area.subWindowList().front();
+    const QSize before = view->Mapping().ClientSize();
+    const int draws = view->DrawCount();
+
+    view->BeginLiveResize();
+    frame->resize(frame->size() + QSize(60, 40));
+    Settle();
+    frame->resize(frame->size() + QSize(20, 10));
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws);
+    EXPECT_EQ(view->Mapping().ClientSize(), before);
+
+    view->EndLiveResize();
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    EXPECT_EQ(view->Mapping().ClientSize(), view->viewport()->size());
+    EXPECT_TRUE(view->Mapping().FitToBoard());
+
+    // A move that changed no size draws nothing.
+    view->BeginLiveResize();
+    view->EndLiveResize();
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+TEST_F(ViewFixture, MousePointAndCurrentLocationOnBothSides)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    CVXPoint p;
+    EXPECT_FALSE(view->GetMouseWorldPoint(&p));
+
+    const QPointF device(100, 80);
+    QMouseEvent move(QEvent::MouseMove, device, view->viewport()->mapToGlobal(device), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    ASSERT_TRUE(view->GetMouseWorldPoint(&p));
+    const QPointF w = view->Mapping().DeviceToWorld(device);
+    EXPECT_NEAR(p.x, w.x(), 1);
+    EXPECT_NEAR(p.y, w.y(), 1);
+
+    // From below the same pixel shows the point mirrored about the visible centre.
+    view->ToggleBottomSideView();
+    Settle();
+    EXPECT_EQ(view->IsBottomSideView(), 1);
+    CVXPoint q;
+    ASSERT_TRUE(view->GetMouseWorldPoint(&q));
+    const CVXRect v = view->Mapping().VisibleRect();
+    EXPECT_NEAR(double(q.x), double(v.left) + double(v.right) - w.x(), 1);
+    EXPECT_EQ(q.y, p.y);
+    view->ToggleBottomSideView();
+    Settle();
+
+    // A location in view leaves the view where it is; one outside centres the view on it.
+    const QPointF centre = view->Mapping().Centre();
+    view->GetJob()->SetCurrentLocation(p);
+    view->GoToCurrentLocation(false);
+    Settle();
+    EXPECT_EQ(view->Mapping().Centre(), centre);
+    const CVXPoint far{v.right + 3 * (v.right - v.left), v.top};
+    view->GetJob()->SetCurrentLocation(far);
+    view->GoToCurrentLocation(false);
+    Settle();
+    EXPECT_EQ(view->Mapping().Centre(), QPointF(far.x, far.y));
+    EXPECT_FALSE(view->Mapping().FitToBoard());
+}

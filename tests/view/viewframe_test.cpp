@@ -35,7 +35,8 @@ public:
     std::vector<QObject*> senders;
 };
 
-class FrameView : public CVXView, public IVXFrameView {
+// The view's frame services, recorded.
+class FrameView : public CVXView {
 public:
     int IsBottomSideView() const override { return bottom ? 1 : 0; }
     void ToggleBottomSideView() override
