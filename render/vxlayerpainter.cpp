@@ -179,8 +179,12 @@ void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
         m_toolRoundEnds = true;
     } else {
         m_toolRoundEnds = false;
-        m_toolHeight = (ref.GetOrientFlags() & 1) && !m_aperture->ShapeIsUnaffectedByR90() ? m_aperture->GetWidth()
-                                                                                            : m_aperture->GetHeight();
+        m_toolHeight = m_aperture->GetHeight();
+        // A quarter turn swaps the sides.
+        if (turned && !m_aperture->ShapeIsUnaffectedByR90()) {
+            m_toolHeight = m_aperture->GetWidth();
+            m_toolWidth = m_aperture->GetHeight();
+        }
     }
     m_mgr->m_roundEnds = m_toolRoundEnds;
 }

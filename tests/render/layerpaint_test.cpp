@@ -232,6 +232,19 @@ TEST_F(LayerPaint, StopsWhenAskedAndReportsIt)
     EXPECT_EQ(painter.ObjectsDrawn(), 1);
 }
 
+// Two pads of one rectangular tool, the second turned a quarter: each is drawn with its own
+// width and height, not those of the pad before it.
+TEST_F(LayerPaint, QuarterTurnedPadOfTheSameToolSwapsItsSides)
+{
+    const QString l = Import(kHead + "%ADD10R,0.600X0.200*%\nD10*\nX400Y400D03*\nX1200Y400D03*\nM02*\n");
+    CVXPointObj& turned = (*Layer(l)->Points().GetChunk(0))[1];
+    ASSERT_EQ(turned.x0, 1200000);
+    turned.SetOrientFlags(1);
+    EXPECT_THAT(Draw({Layer(l)}, 16, 8), ElementsAre("................", "...........111..", "...........111..",
+                                                     ".1111111...111..", ".1111111...111..", ".1111111...111..",
+                                                     "...........111..", "...........111.."));
+}
+
 // Bands of the picture drawn by threads of their own give the serial picture's pixels: traces
 // (thin, slanted, round and square ended), arcs, regions with arc edges and a hole, pads of every
 // kind (a macro with a clearing element among them), clear objects, a negative layer and holes,
