@@ -299,6 +299,7 @@ int CLumoraApp::ExitInstance()
         VXSetViewInfo(nullptr);
         m_viewInfo.reset();
     }
+    FreeViewGlobals();
     CVXFont::Cleanup();
     return vx::Application::ExitInstance();
 }
@@ -390,7 +391,7 @@ QObject* CLumoraApp::GetActiveView()
 
 QObject* CLumoraApp::GetFocusedView()
 {
-    return nullptr;
+    return g_pFocusedView;
 }
 
 IVXDocument* CLumoraApp::GetActiveDocument()

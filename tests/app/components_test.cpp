@@ -178,7 +178,10 @@ TEST(CommandNames, TheProgramsResourcesHoldEveryMenuOfTheTable)
     EXPECT_EQ(resources.Menu(197)->items.front().text, "Single Step Popup");
     CommandTable().Clear();
     ASSERT_TRUE(BuildCommandTable(resources, nullptr));
-    const std::pair<int, QString> cases[] = {{57604, "Save As"}, {57665, "Exit"}, {32932, "Next Physical Layer"},
+    // The View menu's Single Step items come before the popup's, so they name the commands.
+    const std::pair<int, QString> cases[] = {{57604, "Save As"},
+                                             {57665, "Exit"},
+                                             {32932, "Single Step by Physical Layer"},
                                              {33174, "Lumora-Basic Compile Scripts"}};
     for (const auto& [id, name] : cases)
         EXPECT_EQ(GetCommandName(id), name) << id;
