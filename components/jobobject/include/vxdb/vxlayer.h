@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -256,8 +257,16 @@ public:
     // Change tracking.
     bool IsModified() const { return m_modified; }
     void ClearModified() { m_modified = false; }
-    uint32_t GetChangeCount() const { return m_changeCount; }
-    void IncrementChangeCount() { ++m_changeCount; }
+    // References made by the drawing threads of one picture step the count of a modified layer
+    // at the same time, so these two are atomic; edits change it only while nothing draws.
+    uint32_t GetChangeCount() const
+    {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(m_changeCount)).load(std::memory_order_relaxed);
+    }
+    void IncrementChangeCount()
+    {
+        std::atomic_ref<uint32_t>(m_changeCount).fetch_add(1, std::memory_order_relaxed);
+    }
     unsigned GetChangedCodes(int kind) const { return kind == 0 ? m_changedPoints : m_changedLines; }
     void ClearChangedCodes() { m_changedPoints = m_changedLines = 0; }
     virtual void OnObjectChanged(CVXDrawRef& ref);
