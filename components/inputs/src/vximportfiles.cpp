@@ -73,6 +73,7 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
     // read file's buffer is freed early and committing overlaps the reading of later files.
     enum : char { kWaiting, kReading, kRead };
     std::vector<char> state(size_t(n), kWaiting);
+    std::vector<char> parsedOk(size_t(n), 0);
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<size_t> next{0};
@@ -93,6 +94,7 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
                 std::lock_guard lock(mutex);
                 if (!ok)
                     stop = true;
+                parsedOk[i] = ok;
                 state[i] = kRead;
                 changed.notify_all();
             }
@@ -124,7 +126,9 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
             // Read by a worker, or (after a stop) by nobody: then it is read here.
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return state[size_t(i)] == kRead || (stop && state[size_t(i)] == kWaiting); });
-            read = state[size_t(i)] == kRead;
+            // A failed read is read again here: it may only have been stopped because a later
+            // file failed, and one after the other it would have been imported.
+            read = state[size_t(i)] == kRead && parsedOk[size_t(i)];
         }
         const int dest = node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED;
         const bool ok = read ? node.CommitParsed(dest, 0) == 1 : node.ImportLyrTypeFile(dest, 0) == 1;
