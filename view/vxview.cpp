@@ -1,5 +1,6 @@
 #include "vxview.h"
 
+#include "vxbands.h"
 #include "vxcolor.h"
 #include "vxlayerpainter.h"
 #include "vxviewcache.h"
@@ -110,6 +111,9 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
 
 CVXView::~CVXView()
 {
+    // A halt check that let events through may close the view while its bands draw.
+    if (m_bandControl)
+        m_bandControl->StopAndWait();
     *m_alive = false;
     if (g_pFocusedView == this)
         g_pFocusedView = nullptr;

@@ -32,6 +32,7 @@ class CVXStepAndRepeatInfo;
 class CVXViewCache;
 class CVXViewSurfMgr;
 class QImage;
+class VXBandControl;
 
 // Menus shown while the view draws: the popup between labelled layers and the popup of
 // single-step drawing.
@@ -264,6 +265,8 @@ private:
     bool m_bQuietDraw = false;
     int m_layerTotal = 0;
     bool m_halted = false;
+    // The banded draw running, which the view's end stops and waits for.
+    VXBandControl* m_bandControl = nullptr;
     bool m_screenHeld = false;
     QElapsedTimer m_drawClock;
     bool m_drawing = false;

@@ -3,7 +3,9 @@
 // pictures and the tool and net labels.
 
 #include "vxview.h"
+#include "vxviewbands.h"
 
+#include "vxbands.h"
 #include "vxcolor.h"
 #include "vxlayerpainter.h"
 #include "vxviewcache.h"
@@ -21,6 +23,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -85,7 +91,35 @@ bool PhysicalLayerIsNegative(CVXJob* job, int phys)
     return p && p->ContainsNegativeDataLayers();
 }
 
+std::atomic<int> g_bandCount{0};
+
+// The band a thread draws, for the layer drawing it calls: there the halt request is the bands'
+// stop flag (the status line and the screen belong to the GUI thread), and objects are walked
+// only where they can reach the band's rows.
+struct BandContext {
+    const std::function<bool()>* stopped = nullptr;
+    int top = 0, bottom = 0; // device rows, both included
+    CVXRect world;           // the rows in the world, grown by a margin
+};
+thread_local const BandContext* t_band = nullptr;
+
+// The physical layers of one pass of the banded drawing with their data layers to draw.
+struct BandGroup {
+    bool negative = false;
+    std::vector<std::pair<CVXDataLayer*, bool>> layers; // the layer, whether it is drawn
+};
+
 } // namespace
+
+void VXSetViewBandCount(int bands)
+{
+    g_bandCount = std::max(0, bands);
+}
+
+int VXViewBandCount()
+{
+    return g_bandCount;
+}
 
 bool CVXView::HaltRequested(CVXStatusLine* status)
 {
@@ -210,9 +244,140 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
         m_painter->ClearToolCache();
     const unsigned filter = m_bQuietDraw ? 0x10 : 0;
     const bool trueFilm = info.negativeMode == 0;
+    // Under a repair display a hidden layer shows only on a bottom signal layer (a plane among
+    // them only with display parameter 2).
+    const auto layerShown = [&](CVXDataLayer* layer, bool unassigned, int phys) {
+        if (layer->GetViewState() != 0 || !repairDisplay)
+            return true;
+        if (unassigned || phys <= 0)
+            return false;
+        const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+        return p && p->GetType() == 2 && p->GetSide() == 2 &&
+               (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
+    };
     int n = 0;
     bool stopped = false;
-    while (!stopped && it.Next()) {
+    // A plain draw of the whole client, whose order only matters pixel by pixel, is drawn in
+    // horizontal bands on threads of their own; paced, single-step, quiet and labelled drawing
+    // shows its order while it runs and stays on this thread.
+    const CDib* backDib = mgr->BackSurface() ? mgr->BackSurface()->BackBuffer() : nullptr;
+    const bool labels = job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers();
+    const int bands = !mgr->IsDirect() && mgr == m_pSurfMgr.get() && fullClient && stepMode == 0 && !m_bQuietDraw &&
+                              info.elementDelay == 0 && info.layerDelay == 0 && info.clustering == 0 && !labels &&
+                              backDib && backDib->Bits() && !m_bandControl
+                          ? VXBandCount(backDib->GetDimensions().height(), g_bandCount)
+                          : 1;
+    if (bands > 1) {
+        std::vector<BandGroup> groups;
+        int drawn = 0;
+        while (it.Next()) {
+            const bool unassigned = it.IsInUnassignedPass();
+            const int phys = it.GetCurrentPhysicalLayer();
+            BandGroup g;
+            g.negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
+            while (it.NextDataLayer())
+                if (CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer()) {
+                    const bool draw = layerShown(layer, unassigned, phys);
+                    // Brought up to date here: the bands only read the layers.
+                    if (draw)
+                        layer->UpdateExtents(2);
+                    g.layers.emplace_back(layer, draw);
+                    drawn += draw ? 1 : 0;
+                }
+            groups.push_back(std::move(g));
+        }
+        // Bands of about equal numbers of objects.
+        const int height = backDib->GetDimensions().height();
+        const int originY = mgr->BackSurface()->m_originY;
+        VXBandWeights weights(height);
+        const auto rowOf = [&](double y) {
+            return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
+        };
+        const auto placed = [&](CVXStepAndRepeatInfo& p) { p = Rebased(p, xf); };
+        for (const BandGroup& g : groups)
+            for (const auto& [layer, draw] : g.layers)
+                if (draw)
+                    weights.AddLayer(layer, rowOf, IsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
+        const std::vector<int> rows = weights.Rows(bands);
+        std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
+        const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
+        const CVXViewSurfMgr& screen = *mgr;
+        const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
+            const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
+            CVXBandSurfMgr band(screen, y0, y1 - y0);
+            BandContext context;
+            context.stopped = &bandStopped;
+            context.top = originY + y0;
+            context.bottom = originY + y1 - 1;
+            const int64_t wa = band.DeviceToWorldY(context.bottom), wb = band.DeviceToWorldY(context.top);
+            context.world = CVXRect(SaturateToInt(int64_t(band.m_visLeft) - margin), SaturateToInt(std::min(wa, wb) - margin),
+                                    SaturateToInt(int64_t(band.m_visRight) + margin),
+                                    SaturateToInt(std::max(wa, wb) + margin));
+            t_band = &context;
+            struct Leave {
+                ~Leave() { t_band = nullptr; }
+            } leave;
+            bool halted = false;
+            for (const BandGroup& g : groups) {
+                if (g.negative)
+                    band.BeginNegativeLayer();
+                VXLayerPass layerPass = pass;
+                layerPass.negative = g.negative;
+                for (const auto& [layer, draw] : g.layers) {
+                    band.BeginBackBufferUpdate(&world);
+                    if (draw)
+                        halted = DrawDataLayer(&band, layer, filter, xf, layerPass, nullptr);
+                    else
+                        band.EndBackBufferUpdate();
+                    ++done[size_t(b)];
+                    if (halted || bandStopped()) {
+                        halted = true;
+                        break;
+                    }
+                }
+                if (g.negative)
+                    band.EndNegativeLayer(0, false, &extents, &clip);
+                if (halted)
+                    return true;
+            }
+            return false;
+        };
+        // The GUI thread only waits: its halt checks let events through, which may close the view
+        // (its end stops the bands and waits for them) or ask for a newer draw.
+        const auto poll = [&] {
+            if (status) {
+                int64_t sum = 0;
+                for (const std::atomic<int>& d : done)
+                    sum += d;
+                status->ShowProgress(sum, int64_t(m_layerTotal) * bands);
+            }
+            const bool halt = status && status->CheckHalt() != 0;
+            if (!*alive)
+                return true;
+            return halt || m_redrawPending;
+        };
+        VXBandControl control;
+        m_bandControl = &control;
+        bool finished = false;
+        try {
+            finished = VXDrawBands(bands, drawBand, poll, false, &control);
+        } catch (...) {
+            if (*alive)
+                m_bandControl = nullptr;
+            throw;
+        }
+        // Asked once more at the end, as after each layer of a draw on this thread: a request
+        // made while the bands drew stops this draw however soon they were done.
+        if (finished && *alive && poll())
+            finished = false;
+        if (!*alive)
+            return;
+        m_bandControl = nullptr;
+        stopped = !finished;
+        mgr->BackSurface()->m_dirtyBox = clip;
+        n = drawn;
+    }
+    while (bands == 1 && !stopped && it.Next()) {
         const bool unassigned = it.IsInUnassignedPass();
         const int phys = it.GetCurrentPhysicalLayer();
         const bool negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
@@ -240,15 +405,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                     mgr->BeginBackBufferUpdate(&world);
             }
             ++n;
-            // Under a repair display a hidden layer shows only on a bottom signal layer (a plane
-            // among them only with display parameter 2).
-            bool draw = layer->GetViewState() != 0 || !repairDisplay;
-            if (!draw && !unassigned && phys > 0) {
-                const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
-                draw = p && p->GetType() == 2 && p->GetSide() == 2 &&
-                       (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
-            }
-            if (draw) {
+            if (layerShown(layer, unassigned, phys)) {
                 stopped = DrawDataLayer(mgr, layer, filter, xf, pass, status);
                 if (!*alive)
                     return;
@@ -295,6 +452,9 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
 {
     // The view's painter keeps its tool cache between layers; another manager gets one of its own.
     CVXLayerPainter own(mgr);
+    const BandContext* band = t_band;
+    if (band)
+        own.LimitToDeviceRows(band->top, band->bottom);
     CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
     // The halt checks let events through; the view may be gone when they return.
     const std::shared_ptr<bool> alive = m_alive;
@@ -325,7 +485,10 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     // own so that its clearances take away only from itself.
     const bool negativeHere = pass.negative && layer->IsNegative() && !(panelize && quickPanels);
     if (!negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm))) {
-        painter.m_haltRequested = [this, status] { return HaltRequested(status); };
+        if (band)
+            painter.m_haltRequested = *band->stopped;
+        else
+            painter.m_haltRequested = [this, status] { return HaltRequested(status); };
         const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
         CVXRect board = pass.extents;
         if (!GetJob()->GetVisibleExtents(&board, 1))
@@ -334,7 +497,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         if (!*alive)
             return true;
         painter.m_haltRequested = nullptr;
-        return endLayer(halted || m_halted);
+        return endLayer(halted || (!band && m_halted));
     }
 
     // Highlighted nets.
@@ -371,7 +534,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         if (!paced) {
             if (++sinceHalt >= kHaltInterval) {
                 sinceHalt = 0;
-                return HaltRequested(status);
+                return band ? (*band->stopped)() : HaltRequested(status);
             }
             return false;
         }
@@ -412,6 +575,21 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         return code;
     };
 
+    // The objects walked: those in the clip unless the whole board is in view, and in a band those
+    // that can reach its rows.
+    bool boxFilter = !boardInView;
+    CVXRect box = pass.worldClip;
+    if (band) {
+        CVXRect cut;
+        if (!boxFilter)
+            box = band->world;
+        else if (cut.IntersectRect(box, band->world))
+            box = cut;
+        else
+            return endLayer(false);
+        boxFilter = true;
+    }
+
     CVXJob* job = GetJob();
     const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
     CVXRect layerExtents;
@@ -444,8 +622,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         const int lineBase = negativeHere ? kBackgroundCode : lineCode;
         const int pointBase = negativeHere ? kBackgroundCode : pointCode;
         CVXLineRef lines(layer, filter, &placement, 3, 0);
-        if (!boardInView)
-            lines.SetBoundBoxFilter(pass.worldClip);
+        if (boxFilter)
+            lines.SetBoundBoxFilter(box);
         while (!stopped && lines.Next()) {
             if (status && lines.ChunkChanged())
                 status->ShowActivity();
@@ -455,8 +633,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
             stopped = pace();
         }
         CVXPointRef points(layer, filter, &placement, 3, 0);
-        if (!boardInView)
-            points.SetBoundBoxFilter(pass.worldClip);
+        if (boxFilter)
+            points.SetBoundBoxFilter(box);
         while (!stopped && points.Next()) {
             if (status && points.ChunkChanged())
                 status->ShowActivity();
