@@ -1,8 +1,9 @@
 // A zoom step of the editor view on the demo job (resources/demo) at 1920 x 1080, against the
 // peer viewer's export of the same files in the same run:
-//   BM_ViewZoomStep          one zoom step of CVXView (in and out by turns): the mapping moves
+//   BM_ViewZoomStep/n        one zoom step of CVXView (in and out by turns): the mapping moves
 //                            and the job is drawn through the view's surface manager into its
-//                            back buffer and converted for the screen;
+//                            back buffer and converted for the screen: /1 on the GUI thread
+//                            alone, /0 in bands on threads (the view's default);
 //   BM_ViewZoomStepRaster/n  the same two pictures through the whole-job raster and the same
 //                            conversion (the view's drawing before it had a surface manager):
 //                            /1 on one thread, as the view drew then, /0 in bands on threads;
@@ -14,6 +15,7 @@
 #include "vxjobraster.h"
 #include "vxcolor.h"
 #include "vxview.h"
+#include "vxviewbands.h"
 
 #include "document/lumoradoc.h"
 #include "vxdb/vxjob.h"
@@ -111,6 +113,7 @@ void BM_ViewZoomStep(benchmark::State& state)
         state.SkipWithError("demo job not read or the view not 1920 x 1080");
         return;
     }
+    VXSetViewBandCount(int(state.range(0)));
     bool in = true;
     for (auto _ : state) {
         if (in)
@@ -121,8 +124,9 @@ void BM_ViewZoomStep(benchmark::State& state)
         demo.view->DrawNow();
         benchmark::DoNotOptimize(demo.view->BackBuffer().bits);
     }
+    VXSetViewBandCount(0);
 }
-BENCHMARK(BM_ViewZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewZoomStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ViewZoomStepRaster(benchmark::State& state)
 {
