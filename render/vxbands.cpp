@@ -126,7 +126,7 @@ bool VXDrawBands(int n, const std::function<bool(int, const std::function<bool()
         }
     };
     const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::min(n, callerDraws ? processors : std::max(1, processors));
+    const int threads = std::min(n, processors);
     const int workers = callerDraws ? threads - 1 : threads;
     {
         std::lock_guard lock(c.m_mutex);

@@ -2,6 +2,7 @@
 
 #include "vxjobraster.h"
 
+#include "vxbands.h"
 #include "vxlayerpainter.h"
 #include "dib.h"
 #include "vxviewsurfmgr.h"
@@ -13,13 +14,7 @@
 #include "vxdb/vxlayer.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -102,67 +97,15 @@ bool DrawLayers(const RasterLayers& rl, CVXLayerPainter& painter)
 }
 
 // The first row of each band (and the height at the end), so that the bands hold about the same
-// number of objects: each chunk of every drawn placement counts its objects spread evenly over the
-// rows its extents cover. Dense parts of a board get thin bands, empty margins thick ones.
+// number of objects: dense parts of a board get thin bands, empty margins thick ones.
 std::vector<int> BandRows(const RasterLayers& rl, int h, const VXJobRasterMapping& m, int n)
 {
-    std::vector<double> weight(size_t(h) + 1, 0.0);
-    auto add = [&](CVXRect box, double count, const CVXStepAndRepeatInfo* p) {
-        if (box.IsEmpty() || count <= 0)
-            return;
-        if (p)
-            p->TransformAndOffset(box);
-        box.Normalize();
-        // World y up, rows down: the top of the box is the smaller row.
-        const double r0 = std::clamp(double(h) - (double(box.bottom) - m.bottom) * m.pixelsPerUnit, 0.0, double(h));
-        const double r1 = std::clamp(double(h) - (double(box.top) - m.bottom) * m.pixelsPerUnit, 0.0, double(h));
-        const int a = int(r0), b = std::max(a, int(r1));
-        const double share = count / double(b - a + 1);
-        // A difference array: the rows a to b each take the share.
-        weight[size_t(a)] += share;
-        weight[size_t(std::min(b + 1, h))] -= share;
-    };
+    VXBandWeights weights(h);
+    // World y up, rows down.
+    const auto rowOf = [&](double y) { return double(h) - (y - m.bottom) * m.pixelsPerUnit; };
     for (const auto& [layer, colour] : rl.layers)
-        for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
-            const CVXStepAndRepeatInfo* p = layer->GetNthStepAndRepeat(i);
-            if (p->GetEditCode() & 3)
-                continue;
-            const auto& lines = layer->Lines();
-            for (int32_t c = 0; c < lines.GetChunkCount(); ++c)
-                add(lines.Summary(c).extents, lines.GetChunk(c)->GetCount(), p);
-            const auto& points = layer->Points();
-            for (int32_t c = 0; c < points.GetChunkCount(); ++c)
-                add(points.Summary(c).extents, points.GetChunk(c)->GetCount(), p);
-        }
-    // Every row costs a little whatever it holds (clearing, composing, scanning).
-    double running = 0, total = 0;
-    std::vector<double> cumulative(size_t(h) + 1, 0.0);
-    for (int y = 0; y < h; ++y) {
-        running += weight[size_t(y)];
-        total += std::max(running, 0.0) + 1.0;
-        cumulative[size_t(y) + 1] = total;
-    }
-    std::vector<int> rows{0};
-    for (int k = 1; k < n; ++k) {
-        const double target = total * k / n;
-        int y = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
-        y = std::clamp(y, rows.back() + 1, h - (n - k));
-        rows.push_back(y);
-    }
-    rows.push_back(h);
-    return rows;
-}
-
-// Bands of fewer rows cost more in walking the objects again than they save.
-constexpr int kMinBandRows = 64;
-constexpr int kMaxBands = 16;
-
-int BandCount(int height, int requested)
-{
-    if (requested > 0)
-        return std::clamp(requested, 1, height);
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(std::min(threads, height / kMinBandRows), 1, kMaxBands);
+        weights.AddLayer(layer, rowOf);
+    return weights.Rows(n);
 }
 
 } // namespace
@@ -179,7 +122,7 @@ bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, co
         return true;
     const RasterLayers layers = CollectLayers(job);
     const CVXRect world(0, 0, 1, 1);
-    const int n = BandCount(h, bands);
+    const int n = VXBandCount(h, bands);
     if (n == 1) {
         CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
         mgr.UseOwnRaster(w, h);
@@ -203,13 +146,10 @@ bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, co
     }
     const IndexedPixels picture = target ? *target : own.Pixels();
     const std::vector<int> bandRows = BandRows(layers, h, mapping, n);
-    std::atomic<bool> stop{false};
     std::vector<int64_t> counts(size_t(n), 0);
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(n));
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    auto drawBand = [&](int i, const std::function<bool()>& bandHalt) {
-        try {
+    const bool finished = VXDrawBands(
+        n,
+        [&](int i, const std::function<bool()>& bandHalt) {
             const int y0 = bandRows[size_t(i)], y1 = bandRows[size_t(i) + 1];
             CVXMemSurfMgr mgr(nullptr, &world, 0, 0, w - 1, h - 1);
             mgr.UseBand(picture, y0, y1 - y0);
@@ -217,62 +157,19 @@ bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, co
             CVXLayerPainter painter(&mgr);
             painter.LimitToDeviceRows(y0, y1 - 1);
             painter.m_haltRequested = bandHalt;
-            if (DrawLayers(layers, painter))
-                stop = true;
+            const bool halted = DrawLayers(layers, painter);
             counts[size_t(i)] = painter.ObjectsDrawn();
-        } catch (...) {
-            errors[size_t(i)] = std::current_exception();
-            stop = true;
-        }
-    };
-    // The bands are handed out one at a time, so that threads that drew light bands take more.
-    std::atomic<int> nextBand{0};
-    auto work = [&](const std::function<bool()>& bandHalt) {
-        for (int i = nextBand++; i < n && !stop; i = nextBand++)
-            drawBand(i, bandHalt);
-    };
-    const int threads = std::min(n, int(std::max(1u, std::thread::hardware_concurrency())));
-    int running = threads - 1;
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back([&] {
-            work([&] { return stop.load(std::memory_order_relaxed); });
-            std::lock_guard lock(doneMutex);
-            --running;
-            doneSignal.notify_all();
-        });
-    auto askHalt = [&] {
-        if (!stop && halt && halt())
-            stop = true;
-        return stop.load();
-    };
-    work(askHalt);
-    {
-        // The halt check goes on being asked while the other bands finish.
-        std::unique_lock lock(doneMutex);
-        while (running > 0) {
-            if (doneSignal.wait_for(lock, std::chrono::milliseconds(20), [&] { return running == 0; }))
-                break;
-            lock.unlock();
-            askHalt();
-            lock.lock();
-        }
-    }
-    for (std::thread& t : workers)
-        t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e)
-            std::rethrow_exception(e);
+            return halted;
+        },
+        halt, true);
     if (objects) {
         *objects = 0;
         for (int64_t c : counts)
             *objects += c;
     }
-    const bool halted = stop.load();
-    if (!halted && use)
+    if (finished && use)
         use(picture);
-    return !halted;
+    return finished;
 }
 
 } // namespace
