@@ -286,6 +286,9 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                 }
             groups.push_back(std::move(g));
         }
+        // The layers' drawing asks for the board's extents, which bring every shown layer's
+        // extents up to date first: done here, so that the bands find nothing left to update.
+        job->GetVisibleExtents(nullptr, 1);
         // Bands of about equal numbers of objects.
         const int height = backDib->GetDimensions().height();
         const int originY = mgr->BackSurface()->m_originY;
