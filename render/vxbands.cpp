@@ -167,7 +167,7 @@ bool VXDrawBands(int n, const std::function<bool(int, const std::function<bool()
     return !c.Stopped();
 }
 
-CVXBandSurfMgr::CVXBandSurfMgr(const CVXViewSurfMgr& screen, int firstRow, int rowCount)
+CVXBandSurfMgr::CVXBandSurfMgr(const CVXViewSurfMgr& screen, int firstRow, int rowCount, bool negativeLayers)
     : CVXViewSurfMgr(nullptr, &kUnitWorld, 0, 0, 1, 1, false)
 {
     // The mapping, copied field by field: the band maps every world point where the screen does.
@@ -237,9 +237,11 @@ CVXBandSurfMgr::CVXBandSurfMgr(const CVXViewSurfMgr& screen, int firstRow, int r
         return s;
     };
     m_backOwned = makeSurface(QStringLiteral("BackSurf"), std::make_unique<CDib>(CDib::RowsOf(pixels, firstRow, rowCount)));
-    auto negative = std::make_unique<CDib>(pixels.width, rowCount, 8);
-    negative->CreateSection();
-    m_negative = makeSurface(QStringLiteral("NegativeSurf"), std::move(negative));
+    if (negativeLayers) {
+        auto negative = std::make_unique<CDib>(pixels.width, rowCount, 8);
+        negative->CreateSection();
+        m_negative = makeSurface(QStringLiteral("NegativeSurf"), std::move(negative));
+    }
     m_primaryOwned = std::make_unique<CVXViewSurface>(nullptr, QStringLiteral("Visible"), false, &m_info);
     m_primary = m_primaryOwned.get();
     m_back = m_current = m_backOwned.get();

@@ -74,9 +74,10 @@ bool VXDrawBands(int n, const std::function<bool(int band, const std::function<b
 
 // A band of a screen manager's picture: the screen manager's mapping and draw information,
 // drawing into rows firstRow to firstRow + rowCount - 1 of its back buffer (which must outlive
-// the band and keep its size), with a negative surface of the band's own. Nothing reaches the
-// screen. The screen manager must not change while its bands draw.
+// the band and keep its size), with a negative surface of the band's own when negative layers are
+// to be composed. Nothing reaches the screen. The screen manager must not change while its bands
+// draw.
 class CVXBandSurfMgr : public CVXViewSurfMgr {
 public:
-    CVXBandSurfMgr(const CVXViewSurfMgr& screen, int firstRow, int rowCount);
+    CVXBandSurfMgr(const CVXViewSurfMgr& screen, int firstRow, int rowCount, bool negativeLayers = true);
 };

@@ -305,9 +305,11 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
         std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
         const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
         const CVXViewSurfMgr& screen = *mgr;
+        const bool negativeGroups =
+            std::any_of(groups.begin(), groups.end(), [](const BandGroup& g) { return g.negative; });
         const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
             const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
-            CVXBandSurfMgr band(screen, y0, y1 - y0);
+            CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
             BandContext context;
             context.stopped = &bandStopped;
             context.top = originY + y0;
