@@ -98,6 +98,8 @@ std::atomic<int> g_bandCount{0};
 // only where they can reach the band's rows.
 struct BandContext {
     const std::function<bool()>* stopped = nullptr;
+    // The job drawn: the view may leave its document while the bands draw (its end waits for them).
+    CVXJob* job = nullptr;
     int top = 0, bottom = 0; // device rows, both included
     CVXRect world;           // the rows in the world, grown by a margin
 };
@@ -312,6 +314,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
             CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
             BandContext context;
             context.stopped = &bandStopped;
+            context.job = job;
             context.top = originY + y0;
             context.bottom = originY + y1 - 1;
             const int64_t wa = band.DeviceToWorldY(context.bottom), wb = band.DeviceToWorldY(context.top);
@@ -460,6 +463,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const BandContext* band = t_band;
     if (band)
         own.LimitToDeviceRows(band->top, band->bottom);
+    CVXJob* const job = band ? band->job : GetJob();
     CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
     // The halt checks let events through; the view may be gone when they return.
     const std::shared_ptr<bool> alive = m_alive;
@@ -496,7 +500,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
             painter.m_haltRequested = [this, status] { return HaltRequested(status); };
         const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
         CVXRect board = pass.extents;
-        if (!GetJob()->GetVisibleExtents(&board, 1))
+        if (!job || !job->GetVisibleExtents(&board, 1))
             board = pass.extents;
         const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
         if (!*alive)
@@ -529,7 +533,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
 
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     CVXRect board(0, 0, 0, 0);
-    const bool boardInView = GetJob() && GetJob()->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
+    const bool boardInView = job && job->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
                              board.right <= visible.right && board.top >= visible.top && board.bottom <= visible.bottom;
     int cluster = info.clustering;
     bool stopped = false;
@@ -595,7 +599,6 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         boxFilter = true;
     }
 
-    CVXJob* job = GetJob();
     const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
     CVXRect layerExtents;
     bool haveExtents = false;
