@@ -159,6 +159,9 @@ bool VXDrawBands(int n, const std::function<bool(int, const std::function<bool()
             lock.lock();
         }
     }
+    // Asked once more at the end, as a draw on one thread asks after its last layer: the bands may
+    // all be done before the first look.
+    askHalt();
     for (std::thread& t : pool)
         t.join();
     for (const std::exception_ptr& e : errors)

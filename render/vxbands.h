@@ -67,7 +67,8 @@ private:
 // bands go to up to one thread per processor, one band at a time. callerDraws: the calling thread
 // draws bands too (and asks halt between its objects through stopped); otherwise it only waits,
 // asking halt about every 20 ms: a halt check that lets events through can then run code that
-// must not meet a band half drawn on its own thread. Returns false when halted; a band's
+// must not meet a band half drawn on its own thread. Halt is asked once more when every band is
+// done. Returns false when halted; a band's
 // exception is thrown again once every thread ended.
 bool VXDrawBands(int n, const std::function<bool(int band, const std::function<bool()>& stopped)>& draw,
                  const std::function<bool()>& halt, bool callerDraws, VXBandControl* control = nullptr);

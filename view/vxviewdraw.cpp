@@ -374,10 +374,6 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                 m_bandControl = nullptr;
             throw;
         }
-        // Asked once more at the end, as after each layer of a draw on this thread: a request
-        // made while the bands drew stops this draw however soon they were done.
-        if (finished && *alive && poll())
-            finished = false;
         if (!*alive)
             return;
         m_bandControl = nullptr;
