@@ -34,8 +34,14 @@ public:
             std::exchange(onCheck, nullptr)();
         return halt;
     }
+    void SetProgressPos(int percent) override
+    {
+        VXDefaultAppServices::SetProgressPos(percent);
+        positions.push_back(percent);
+    }
     std::function<void()> onCheck;
     bool halt = false;
+    std::vector<int> positions;
 };
 
 struct ServicesScope {
@@ -235,12 +241,17 @@ TEST_F(ViewBands, ViewClosedByAHaltCheckWhileItsBandsDrawStopsThemFirst)
     EXPECT_TRUE(closed);
 }
 
-TEST_F(ViewBands, HaltedBandedDrawCountsAsStoppedAndTheNextDrawsAll)
+TEST_F(ViewBands, BandedDrawShowsProgressAndAHaltCountsAsStopped)
 {
     ASSERT_TRUE(Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nX2000000Y2000000D03*\nM02*\n", 2));
     Show(QSize(40, 30));
     view->OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, CVXRect(1'000'000, 1'000'000, 5'000'000, 4'000'000));
     VXSetViewBandCount(3);
+    // The progress bar follows the bands' layers to the end.
+    services.positions.clear();
+    ASSERT_TRUE(view->DrawNow());
+    ASSERT_FALSE(services.positions.empty());
+    EXPECT_EQ(services.positions.back(), 100);
     const int draws = view->DrawCount();
     services.halt = true;
     EXPECT_FALSE(view->DrawNow());
