@@ -8,6 +8,7 @@
 #include "vxgdi/indexedgdi.h"
 
 #include "vxdb/vxlayer.h"
+#include "vxdb/vxtool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,21 @@ void VXBandWeights::AddLayer(CVXDataLayer* layer, const std::function<double(dou
         const auto& points = layer->Points();
         for (int32_t c = 0; c < points.GetChunkCount(); ++c)
             add(points.Summary(c).extents, points.GetChunk(c)->GetCount(), p);
+    }
+}
+
+void VXLoadPendingCustomTools(CVXDataLayer* layer)
+{
+    const CVXToolList* list = layer ? layer->GetToolList() : nullptr;
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetNTools(); ++i) {
+        const auto* tool = dynamic_cast<const CVXApertureOrDrillTool*>(list->GetToolAt(i));
+        if (!tool)
+            continue;
+        for (int d = 0; d < tool->GetCustomDescriptionCount(); ++d)
+            if (const CVXCustomToolDescription* description = tool->GetConstCustomToolDescription(d))
+                (void)description->GetElements();
     }
 }
 

@@ -45,6 +45,10 @@ private:
     std::vector<double> m_diff; // a difference array: row r weighs the sum of entries 0 to r
 };
 
+// Reads the custom apertures of the layer's tools that are still to be read from their files
+// (they are read on first use otherwise): bands that draw the layer then only read its tools.
+void VXLoadPendingCustomTools(CVXDataLayer* layer);
+
 // The stop flag of one banded draw, shared with whoever must be able to stop it and wait for
 // its threads (the owner of the picture going away meanwhile).
 class VXBandControl {

@@ -73,6 +73,7 @@ RasterLayers CollectLayers(CVXJob& job)
                 colour = 15;
             // Brought up to date here, so that the walks of the bands only read the extents.
             l->UpdateExtents(2);
+            VXLoadPendingCustomTools(l);
             out.layers.emplace_back(l, colour);
         }
     out.haveBoard = job.GetVisibleExtents(&out.board, 1);

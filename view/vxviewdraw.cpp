@@ -281,8 +281,10 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                 if (CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer()) {
                     const bool draw = layerShown(layer, unassigned, phys);
                     // Brought up to date here: the bands only read the layers.
-                    if (draw)
+                    if (draw) {
                         layer->UpdateExtents(2);
+                        VXLoadPendingCustomTools(layer);
+                    }
                     g.layers.emplace_back(layer, draw);
                     drawn += draw ? 1 : 0;
                 }
