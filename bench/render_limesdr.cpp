@@ -11,6 +11,7 @@
 // The ratios asked for: import+draw+write at least 5 times faster than gerbv's export, redraw at
 // least 20 times faster, lumora-render's peak memory at most half of gerbv's.
 
+#include "boardfiles.h"
 #include "vxjobraster.h"
 #include "vxpngwriter.h"
 
@@ -44,16 +45,7 @@ namespace {
 
 QStringList LimeFiles()
 {
-    QString dir = qEnvironmentVariable("LUMORA_LIMESDR_DIR");
-#ifdef LUMORA_SOURCE_DIR
-    if (dir.isEmpty())
-        dir = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/samples/boards/limesdr-qpcie-altium");
-#endif
-    const QDir d(dir);
-    QStringList files;
-    for (const QString& name : d.entryList({"*.G*", "*.TXT"}, QDir::Files, QDir::Name))
-        files << d.filePath(name);
-    return files;
+    return VXBoardLayerFiles("LUMORA_LIMESDR_DIR", "../shared/samples/boards/limesdr-qpcie-altium");
 }
 
 // The command-line import: files read at the same time, committed in order.
@@ -125,17 +117,25 @@ void BM_LimeImport(benchmark::State& state)
 }
 BENCHMARK(BM_LimeImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LimeRedraw(benchmark::State& state)
+// The board imported and fitted to 1920 x 1080; false (the benchmark skipped) without it.
+bool LoadFitted(benchmark::State& state, CVXJob& job, VXJobRasterMapping* mapping)
 {
     const QStringList files = LimeFiles();
-    CVXJob job;
     if (files.isEmpty() || !ImportAll(job, files)) {
         state.SkipWithError("LimeSDR files not found or not read");
-        return;
+        return false;
     }
-    IndexedImage image(1920, 1080);
+    VXFitJobToImage(job, 1920, 1080, mapping);
+    return true;
+}
+
+void BM_LimeRedraw(benchmark::State& state)
+{
+    CVXJob job;
     VXJobRasterMapping m;
-    VXFitJobToImage(job, 1920, 1080, &m);
+    if (!LoadFitted(state, job, &m))
+        return;
+    IndexedImage image(1920, 1080);
     // The banded draw must give the serial draw's pixels; the serial one also counts the objects.
     IndexedImage serial(1920, 1080);
     int64_t objects = 0;
@@ -159,15 +159,11 @@ BENCHMARK(BM_LimeRedraw)->Arg(0)->Arg(1)->Arg(8)->Arg(16)->Unit(benchmark::kMill
 // The PNG writing alone, of the drawn board.
 void BM_LimeWritePng(benchmark::State& state)
 {
-    const QStringList files = LimeFiles();
     CVXJob job;
-    if (files.isEmpty() || !ImportAll(job, files)) {
-        state.SkipWithError("LimeSDR files not found or not read");
-        return;
-    }
-    IndexedImage image(1920, 1080);
     VXJobRasterMapping m;
-    VXFitJobToImage(job, 1920, 1080, &m);
+    if (!LoadFitted(state, job, &m))
+        return;
+    IndexedImage image(1920, 1080);
     VXDrawJobRaster(job, image, m);
     QTemporaryDir dir;
     for (auto _ : state)

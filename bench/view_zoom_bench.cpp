@@ -12,6 +12,7 @@
 // The goal: a zoom step in under 1/20 of the peer's export time.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "boardfiles.h"
 #include "vxjobraster.h"
 #include "vxcolor.h"
 #include "vxview.h"
@@ -52,16 +53,7 @@ QApplication& App()
 
 QStringList DemoFiles()
 {
-    QString dir = qEnvironmentVariable("LUMORA_DEMO_DIR");
-#ifdef LUMORA_SOURCE_DIR
-    if (dir.isEmpty())
-        dir = QStringLiteral(LUMORA_SOURCE_DIR "/resources/demo");
-#endif
-    const QDir d(dir);
-    QStringList files;
-    for (const QString& name : d.entryList({"*.G*", "*.TXT"}, QDir::Files, QDir::Name))
-        files << d.filePath(name);
-    return files;
+    return VXBoardLayerFiles("LUMORA_DEMO_DIR", "resources/demo");
 }
 
 bool ImportAll(CVXJob& job, const QStringList& files)
