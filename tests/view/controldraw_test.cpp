@@ -1,6 +1,7 @@
 // The Control Draw dialog: its values from the drawing options, the range checks, and what OK
 // hands to the options, the active view's job and the views.
 
+#include "hintrecorders.h"
 #include "vxcontroldraw.h"
 #include "vxview.h"
 
@@ -26,28 +27,6 @@ using vx::test::Click;
 using vx::test::ModalDriverSeam;
 using vx::test::Prompter;
 using vx::test::Type;
-
-class HintDoc : public CLumoraDoc {
-public:
-    void UpdateAllViews(QObject* sender, int hint, const VXHintObject& object = {}) override
-    {
-        hints.push_back(hint);
-        if (const int* value = std::get_if<int>(&object))
-            hintValues.push_back(*value);
-        CLumoraDoc::UpdateAllViews(sender, hint, object);
-    }
-    std::vector<int> hints;
-    std::vector<int> hintValues;
-};
-
-class ActiveViewServices : public VXDefaultAppServices {
-public:
-    QObject* GetActiveView() override { return view; }
-    CVXJob* GetActiveJob() override { return doc ? &doc->GetJob() : nullptr; }
-    IVXDocument* GetActiveDocument() override { return doc; }
-    CVXView* view = nullptr;
-    HintDoc* doc = nullptr;
-};
 
 QComboBox* StyleList(QDialog& d) { return qobject_cast<QComboBox*>(vx::FindControl(&d, IDC_DRAW_STYLE)); }
 

@@ -1,6 +1,7 @@
 // The view frame: the bottom-side item of its system menu with the icon, the commands it answers
 // for its view, its update rules, and the start and end of moving or sizing.
 
+#include "hintrecorders.h"
 #include "vxviewframe.h"
 #include "vxview.h"
 
@@ -22,18 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class HintDoc : public CLumoraDoc {
-public:
-    void UpdateAllViews(QObject* sender, int hint, const VXHintObject& object = {}) override
-    {
-        hints.push_back(hint);
-        senders.push_back(sender);
-        CLumoraDoc::UpdateAllViews(sender, hint, object);
-    }
-    std::vector<int> hints;
-    std::vector<QObject*> senders;
-};
 
 // The view's frame services, recorded.
 class FrameView : public CVXView {
@@ -59,15 +48,6 @@ public:
     bool focused = false;
     CVXPoint mouse;
     QStringList log;
-};
-
-class ActiveViewServices : public VXDefaultAppServices {
-public:
-    QObject* GetActiveView() override { return view; }
-    CVXJob* GetActiveJob() override { return doc ? &doc->GetJob() : nullptr; }
-    IVXDocument* GetActiveDocument() override { return doc; }
-    CVXView* view = nullptr;
-    HintDoc* doc = nullptr;
 };
 
 class ModeShell : public IVXDocumentShell {
