@@ -22,7 +22,7 @@
 #include "vxdb/vxjob.h"
 #include "vxgdi/indexedimage.h"
 #include "vxgdi/screensink.h"
-#include "vxip/vxinputs.h"
+#include "vxip/vximportfiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,15 +58,11 @@ QStringList DemoFiles()
 
 bool ImportAll(CVXJob& job, const QStringList& files)
 {
-    for (const QString& path : files) {
-        CVXImportListNode node(&job, path);
-        if (!node.Recognize())
-            return false;
-        if (node.ImportLyrTypeFile(node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED, 0) != 1)
-            return false;
-    }
+    QString error;
+    if (files.isEmpty() || !VXImportFilesIntoJob(job, files, &error))
+        return false;
     job.UpdateLastUsed();
-    return !files.isEmpty();
+    return true;
 }
 
 // The demo job in a document shown by a view whose client is 1920 x 1080.
