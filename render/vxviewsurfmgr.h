@@ -66,6 +66,9 @@ private:
     uint64_t m_multiplier = 0, m_bias = 0;
 };
 
+// Angle of a vector in [0, 2 pi), exact on the axes (0 for the null vector).
+double VXAxisAngle(int64_t dx, int64_t dy);
+
 class CVXViewSurfMgr {
 public:
     // A screen manager (direct false, dc ignored) or a direct manager on the given device context.

@@ -14,18 +14,6 @@ int S(int64_t v)
     return SaturateToInt(v);
 }
 
-// Angle of a vector in [0, 2 pi): exact on the axes.
-double AxisAngle(int64_t dx, int64_t dy)
-{
-    if (dy == 0)
-        return dx >= 0 ? 0.0 : std::numbers::pi;
-    if (dx == 0)
-        return dy > 0 ? std::numbers::pi / 2 : 3 * std::numbers::pi / 2;
-    double a = std::atan2(double(dy), double(dx));
-    if (a < 0)
-        a += 2 * std::numbers::pi;
-    return a;
-}
 
 } // namespace
 
@@ -98,8 +86,8 @@ void CVXViewSurfMgr::AddArcToContour(const CVXPoint& end, int cx, int cy, bool c
         AddPolygonPoint(end);
         return;
     }
-    const double a0 = AxisAngle(sdx, sdy);
-    double a1 = AxisAngle(int64_t(end.x) - cx, int64_t(end.y) - cy);
+    const double a0 = VXAxisAngle(sdx, sdy);
+    double a1 = VXAxisAngle(int64_t(end.x) - cx, int64_t(end.y) - cy);
     double start = a0;
     constexpr double kTwoPi = 2 * std::numbers::pi;
     if (!clockwise) {

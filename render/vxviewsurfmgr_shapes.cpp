@@ -46,7 +46,14 @@ CVXPoint RadialOffset(int ox, int oy, int h, int r)
     return {RoundToInt(double(h) * ox / r), RoundToInt(double(h) * oy / r)};
 }
 
-double Angle(int64_t dx, int64_t dy)
+CVXPoint Add(const CVXPoint& a, const CVXPoint& b, int sign = 1)
+{
+    return {S(int64_t(a.x) + int64_t(sign) * b.x), S(int64_t(a.y) + int64_t(sign) * b.y)};
+}
+
+} // namespace
+
+double VXAxisAngle(int64_t dx, int64_t dy)
 {
     if (dy == 0)
         return dx >= 0 ? 0.0 : std::numbers::pi;
@@ -57,13 +64,6 @@ double Angle(int64_t dx, int64_t dy)
         a += 2 * std::numbers::pi;
     return a;
 }
-
-CVXPoint Add(const CVXPoint& a, const CVXPoint& b, int sign = 1)
-{
-    return {S(int64_t(a.x) + int64_t(sign) * b.x), S(int64_t(a.y) + int64_t(sign) * b.y)};
-}
-
-} // namespace
 
 bool CVXViewSurfMgr::DeviceArcIsBig(int cx, int cy, int r) const
 {
@@ -155,8 +155,8 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
             return 1;
         }
         if (!full && std::abs(int64_t(Sd.x) - Ed.x) <= 1 && std::abs(int64_t(Sd.y) - Ed.y) <= 1) {
-            const double a0 = Angle(sx, sy);
-            double a1 = Angle(ex, ey);
+            const double a0 = VXAxisAngle(sx, sy);
+            double a1 = VXAxisAngle(ex, ey);
             if (a1 < a0)
                 a1 += 2 * std::numbers::pi;
             if (a1 - a0 < std::numbers::pi) {
