@@ -361,6 +361,21 @@ protected:
     // Pen-width cache of the pen arcs: the last world width and its device pen width.
     int m_penCacheWorld = -1, m_penCacheDevice = 0;
     int m_flashCacheR = -1, m_flashCacheDevX = 0, m_flashCacheDevY = 0;
+    // A flash of half sizes hw, hh at (x, y) lies wholly outside the clipped visible rectangle.
+    bool FlashClippedAway(int x, int y, int hw, int hh) const
+    {
+        return m_clip && (int64_t(x) + hw < m_visLeft || int64_t(x) - hw > m_visRight ||
+                          int64_t(y) + hh < m_visBottom || int64_t(y) - hh > m_visTop);
+    }
+    // The device half sizes of a flash radius, kept for the next flash of the same radius.
+    void CacheFlashRadius(int r)
+    {
+        if (r != m_flashCacheR) {
+            m_flashCacheR = r;
+            m_flashCacheDevX = WorldLengthToDeviceX(r);
+            m_flashCacheDevY = WorldLengthToDeviceY(r);
+        }
+    }
     int m_donutA = -1, m_donutW = -1, m_donutInset = 0;
     // The direct arc rasteriser's state for one call: frame (rows counted up from the frame's
     // bottom), bound tables (entry 0 the guard for row -1) and span mode.

@@ -236,28 +236,18 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
 
 int CVXViewSurfMgr::FlashRound(int x, int y, int r, bool filled)
 {
-    if (m_clip && (int64_t(x) + r < m_visLeft || int64_t(x) - r > m_visRight || int64_t(y) + r < m_visBottom ||
-                   int64_t(y) - r > m_visTop))
+    if (FlashClippedAway(x, y, r, r))
         return 0;
-    if (r != m_flashCacheR) {
-        m_flashCacheR = r;
-        m_flashCacheDevX = WorldLengthToDeviceX(r);
-        m_flashCacheDevY = WorldLengthToDeviceY(r);
-    }
+    CacheFlashRadius(r);
     FlashDisc(WorldToDeviceX(x), WorldToDeviceY(y), m_flashCacheDevY, filled);
     return 1;
 }
 
 int CVXViewSurfMgr::FlashOctagon(int x, int y, int r, bool filled)
 {
-    if (m_clip && (int64_t(x) + r < m_visLeft || int64_t(x) - r > m_visRight || int64_t(y) + r < m_visBottom ||
-                   int64_t(y) - r > m_visTop))
+    if (FlashClippedAway(x, y, r, r))
         return 0;
-    if (r != m_flashCacheR) {
-        m_flashCacheR = r;
-        m_flashCacheDevX = WorldLengthToDeviceX(r);
-        m_flashCacheDevY = WorldLengthToDeviceY(r);
-    }
+    CacheFlashRadius(r);
     const int cx = WorldToDeviceX(x), cy = WorldToDeviceY(y);
     if (r < GetWorldUnitsPerPixel()) {
         FlashDisc(cx, cy, m_flashCacheDevX, filled);
@@ -277,8 +267,7 @@ int CVXViewSurfMgr::FlashOctagon(int x, int y, int r, bool filled)
 
 int CVXViewSurfMgr::FlashOblong(int x, int y, int hw, int hh, bool filled)
 {
-    if (m_clip && (int64_t(x) + hw < m_visLeft || int64_t(x) - hw > m_visRight || int64_t(y) + hh < m_visBottom ||
-                   int64_t(y) - hh > m_visTop))
+    if (FlashClippedAway(x, y, hw, hh))
         return 0;
     m_current->PrepareSolidDraw();
     if (WorldLengthToDeviceY(hh) == 0) {
