@@ -36,19 +36,7 @@ using vx::test::HelpSeam;
 using vx::test::ModalDriverSeam;
 using vx::test::Prompter;
 
-// Processes events until done() or 5 s; false on the timeout.
-bool WaitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using vx::test::WaitFor;
 
 // Records the start-up steps instead of running them; fails the named one.
 class StepApp : public CLumoraApp {

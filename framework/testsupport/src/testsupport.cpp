@@ -11,9 +11,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThread>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -380,6 +382,19 @@ void RunIdleNow()
 {
     if (Application* app = AppPtr())
         app->RunIdleNow();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void ResetSeams()

@@ -224,6 +224,9 @@ private:
 // One whole idle period of the application object, at once.
 void RunIdleNow();
 
+// Processes events until done() or the timeout; false on the timeout.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
 // The seams the test environment installs; each test starts with them empty.
 StrictPrompter& Prompter();
 ScriptedUi& ScriptedUiSeam();
