@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -131,6 +132,45 @@ TEST(DrawRef, BoxFilterEdges)
     EXPECT_FALSE(ref.HasCurrent());
     ref.GoBeforeFirst();
     EXPECT_TRUE(ref.Next());
+}
+
+// ChunkChanged answers for the last step: true on the first object returned from another chunk,
+// forward or back, and false once a step fails.
+TEST(DrawRef, ChunkChangedOnTheFirstStepIntoAnotherChunk)
+{
+    Fixture f;
+    for (int i = 0; i < 3000; ++i) // chunks of 1024: serials 0, 1024 and 2048 start them
+        f.layer->AppendPoint(CVXPointObj::Make(i * 10, 0, 0));
+    struct Case {
+        const char* name;
+        bool box;
+        CVXRect rect;
+        std::vector<uint32_t> changedAt;
+    };
+    const Case cases[] = {
+        {"no box", false, {}, {0, 1024, 2048}},
+        {"box from chunk 1 into chunk 2", true, {15'000, -10, 25'000, 10}, {1495, 2048}},
+        {"box inside chunk 2", true, {21'000, -10, 22'000, 10}, {2095}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXPointRef ref(f.layer);
+        if (c.box)
+            ref.SetBoundBoxFilter(c.rect);
+        std::vector<uint32_t> changed;
+        while (ref.Next())
+            if (ref.ChunkChanged())
+                changed.push_back(ref.GetSerial());
+        EXPECT_EQ(changed, c.changedAt);
+        EXPECT_FALSE(ref.ChunkChanged());
+    }
+    CVXPointRef ref(f.layer);
+    ref.SetCurrent(2, 0);
+    ASSERT_TRUE(ref.Prev());
+    EXPECT_EQ(ref.GetSerial(), 2047u);
+    EXPECT_TRUE(ref.ChunkChanged());
+    ASSERT_TRUE(ref.Prev());
+    EXPECT_FALSE(ref.ChunkChanged());
 }
 
 TEST(DrawRef, PolygonEdgesMeetAFilterAsAWhole)
@@ -420,16 +460,12 @@ std::vector<uint32_t> WalkBack(CVXDrawRef& ref)
 }
 } // namespace
 
-// Random boxes over layers in random order (every chunk cut by the box) holding every kind of
-// record the bit sets set apart: tools of very different sizes and beyond the list, turned and
-// rotated pads, arcs, test points, purged slots, objects at the coordinate limit. Forward and
-// backward walks equal a test of every record.
-TEST(DrawRef, RandomBoxWalksEqualBruteForce)
+namespace {
+// Fills layer 0 of f, in random order, with every kind of record the bit sets set apart.
+void FillMixedLayer(Fixture& f, std::mt19937& rng)
 {
-    Fixture f;
     f.list->AppendNewTool()->ReInit(kShapeRectangle, 40'000, 10'000, 12); // tool 2
     f.list->AppendNewTool()->ReInit(kShapeRound, 300'000, 0, 13);         // tool 3
-    std::mt19937 rng(29);
     const auto coord = [&] { return int32_t(rng() % 1'000'000); };
     const auto tool = [&] { return rng() % 12 == 0 ? 900 : int(rng() % 4); };
     const auto code = [&] {
@@ -471,6 +507,19 @@ TEST(DrawRef, RandomBoxWalksEqualBruteForce)
         f.layer->Points().MarkDirty(c);
     for (int32_t c = 0; c < f.layer->Lines().GetChunkCount(); ++c)
         f.layer->Lines().MarkDirty(c);
+}
+} // namespace
+
+// Random boxes over layers in random order (every chunk cut by the box) holding every kind of
+// record the bit sets set apart: tools of very different sizes and beyond the list, turned and
+// rotated pads, arcs, test points, purged slots, objects at the coordinate limit. Forward and
+// backward walks equal a test of every record.
+TEST(DrawRef, RandomBoxWalksEqualBruteForce)
+{
+    Fixture f;
+    std::mt19937 rng(29);
+    FillMixedLayer(f, rng);
+    const auto coord = [&] { return int32_t(rng() % 1'000'000); };
 
     std::vector<CVXRect> boxes = {
         {0, 0, 1'000'000, 1'000'000},
@@ -527,6 +576,70 @@ TEST(DrawRef, RandomBoxWalksEqualBruteForce)
     jump(pad, ScanAll(*f.layer, f.layer->Points(), 0, 0, 3, half));
     CVXLineRef line(f.layer, 0, {}, 3);
     jump(line, ScanAll(*f.layer, f.layer->Lines(), 1, 0, 3, half));
+}
+
+namespace {
+// A random mix of steps forward and back, jumps onto any record (objects, purged slots, arc
+// continuations) and deletions ahead through a second reference; after each, the reference
+// stands where the brute-force list of the layer's state says.
+template <class Ref, class Obj>
+void CheckMixedMoves(CVXDataLayer* layer, const VXChunkList<Obj>& list, int kind, const CVXRect& box, bool filter,
+                     std::mt19937& rng)
+{
+    Ref ref(layer, 0, {}, 3);
+    if (filter)
+        ref.SetBoundBoxFilter(box);
+    Ref editor(layer);
+    std::vector<uint32_t> expected = ScanAll(*layer, list, kind, 0, 3, box);
+    constexpr int64_t kBeforeFirst = -1, kAfterLast = INT64_MAX;
+    int64_t at = kBeforeFirst; // the serial the reference stands on
+    for (int op = 0; op < 3000; ++op) {
+        SCOPED_TRACE(testing::Message() << "operation " << op << " at " << at);
+        const unsigned r = rng() % 20;
+        if (r < 12) {
+            const auto it = std::upper_bound(expected.begin(), expected.end(), at);
+            const bool want = at != kAfterLast && it != expected.end();
+            ASSERT_EQ(ref.Next(), want);
+            at = want ? int64_t(*it) : kAfterLast;
+        } else if (r < 15) {
+            const auto it = std::lower_bound(expected.begin(), expected.end(), at);
+            const bool want = at != kBeforeFirst && it != expected.begin();
+            ASSERT_EQ(ref.Prev(), want);
+            at = want ? int64_t(*(it - 1)) : kBeforeFirst;
+        } else if (r < 17) {
+            const int32_t c = int32_t(rng() % uint32_t(list.GetChunkCount()));
+            const int32_t s = int32_t(rng() % uint32_t(list.GetChunk(c)->GetCount()));
+            ref.SetCurrent(c, s);
+            at = list.Summary(c).serialBase + uint32_t(s);
+        } else if (r < 18) {
+            ref.GoBeforeFirst();
+            at = kBeforeFirst;
+        } else if (ref.HasCurrent()) {
+            editor.SetCurrent(ref.GetCurrentChunk(), ref.GetCurrentSlot() + 1 + int32_t(rng() % 5));
+            if (editor.HasCurrent()) {
+                editor.SetEditCodeBits(kVXEditDeleted);
+                expected = ScanAll(*layer, list, kind, 0, 3, box);
+            }
+        }
+        if (at != kBeforeFirst && at != kAfterLast)
+            ASSERT_EQ(ref.GetSerial(), uint32_t(at));
+    }
+}
+} // namespace
+
+TEST(DrawRef, MixedMovesAndEditsFollowTheBruteForceList)
+{
+    Fixture f;
+    std::mt19937 rng(41);
+    FillMixedLayer(f, rng);
+    const CVXRect half{0, 0, 500'000, 1'000'000};
+    const CVXRect everywhere{-kVXIntMax, -kVXIntMax, kVXIntMax, kVXIntMax};
+    for (const bool filter : {true, false}) {
+        SCOPED_TRACE(filter ? "half-board box" : "no box");
+        const CVXRect& box = filter ? half : everywhere;
+        CheckMixedMoves<CVXPointRef>(f.layer, f.layer->Points(), 0, box, filter, rng);
+        CheckMixedMoves<CVXLineRef>(f.layer, f.layer->Lines(), 1, box, filter, rng);
+    }
 }
 
 // The bit sets made four records at a time equal the record-by-record test, on records of

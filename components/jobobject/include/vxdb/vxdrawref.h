@@ -344,9 +344,10 @@ public:
     {
         m_chunk = -1;
         m_slot = -1;
+        LeaveBits();
         m_beforeFirst = true;
         m_afterLast = false;
-        m_chunkChanged = false;
+        m_chunkChangedAt = -1;
     }
     void GoAfterLast() override
     {
@@ -359,57 +360,55 @@ public:
     // calls; entering and leaving chunks, and the ends, take the out-of-line path.
     [[gnu::always_inline]] inline bool Next(int skipRect = 0) override
     {
+        // The usual step in a chunk the box cuts: the next of the set bits left in the word of
+        // the last object. Bits are pending only while the reference stands where the bits
+        // left it (every other move drops them), and the layer's change count moves with every
+        // change of its records or chunks, so one comparison proves them current.
+        if (m_bitsPending != 0 && !skipRect && m_bitsChange == m_layer->GetChangeCount()) [[likely]] {
+            const uint64_t mask = m_bitsPending;
+            const int bit = std::countr_zero(mask);
+            const int w = m_bitsWord;
+            const int32_t k = w * 64 + bit;
+            m_bitsPending = mask & (mask - 1);
+            m_slot = k;
+            if (((m_bitsAccept[w] >> bit) & 1) || FilterObject(m_bitsChunk->data()[k], 1)) [[likely]] {
+                ++m_steps;
+                return true;
+            }
+        }
         if (m_chunk >= 0 && m_slot >= 0 && m_layer) [[likely]] {
             const auto& list = List();
-            // The usual step in a chunk the box cuts: the next of the set bits left in the word
-            // of the last object, with only its load and bit operations on the way.
-            if (!skipRect && m_bitsSlot == m_slot && m_bitsPending != 0 && m_chunk < list.GetChunkCount() &&
-                BitsValid(*list.GetChunkUnchecked(m_chunk))) [[likely]] {
-                const uint64_t mask = m_bitsPending;
-                const int bit = std::countr_zero(mask);
-                const int w = m_bitsWord;
-                const int32_t k = w * 64 + bit;
-                m_bitsPending = mask & (mask - 1);
-                m_slot = k;
-                m_bitsSlot = k;
-                if (((m_bitsAccept[w] >> bit) & 1) || FilterObject(m_bitsChunk->data()[k], 1)) [[likely]] {
-                    m_chunkChanged = false;
-                    ++m_steps;
-                    return true;
-                }
-            }
             if ((!m_filterOn || list.IsTreeValid()) && m_chunk < list.GetChunkCount()) [[likely]] {
                 const Chunk& chunk = *list.GetChunkUnchecked(m_chunk);
                 const Obj* records = chunk.data();
                 const int32_t count = chunk.GetCount();
                 const int flag = skipRect ? 2 : 1;
                 int32_t s = m_slot + 1;
-                if (m_simpleChunk) {
+                if (flag == 1 && BitsValid(chunk)) {
+                    if (NextInBits(records, count, s)) {
+                        ++m_steps;
+                        return true;
+                    }
+                    s = count;
+                } else if (m_simpleChunk) {
                     // Only the marker and edit-code tests apply in this chunk.
+                    LeaveBits();
                     const unsigned exclude = m_exclude, require = m_require;
                     for (; s < count; ++s) {
                         const Obj& o = records[s];
                         const unsigned code = o.GetEditCode();
                         if (!o.IsMarkerSlot() & ((code & exclude) == 0) & ((require == 0) | ((code & require) != 0))) {
                             m_slot = s;
-                            m_chunkChanged = false;
                             ++m_steps;
                             return true;
                         }
                     }
                     m_slot = count - 1;
-                } else if (flag == 1 && BitsValid(chunk)) {
-                    if (NextInBits(records, count, s)) {
-                        m_chunkChanged = false;
-                        ++m_steps;
-                        return true;
-                    }
-                    s = count;
                 }
+                LeaveBits();
                 for (; s < count; ++s) {
                     m_slot = s;
                     if (FilterObject(records[s], flag)) {
-                        m_chunkChanged = false;
                         ++m_steps;
                         return true;
                     }
@@ -444,18 +443,19 @@ public:
             if (!skipRect && BitsValid(chunk)) {
                 if (NextInBits(records, count, s)) {
                     m_beforeFirst = false;
-                    m_chunkChanged = c != previous;
                     ++m_steps;
+                    m_chunkChangedAt = c != previous ? m_steps : -1;
                     return true;
                 }
                 s = count;
             }
+            LeaveBits();
             for (; s < count; ++s) {
                 m_slot = s;
                 if (FilterObject(records[s], skipRect ? 2 : 1)) {
                     m_beforeFirst = false;
-                    m_chunkChanged = c != previous;
                     ++m_steps;
+                    m_chunkChangedAt = c != previous ? m_steps : -1;
                     return true;
                 }
             }
@@ -470,6 +470,7 @@ public:
     {
         if (!m_layer || m_beforeFirst)
             return false;
+        LeaveBits();
         const int32_t previous = m_chunk;
         if (m_filterOn)
             EnsureTree();
@@ -492,8 +493,8 @@ public:
                 m_slot = s;
                 if (FilterObject(records[s], 1)) {
                     m_afterLast = false;
-                    m_chunkChanged = c != previous;
                     ++m_steps;
+                    m_chunkChangedAt = c != previous ? m_steps : -1;
                     return true;
                 }
             }
@@ -504,7 +505,7 @@ public:
         return false;
     }
 
-    bool ChunkChanged() const override { return m_chunkChanged; }
+    bool ChunkChanged() const override { return m_chunkChangedAt == m_steps; }
 
     void SetBoundBoxFilter(const CVXRect& rect, bool accumulate = false, bool stored = false) override
     {
@@ -527,7 +528,7 @@ public:
         }
         m_filterOn = true;
         m_stored = stored;
-        m_bitsChunk = nullptr;
+        DropBits();
         m_simpleChunk = false;
         EnsureTree();
         if (m_chunk >= 0)
@@ -537,7 +538,7 @@ public:
     void ClearBoundBoxFilter()
     {
         m_filterOn = false;
-        m_bitsChunk = nullptr;
+        DropBits();
         m_simpleChunk = false;
     }
     const CVXRect& GetFilterRect() const { return m_worldRect; }
@@ -553,26 +554,26 @@ public:
     {
         m_exclude = exclude & 0xFFFF;
         m_lastCodeValid = false;
-        m_bitsChunk = nullptr;
+        DropBits();
     }
     void SetRequireMask(unsigned require)
     {
         m_require = require & 0xFFFF;
         m_lastCodeValid = false;
-        m_bitsChunk = nullptr;
+        DropBits();
     }
     void SetNetCodePairFilter(int a, int b)
     {
         m_netFilter = true;
         m_netA = a;
         m_netB = b;
-        m_bitsChunk = nullptr;
+        DropBits();
         m_simpleChunk = false;
     }
     void ClearNetCodePairFilter()
     {
         m_netFilter = false;
-        m_bitsChunk = nullptr;
+        DropBits();
     }
 
     // 0 reject; otherwise 2 (accepted without a rectangle test) or the rectangle test's answer.
@@ -628,32 +629,52 @@ protected:
     // while the chunk, its count and the layer's change count are those they were made from;
     // otherwise the steps test record by record until the next chunk.
     static constexpr int kBitWords = kVXChunkSlots / 64;
+    // The reference moves other than by the bits: nothing is pending.
+    void LeaveBits()
+    {
+        m_bitsOwnPosition = false;
+        m_bitsPending = 0;
+    }
+    void DropBits()
+    {
+        m_bitsChunk = nullptr;
+        LeaveBits();
+    }
     bool BitsValid(const Chunk& chunk) const
     {
         return m_bitsChunk == &chunk && m_bitsCount == chunk.GetCount() && m_bitsChange == m_layer->GetChangeCount();
     }
     void MakeBits(const Chunk& chunk, int32_t c)
     {
-        m_bitsChunk = nullptr;
+        DropBits();
         const int32_t count = chunk.GetCount();
-        if (!m_filterOn || m_chunkRelation == 2 || m_toolFilter || m_netFilter || count > kVXChunkSlots)
+        if (m_toolFilter || m_netFilter || count > kVXChunkSlots)
             return;
+        // A chunk wholly inside the box (or a walk without one) needs only the marker and
+        // edit-code tests: boxes that hold every coordinate make the same bit sets answer them,
+        // so such chunks step through the bits as well.
+        const bool inside = !m_filterOn || m_chunkRelation == 2;
         if constexpr (kLines) {
-            if (m_chunkHasPolygons)
+            if (m_chunkHasPolygons && !inside)
                 return;
         }
         const Obj* records = chunk.data();
-        const BoxLimitsTable& table = Limits();
         VXChunkBitsQuery query;
         query.exclude = m_exclude;
         query.require = m_require;
-        query.sure = table.sure;
-        query.loose = table.loose;
+        const BoxLimitsTable* table = nullptr;
+        if (inside) {
+            query.sure = query.loose = VXBoxBits32::From(INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX);
+        } else {
+            table = &Limits();
+            query.sure = table->sure;
+            query.loose = table->loose;
+        }
         uint64_t band[kBitWords];
         vxdrawbits::ChunkBits<kLines>(records, count, query, kBitWords, m_bitsAccept, band, m_bitsFull);
         // Records near the box's edges: their own tool's limits decide.
-        const BoxLimits* limits = table.limits.empty() ? nullptr : table.limits.data();
-        for (int w = 0; w < kBitWords; ++w) {
+        const BoxLimits* limits = !table || table->limits.empty() ? nullptr : table->limits.data();
+        for (int w = 0; w < kBitWords && table; ++w) {
             for (uint64_t m = band[w]; m != 0; m &= m - 1) {
                 const int bit = std::countr_zero(m);
                 if (ToolBoxMeets(records[w * 64 + bit], limits))
@@ -662,7 +683,7 @@ protected:
         }
         m_bitsChunk = &chunk;
         m_bitsCount = count;
-        m_bitsSlot = -1;
+        m_bitsOwnPosition = false;
         m_bitsChange = m_layer->GetChangeCount();
         // Chunks are separate blocks: when many steps will go through this one, the next one
         // the walk reads is fetched meanwhile, a part per word of this one. (A walk that
@@ -768,11 +789,12 @@ protected:
     {
         if (s >= count) {
             m_slot = count - 1;
+            LeaveBits();
             return false;
         }
         int w;
         uint64_t mask;
-        if (m_bitsSlot >= 0 && s == m_bitsSlot + 1) {
+        if (m_bitsOwnPosition && s == m_slot + 1) {
             w = m_bitsWord;
             mask = m_bitsPending;
         } else {
@@ -783,7 +805,7 @@ protected:
             while (mask == 0) {
                 if (++w >= kBitWords || w * 64 >= count) {
                     m_slot = count - 1;
-                    m_bitsSlot = -1;
+                    LeaveBits();
                     return false;
                 }
                 mask = m_bitsAccept[w] | m_bitsFull[w];
@@ -793,7 +815,7 @@ protected:
             const int32_t k = w * 64 + bit;
             mask &= mask - 1;
             m_slot = k;
-            m_bitsSlot = k;
+            m_bitsOwnPosition = true;
             m_bitsWord = w;
             m_bitsPending = mask;
             if (((m_bitsAccept[w] >> bit) & 1) || FilterObject(records[k], 1))
@@ -896,6 +918,7 @@ public:
     {
         m_chunk = chunk;
         m_slot = slot;
+        LeaveBits();
         m_beforeFirst = m_afterLast = false;
         // The chunk-level filter state follows the position.
         if (m_layer && chunk >= 0 && chunk < List().GetChunkCount())
@@ -1076,7 +1099,7 @@ protected:
     int32_t m_slot = -1;
     bool m_beforeFirst = true;
     bool m_afterLast = false;
-    bool m_chunkChanged = false;
+    int64_t m_chunkChangedAt = -1; // the step that moved into another chunk: stored on that step only
     int64_t m_steps = 0;
     bool m_filterOn = false;
     bool m_stored = false;
@@ -1110,7 +1133,7 @@ protected:
     int32_t m_bitsCount = 0;
     uint32_t m_bitsChange = 0;
     std::shared_ptr<const BoxLimitsTable> m_limits;
-    int32_t m_bitsSlot = -1; // the slot last returned from the bits, or -1
+    bool m_bitsOwnPosition = false; // the reference stands where the bits left it
     int m_bitsWord = 0;
     uint64_t m_bitsPending = 0; // set bits of that word after it
     uint64_t m_bitsAccept[kBitWords] = {};
