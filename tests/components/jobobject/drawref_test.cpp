@@ -644,7 +644,7 @@ TEST(DrawRef, MixedMovesAndEditsFollowTheBruteForceList)
 
 // The bit sets made four records at a time equal the record-by-record test, on records of
 // random words (marker words and values at the box edges mixed in) and boxes with edges at
-// and beyond the 32-bit range.
+// and beyond the 32-bit range, and for chunks inside the box (the edit-code tests alone).
 TEST(DrawRef, ChunkBitSetsEqualTheRecordTest)
 {
     std::mt19937 rng(5);
@@ -689,6 +689,7 @@ TEST(DrawRef, ChunkBitSetsEqualTheRecordTest)
         q.require = rng() % 2 ? 0 : unsigned(rng() % 0x10000);
         q.sure = VXBoxBits32::From(bound(), bound(), bound(), bound());
         q.loose = VXBoxBits32::From(bound(), bound(), bound(), bound());
+        q.inside = rng() % 4 == 0;
         const int32_t count = round < 4 ? int32_t(round) : int32_t(rng() % 1025);
         const auto check = [&](auto lines, const auto& records) {
             constexpr bool kLines = decltype(lines)::value;

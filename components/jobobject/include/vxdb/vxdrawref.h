@@ -132,6 +132,7 @@ struct VXChunkBitsQuery {
     unsigned require = 0;
     VXBoxBits32 sure;
     VXBoxBits32 loose;
+    bool inside = false; // the chunk lies inside the box: every live record is accepted
 };
 
 namespace vxdrawbits {
@@ -154,6 +155,8 @@ inline unsigned RecordBits(const Obj& o, const VXChunkBitsQuery& q)
 {
     const unsigned code = o.GetEditCode();
     const bool live = !o.IsMarkerSlot() & ((code & q.exclude) == 0) & ((q.require == 0) | ((code & q.require) != 0));
+    if (q.inside)
+        return unsigned(live);
     bool special;
     if constexpr (lines)
         special = o.IsArcOrTestPoint();
@@ -190,6 +193,19 @@ inline Words4 Load4(const char* p)
     const __m128i a23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(w[2]), _mm_cvtsi32_si128(w[3]));
     r.d0 = _mm_unpacklo_epi64(a01, a23);
     return r;
+}
+
+// Four records' words 0 (tool and edit code) and 2 (the marker word) side by side.
+inline void LoadCodes4(const char* p, __m128i* d0, __m128i* d2)
+{
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i b3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 72));
+    const __m128i t0 = _mm_unpacklo_epi32(b0, b1), t1 = _mm_unpacklo_epi32(b2, b3);
+    const __m128i t2 = _mm_unpackhi_epi32(b0, b1), t3 = _mm_unpackhi_epi32(b2, b3);
+    *d0 = _mm_unpacklo_epi64(t0, t1);
+    *d2 = _mm_unpacklo_epi64(t2, t3);
 }
 
 // A box test on four records at once, all ones in the lanes that miss. Pads test each axis
@@ -254,7 +270,7 @@ inline unsigned Lanes(__m128i m) { return unsigned(_mm_movemask_ps(_mm_castsi128
 
 // The three bit sets (accepted, needs the tool's limits, needs the object's own box) of the
 // first count records, one 64-bit word per 64 slots; words beyond count are cleared.
-template <bool lines, bool anyCode, class Obj>
+template <bool lines, bool anyCode, bool inside, class Obj>
 void ChunkBitsFor(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
                   uint64_t* band, uint64_t* full)
 {
@@ -274,7 +290,17 @@ void ChunkBitsFor(const Obj* records, int32_t count, const VXChunkBitsQuery& q, 
         uint64_t a = 0, b = 0, f = 0;
         int32_t j = 0;
 #if defined(__SSE2__)
-        for (; j + 4 <= n; j += 4) {
+        for (; inside && j + 4 <= n; j += 4) {
+            __m128i d0, d2;
+            LoadCodes4(reinterpret_cast<const char*>(records + base + j), &d0, &d2);
+            __m128i dead = _mm_or_si128(_mm_cmpeq_epi32(d2, purged), _mm_cmpeq_epi32(d2, continuation));
+            dead = _mm_or_si128(dead, _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(d0, exclude), zero),
+                                                       _mm_set1_epi32(-1)));
+            if constexpr (!anyCode)
+                dead = _mm_or_si128(dead, _mm_cmpeq_epi32(_mm_and_si128(d0, require), zero));
+            a |= uint64_t(Lanes(dead) ^ 15u) << j;
+        }
+        for (; !inside && j + 4 <= n; j += 4) {
             const Words4 r = Load4(reinterpret_cast<const char*>(records + base + j));
             // Edit code: bits 20-31 of word 0.
             __m128i dead = _mm_or_si128(_mm_cmpeq_epi32(r.d2, purged), _mm_cmpeq_epi32(r.d2, continuation));
@@ -315,10 +341,17 @@ template <bool lines, class Obj>
 void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int words, uint64_t* accept,
                uint64_t* band, uint64_t* full)
 {
-    if (q.require == 0)
-        ChunkBitsFor<lines, true>(records, count, q, words, accept, band, full);
-    else
-        ChunkBitsFor<lines, false>(records, count, q, words, accept, band, full);
+    if (q.inside) {
+        if (q.require == 0)
+            ChunkBitsFor<lines, true, true>(records, count, q, words, accept, band, full);
+        else
+            ChunkBitsFor<lines, false, true>(records, count, q, words, accept, band, full);
+    } else {
+        if (q.require == 0)
+            ChunkBitsFor<lines, true, false>(records, count, q, words, accept, band, full);
+        else
+            ChunkBitsFor<lines, false, false>(records, count, q, words, accept, band, full);
+    }
 }
 
 } // namespace vxdrawbits
@@ -651,8 +684,7 @@ protected:
         if (m_toolFilter || m_netFilter || count > kVXChunkSlots)
             return;
         // A chunk wholly inside the box (or a walk without one) needs only the marker and
-        // edit-code tests: boxes that hold every coordinate make the same bit sets answer them,
-        // so such chunks step through the bits as well.
+        // edit-code tests; its records step through bits as well.
         const bool inside = !m_filterOn || m_chunkRelation == 2;
         if constexpr (kLines) {
             if (m_chunkHasPolygons && !inside)
@@ -663,9 +695,8 @@ protected:
         query.exclude = m_exclude;
         query.require = m_require;
         const BoxLimitsTable* table = nullptr;
-        if (inside) {
-            query.sure = query.loose = VXBoxBits32::From(INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX);
-        } else {
+        query.inside = inside;
+        if (!inside) {
             table = &Limits();
             query.sure = table->sure;
             query.loose = table->loose;
