@@ -1,6 +1,8 @@
 // Walking a layer's objects through the foundation's typed references with a bounding-box
-// filter. Target: 200 million objects of the layer per second or faster, in random order as
-// well as spatially sorted.
+// filter. Target: 200 million objects of the layer per second or faster. Layers in random
+// order are the worst case: every chunk spans the board, so every record is read and tested,
+// and the walk runs near the pace at which memory delivers the records (the record-scan floor
+// below).
 //
 // Each case reports items_per_second as the layer's object count (ten million) divided by the
 // time of one whole walk, so a filter that lets whole chunks be skipped shows as a higher rate.
