@@ -621,8 +621,9 @@ void CheckMixedMoves(CVXDataLayer* layer, const VXChunkList<Obj>& list, int kind
                 expected = ScanAll(*layer, list, kind, 0, 3, box);
             }
         }
-        if (at != kBeforeFirst && at != kAfterLast)
+        if (at != kBeforeFirst && at != kAfterLast) {
             ASSERT_EQ(ref.GetSerial(), uint32_t(at));
+        }
     }
 }
 } // namespace

@@ -290,24 +290,24 @@ void ChunkBitsFor(const Obj* records, int32_t count, const VXChunkBitsQuery& q, 
         uint64_t a = 0, b = 0, f = 0;
         int32_t j = 0;
 #if defined(__SSE2__)
-        for (; inside && j + 4 <= n; j += 4) {
-            __m128i d0, d2;
-            LoadCodes4(reinterpret_cast<const char*>(records + base + j), &d0, &d2);
+        // Lanes that are no live object: marker slots, and edit codes (bits 20-31 of word 0)
+        // the masks turn away.
+        const auto deadLanes = [&](__m128i d0, __m128i d2) {
             __m128i dead = _mm_or_si128(_mm_cmpeq_epi32(d2, purged), _mm_cmpeq_epi32(d2, continuation));
             dead = _mm_or_si128(dead, _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(d0, exclude), zero),
                                                        _mm_set1_epi32(-1)));
             if constexpr (!anyCode)
                 dead = _mm_or_si128(dead, _mm_cmpeq_epi32(_mm_and_si128(d0, require), zero));
-            a |= uint64_t(Lanes(dead) ^ 15u) << j;
+            return dead;
+        };
+        for (; inside && j + 4 <= n; j += 4) {
+            __m128i d0, d2;
+            LoadCodes4(reinterpret_cast<const char*>(records + base + j), &d0, &d2);
+            a |= uint64_t(Lanes(deadLanes(d0, d2)) ^ 15u) << j;
         }
         for (; !inside && j + 4 <= n; j += 4) {
             const Words4 r = Load4(reinterpret_cast<const char*>(records + base + j));
-            // Edit code: bits 20-31 of word 0.
-            __m128i dead = _mm_or_si128(_mm_cmpeq_epi32(r.d2, purged), _mm_cmpeq_epi32(r.d2, continuation));
-            dead = _mm_or_si128(dead, _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(r.d0, exclude), zero),
-                                                       _mm_set1_epi32(-1)));
-            if constexpr (!anyCode)
-                dead = _mm_or_si128(dead, _mm_cmpeq_epi32(_mm_and_si128(r.d0, require), zero));
+            const __m128i dead = deadLanes(r.d0, r.d2);
             __m128i special, sureMiss, looseMiss;
             if constexpr (lines) {
                 special = _mm_cmpeq_epi32(r.d3, arcOrTestPoint);
@@ -694,22 +694,23 @@ protected:
         VXChunkBitsQuery query;
         query.exclude = m_exclude;
         query.require = m_require;
-        const BoxLimitsTable* table = nullptr;
         query.inside = inside;
-        if (!inside) {
-            table = &Limits();
+        const BoxLimitsTable* table = inside ? nullptr : &Limits();
+        if (table) {
             query.sure = table->sure;
             query.loose = table->loose;
         }
         uint64_t band[kBitWords];
         vxdrawbits::ChunkBits<kLines>(records, count, query, kBitWords, m_bitsAccept, band, m_bitsFull);
-        // Records near the box's edges: their own tool's limits decide.
-        const BoxLimits* limits = !table || table->limits.empty() ? nullptr : table->limits.data();
-        for (int w = 0; w < kBitWords && table; ++w) {
-            for (uint64_t m = band[w]; m != 0; m &= m - 1) {
-                const int bit = std::countr_zero(m);
-                if (ToolBoxMeets(records[w * 64 + bit], limits))
-                    m_bitsAccept[w] |= uint64_t(1) << bit;
+        if (table) {
+            // Records near the box's edges: their own tool's limits decide.
+            const BoxLimits* limits = table->limits.empty() ? nullptr : table->limits.data();
+            for (int w = 0; w < kBitWords; ++w) {
+                for (uint64_t m = band[w]; m != 0; m &= m - 1) {
+                    const int bit = std::countr_zero(m);
+                    if (ToolBoxMeets(records[w * 64 + bit], limits))
+                        m_bitsAccept[w] |= uint64_t(1) << bit;
+                }
             }
         }
         m_bitsChunk = &chunk;
