@@ -1,8 +1,8 @@
 // Throughput of the drawing layer and the engine's raster primitives. Each result carries the
 // bytes or items processed, so that it reads against memset bandwidth (BM_MemsetReference) and
-// the per-object limits of the design notes.
+// as a cost per object.
 
-#include "vxviewsurfmgr.h"
+#include "render/vxviewsurfmgr.h"
 
 #include "vxgdi/indexedgdi.h"
 #include "vxgdi/screensink.h"

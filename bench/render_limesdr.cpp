@@ -12,8 +12,8 @@
 // least 20 times faster, lumora-render's peak memory at most half of gerbv's.
 
 #include "boardfiles.h"
-#include "vxjobraster.h"
-#include "vxpngwriter.h"
+#include "render/vxjobraster.h"
+#include "render/vxpngwriter.h"
 
 #include "vxgdi/indexedimage.h"
 

@@ -1,7 +1,7 @@
 // Polygon fill of a copper pour: an outline with round holes flattened at 5 degrees over 2000 x 2000
 // pixels, by the active-edge table and by testing every edge on every row (the same pixels).
 
-#include "vxviewsurfmgr.h"
+#include "render/vxviewsurfmgr.h"
 
 #include "vxgdi/indexedgdi.h"
 #include "vxgdi/indexedimage.h"

@@ -13,10 +13,10 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "boardfiles.h"
-#include "vxjobraster.h"
-#include "vxcolor.h"
-#include "vxview.h"
-#include "vxviewbands.h"
+#include "render/vxjobraster.h"
+#include "render/vxcolor.h"
+#include "view/vxview.h"
+#include "view/vxviewbands.h"
 
 #include "document/lumoradoc.h"
 #include "vxdb/vxjob.h"

@@ -1,8 +1,8 @@
 #include "lumoraapp.h"
 
-#include "vxcontroldraw.h"
-#include "vxview.h"
-#include "vxviewframe.h"
+#include "view/vxcontroldraw.h"
+#include "view/vxview.h"
+#include "view/vxviewframe.h"
 
 #include "foundation/vxsettings.h"
 

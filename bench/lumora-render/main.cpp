@@ -6,9 +6,9 @@
 // image. Exit codes: 0 success, 1 input error (FILE:LINE: reason on stderr), 2 usage error.
 // The last line of an export gives the times and the number of objects drawn.
 
-#include "vxcolor.h"
-#include "vxjobraster.h"
-#include "vxpngwriter.h"
+#include "render/vxcolor.h"
+#include "render/vxjobraster.h"
+#include "render/vxpngwriter.h"
 
 #include "vxgdi/indexedimage.h"
 

@@ -3,8 +3,8 @@
 
 #include "lumoraapp.h"
 #include "mainframe.h"
-#include "vxcontroldraw.h"
-#include "vxviewframe.h"
+#include "view/vxcontroldraw.h"
+#include "view/vxviewframe.h"
 
 #include "document/autosave.h"
 #include "document/docshell.h"

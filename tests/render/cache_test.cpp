@@ -2,7 +2,7 @@
 
 #include "renderfixtures.h"
 
-#include "vxviewcache.h"
+#include "render/vxviewcache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The colour table: base colours, palette layout, nearest colour and distinct-colour picks.
 
-#include "vxcolor.h"
+#include "render/vxcolor.h"
 
 #include <gtest/gtest.h>
 

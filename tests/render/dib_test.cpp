@@ -1,6 +1,6 @@
 // Device-independent bitmaps: metrics, the file format and the refusal of bad files.
 
-#include "dib.h"
+#include "render/dib.h"
 
 #include "vxdb/vxprompter.h"
 

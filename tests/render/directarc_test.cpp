@@ -3,8 +3,8 @@
 
 #include "pixelart.h"
 
-#include "dib.h"
-#include "vxviewsurfmgr.h"
+#include "render/dib.h"
+#include "render/vxviewsurfmgr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "memrig.h"
 #include "renderfixtures.h"
 
-#include "vxbitgraph.h"
-#include "vxjobraster.h"
-#include "vxlayerpainter.h"
+#include "render/vxbitgraph.h"
+#include "render/vxjobraster.h"
+#include "render/vxlayerpainter.h"
 
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"

@@ -4,7 +4,7 @@
 
 #include "pixelart.h"
 
-#include "vxviewsurfmgr.h"
+#include "render/vxviewsurfmgr.h"
 
 #include "vxgdi/indexedgdi.h"
 

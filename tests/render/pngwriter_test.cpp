@@ -1,6 +1,6 @@
 // The palette PNG writer: what it writes reads back as the same indices and colours.
 
-#include "vxpngwriter.h"
+#include "render/vxpngwriter.h"
 
 #include <gtest/gtest.h>
 

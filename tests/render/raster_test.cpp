@@ -2,7 +2,7 @@
 
 #include "renderfixtures.h"
 
-#include "vxlinestepper.h"
+#include "render/vxlinestepper.h"
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/qpaintergdi.h"

@@ -2,8 +2,8 @@
 // hands to the options, the active view's job and the views.
 
 #include "hintrecorders.h"
-#include "vxcontroldraw.h"
-#include "vxview.h"
+#include "view/vxcontroldraw.h"
+#include "view/vxview.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"

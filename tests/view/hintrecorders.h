@@ -2,7 +2,7 @@
 // Test doubles shared by the view tests: a document that records the hints it sends to its
 // views, and app services whose active view and document the test sets.
 
-#include "vxview.h"
+#include "view/vxview.h"
 
 #include "document/lumoradoc.h"
 #include "vxdb/vxappservices.h"

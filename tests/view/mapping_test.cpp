@@ -1,5 +1,5 @@
-#include "vxviewhints.h"
-#include "vxviewmapping.h"
+#include "view/vxviewhints.h"
+#include "view/vxviewmapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The view on a document: a workfile opened through the document manager is drawn fitted into
 // the back buffer and shown on the screen; zoom and hints move the mapping.
 
-#include "vxview.h"
+#include "view/vxview.h"
 
-#include "vxcolor.h"
+#include "render/vxcolor.h"
 
 #include "demojob.h"
 

@@ -2,8 +2,8 @@
 // GUI thread alone, on small pictures cut into many thin bands and on the demo job, and a view
 // closed by a halt check while its bands draw.
 
-#include "vxview.h"
-#include "vxviewbands.h"
+#include "view/vxview.h"
+#include "view/vxviewbands.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"

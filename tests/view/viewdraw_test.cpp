@@ -2,13 +2,13 @@
 // (1 mm, 1 mm) to (5 mm, 4 mm), one pixel 0.1 mm; pixel (c, r) covers x from 1 + c / 10 mm and
 // the rows from 4 mm down.
 
-#include "vxview.h"
+#include "view/vxview.h"
 
-#include "vxcolor.h"
-#include "vxjobraster.h"
-#include "vxviewcache.h"
-#include "vxviewrepair.h"
-#include "vxviewsurfmgr.h"
+#include "render/vxcolor.h"
+#include "render/vxjobraster.h"
+#include "render/vxviewcache.h"
+#include "render/vxviewrepair.h"
+#include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"

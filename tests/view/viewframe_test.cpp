@@ -2,8 +2,8 @@
 // for its view, its update rules, and the start and end of moving or sizing.
 
 #include "hintrecorders.h"
-#include "vxviewframe.h"
-#include "vxview.h"
+#include "view/vxviewframe.h"
+#include "view/vxview.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"

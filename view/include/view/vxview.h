@@ -1,0 +1,280 @@
+#pragma once
+// The graphical editor view of a job. The job is drawn through the view's screen surface
+// manager into its 8-bit back buffer outside the paint event (a deferred redraw, never
+// re-entered, with progress and the halt request of the status line); the paint event only
+// shows the converted back buffer and draws the exclusive-or overlays over it.
+
+#include "view/vxviewframe.h"
+#include "view/vxviewhints.h"
+#include "view/vxviewmapping.h"
+
+#include "vx/view.h"
+#include "vxgdi/indexedimage.h"
+#include "vxgdi/screensink.h"
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CVXDataLayer;
+class CVXDrawRef;
+class CVXJob;
+class CVXLayerGroup;
+class CVXLayerPainter;
+class CVXOrthoTransformAndOffset;
+class CVXPointRef;
+class CVXStatusLine;
+class CVXStepAndRepeatInfo;
+class CVXViewCache;
+class CVXViewSurfMgr;
+class QImage;
+class VXBandControl;
+
+// Menus shown while the view draws: the popup between labelled layers and the popup of
+// single-step drawing.
+inline constexpr int IDR_LABEL_POPUP = 141;
+inline constexpr uint32_t ID_CONTINUE_LABEL = 32839;
+inline constexpr int IDR_SINGLE_STEP_POPUP = 197;
+inline constexpr uint32_t ID_SINGLE_STEP_PHYSICAL = 32932;
+inline constexpr uint32_t ID_SINGLE_STEP_DATA = 32933;
+inline constexpr uint32_t ID_SINGLE_STEP_FINISH = 32934;
+inline constexpr uint32_t ID_DRAW_WAIT = 32936;
+inline constexpr int IDCANCEL_COMMAND = 5;
+
+class CVXView;
+// The view that last received the keyboard focus; null after it lost it.
+extern CVXView* g_pFocusedView;
+// The last single-step choice: 1 by physical layer, 2 by data layer (2 at start).
+extern int g_nSingleStepChoice;
+// Exit clean-up of the view family's globals.
+void FreeViewGlobals();
+
+// What the layer drawing hands the drawing of one data layer about the pass.
+struct VXLayerPass {
+    bool negative = false;          // the layer's physical layer is composed on the negative surface
+    bool clipInsideExtents = false; // the world clip lies inside the bed extents E
+    bool clipMeetsExtents = false;  // the world clip meets E
+    CVXRect extents{0, 0, 0, 0};
+    CVXRect extentsClip{0, 0, 0, 0}; // the world clip cut to E
+    CVXRect worldClip{0, 0, 0, 0};
+    CVXRect deviceClip{0, 0, 0, 0};
+};
+
+// View commands.
+inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
+inline constexpr uint32_t ID_VIEW_ZOOM_OUT = 32784;
+inline constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
+inline constexpr uint32_t ID_VIEW_ZOOM_PREVIOUS = 32807;
+inline constexpr uint32_t ID_VIEW_REDRAW_WINDOW = 32786;
+// Pan one screen (the View > Zoom > Pan items) and the Ctrl+arrow scrolls.
+inline constexpr uint32_t ID_PAN_DOWN = 32919;
+inline constexpr uint32_t ID_PAN_UP = 32920;
+inline constexpr uint32_t ID_PAN_LEFT = 32921;
+inline constexpr uint32_t ID_PAN_RIGHT = 32922;
+inline constexpr uint32_t ID_PAN_UP_LEFT = 32923;
+inline constexpr uint32_t ID_PAN_UP_RIGHT = 32924;
+inline constexpr uint32_t ID_PAN_DOWN_LEFT = 32925;
+inline constexpr uint32_t ID_PAN_DOWN_RIGHT = 32926;
+inline constexpr uint32_t ID_PAN_FIRST = ID_PAN_DOWN;
+inline constexpr uint32_t ID_PAN_LAST = ID_PAN_DOWN_RIGHT;
+inline constexpr uint32_t ID_SCROLL_RIGHT = 32801;
+inline constexpr uint32_t ID_SCROLL_LEFT = 32802;
+inline constexpr uint32_t ID_SCROLL_UP = 32803;
+inline constexpr uint32_t ID_SCROLL_DOWN = 32860;
+inline constexpr uint32_t ID_SCROLL_FIRST = ID_SCROLL_RIGHT;
+inline constexpr uint32_t ID_SCROLL_LAST = ID_SCROLL_UP;
+
+// The screens a pan or scroll command moves by (x right, y up); false for another id.
+bool VXPanDirection(uint32_t id, int* dx, int* dy);
+// The visible world rectangle moved by nine tenths of its size per screen, saturating.
+CVXRect VXPanRect(const CVXRect& visible, int dx, int dy);
+
+// The measure line's arrowhead: tip p, base centred one arrow length inside the line.
+void DrawArrowHead(QImage& image, QPoint p, int a, int b);
+
+class CVXView : public vx::View, public IVXFrameView {
+    VX_DECLARE_COMMAND_MAP()
+public:
+    explicit CVXView(QWidget* parent = nullptr);
+    ~CVXView() override;
+
+    // The document's job, or null without a document.
+    CVXJob* GetJob() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(vx::View* sender, int hint, const VXHintObject& object) override;
+
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomExtents();
+    void OnZoomPrevious();
+    void OnUpdateZoomPrevious(vx::CmdUI& ui);
+    void OnRedrawCurrentWindow();
+    // False for an id that is no pan or scroll command.
+    bool OnPan(uint32_t id);
+
+    // Asks for the job to be drawn again soon (from the event loop).
+    void Redraw();
+    // Draws the job into the back buffer now unless a draw is already running (then the running
+    // one starts again when it ends). False when nothing was drawn or the draw was stopped.
+    bool DrawNow();
+    bool IsDrawing() const { return m_drawing; }
+    // Number of finished draws, for those who wait for one.
+    int DrawCount() const { return m_drawCount; }
+
+    const CVXViewMapping& Mapping() const { return m_mapping; }
+    // The back buffer of the screen surface manager (null pixels before the first update).
+    IndexedPixels BackBuffer() const;
+    CVXViewSurfMgr* GetSurfMgr() const { return m_pSurfMgr.get(); }
+    // False before the first update or without a job.
+    bool GetVisibleRect(CVXRect* out) const;
+    // Clears the whole back buffer to colour index 0.
+    void ClearBackBuffer();
+
+    // ---- drawing ----
+    // Draws the job's layers into the manager for the device clip (pixels, edges included), in
+    // their order, with progress, delays and halt; the screen overlays are the paint's.
+    void DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
+                       CVXStatusLine* status);
+    // The objects of one data layer, in every placement; true when the user halted.
+    virtual bool DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
+                               const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status);
+    // Tool names (kind 2) or net numbers (kind 1) over the visible objects of the shown layers.
+    virtual void DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOrthoTransformAndOffset* xf);
+    // Quick pictures of a step-and-repeat placement: a box with an F glyph that shows how the
+    // placement is turned, and a box with both diagonals.
+    virtual void DrawOrientedPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect extents);
+    virtual void DrawPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect extents);
+    // One changed object drawn at once (marked: in the marked colour); true when it drew.
+    bool DrawChangedObject(const CVXDrawRef& ref, bool marked);
+    // One data layer drawn at once over the picture.
+    void DrawDataLayerNow(int index, unsigned filter);
+    // The overlays over the shown picture (the screen image), never part of the back buffer:
+    // the measure line with its arrowheads (on a direct manager through the manager), and in
+    // exclusive-or the highlight-set markers and the grid dots.
+    bool DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    bool IsGridDrawable(CVXViewSurfMgr* mgr) const;
+    bool DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    // The part id and reference designator over a part, and its pin texts.
+    void DrawPartLabels(CVXViewSurfMgr* mgr, const CVXPointRef& ref);
+
+    // 1 when the board is shown from the bottom.
+    int IsBottomSideView() const override { return m_bBottomSide ? 1 : 0; }
+    // Shows the board from the other side (this view only) and draws it again.
+    void ToggleBottomSideView() override;
+
+    // While the user moves or sizes the frame nothing is drawn; size changes are only noted and
+    // the end draws once.
+    void BeginLiveResize() override;
+    void EndLiveResize() override;
+    bool IsLiveResizing() const { return m_bSizing; }
+    // Brings the job's current location into view (centred when it lies outside); movePointer
+    // also puts the mouse pointer on it.
+    void GoToCurrentLocation(bool movePointer) override;
+    // No interaction mode takes commands yet.
+    void OnModeCommand(uint32_t) override {}
+    // The world point under the last mouse position in the view; false before the mouse moved
+    // over it.
+    bool GetMouseWorldPoint(CVXPoint* point) const override;
+
+    // Single-step drawing: the next draw waits between physical (1) or data layers (2).
+    void OnSingleStepPhysicalLayer();
+    void OnSingleStepDataLayer();
+    void OnDrawWait();
+    void OnUpdateSingleStepPhysicalLayer(vx::CmdUI& ui);
+    void OnUpdateSingleStepDataLayer(vx::CmdUI& ui);
+    int SingleStep() const { return m_nSingleStep; }
+    // The popup between single steps; false stops the draw. The choice may change the step mode.
+    bool RunSingleStepPopup(const QString& text, int& stepMode);
+    // The image of the whole board, kept while the view follows the board; Zoom Extents shows it
+    // again while nothing it depends on has changed (an edit of a shown layer steps the layer's
+    // change count, which the cache compares).
+    CVXViewCache* BoardCache() const { return m_pBoardCache.get(); }
+    int PendingLabels() const { return m_nPendingLabels; }
+    const CVXLayerGroup* LayerFilter() const { return m_pLayerFilter.get(); }
+    // The popups the drawing shows between layers: the menu id, the status text and the screen
+    // point; returns the command chosen, 0 for none. Null restores the menu on the screen.
+    using PopupRunner = std::function<uint32_t(int menu, const QString& text, QPoint screen)>;
+    static void SetPopupRunner(PopupRunner runner);
+    QSize sizeHint() const override;
+    bool OnScrollBy(QSize distance, bool doScroll = true) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    CVXRect BoardExtents() const;
+    // Fits the board (when it has extents) and redraws.
+    void FitBoard();
+    // The scroll bars follow the mapping; the job is drawn again.
+    void MappingChanged(bool newScrollWorld = true, bool redraw = true);
+    // steps zoom steps by factor, the first about the point; one previous view for them all.
+    void OnBarEnd(bool horizontal, int action);
+    void ZoomStep(double factor, const QPointF* about, int steps = 1);
+    const QPointF* ZoomInPoint(QPointF* storage) const;
+
+    class SurfaceWindow;
+    class CacheView;
+    friend class CacheView;
+    // Shows a cache's image at the cache's rectangle without drawing.
+    void ShowCache(CVXViewCache* cache);
+    std::unique_ptr<CVXViewCache> MakeBoardCache();
+    // The surface manager follows the mapping; made at the first need.
+    CVXViewSurfMgr* PrepareSurfMgr();
+    // The shown picture with the overlays over it; false when there are none.
+    bool ComposeOverlays(QImage* image);
+    bool HaltRequested(CVXStatusLine* status);
+    uint32_t RunPopup(int menu, const QString& text, int stepMode = 0);
+    // The bottom-side mirror about the visible centre, null for the top side.
+    const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
+
+    // Device point of a world point, and back, on the side shown.
+    QPointF ShownDevicePoint(CVXPoint world) const;
+
+    CVXViewMapping m_mapping;
+    QPoint m_ptMouse;
+    bool m_bMouseSeen = false;
+    bool m_bSizing = false;
+    bool m_bSizedWhileSizing = false;
+    QSize m_sizingClient;
+    CVXRect m_boardExtents = CVXRect::Empty();
+    ScreenSink m_sink;
+    std::unique_ptr<SurfaceWindow> m_surfaceWindow;
+    std::unique_ptr<CVXViewSurfMgr> m_pSurfMgr;
+    std::unique_ptr<CVXLayerPainter> m_painter;
+    std::unique_ptr<CVXLayerGroup> m_pLayerFilter;
+    std::unique_ptr<CacheView> m_cacheView;
+    std::unique_ptr<CVXViewCache> m_pBoardCache;
+    // Set while the view lives; a draw that let events through looks at it before going on.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    int m_nPendingLabels = 0;
+    bool m_bBottomSide = false;
+    int m_nSingleStep = 0;
+    bool m_bQuietDraw = false;
+    int m_layerTotal = 0;
+    bool m_halted = false;
+    // The banded draw running, which the view's end stops and waits for.
+    VXBandControl* m_bandControl = nullptr;
+    bool m_screenHeld = false;
+    QElapsedTimer m_drawClock;
+    bool m_drawing = false;
+    bool m_redrawPending = false;
+    bool m_redrawPosted = false;
+    bool m_fitOnShow = true;
+    bool m_settingScroll = false;
+    bool m_scrollByCalled = false;
+    bool m_scrollByMoved = false;
+    int m_drawCount = 0;
+};

@@ -1,0 +1,806 @@
+// The view's layer drawing: the job's physical and data layers in their order into the screen
+// surface manager, one data layer with its placements, colours and pacing, the quick panel
+// pictures and the tool and net labels.
+
+#include "view/vxview.h"
+#include "view/vxviewbands.h"
+
+#include "render/vxbands.h"
+#include "render/vxcolor.h"
+#include "render/vxlayerpainter.h"
+#include "render/vxviewcache.h"
+#include "render/vxviewrepair.h"
+#include "render/vxviewsurfmgr.h"
+
+#include "document/docshell.h"
+#include "foundation/vxlayeriter.h"
+#include "vxdb/vxdrawref.h"
+#include "vxdb/vxjob.h"
+#include "vxdb/vxlayergroup.h"
+#include "vxdb/vxstatusline.h"
+#include "vxdb/vxtool.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Objects drawn between two looks at the halt request of a long layer.
+constexpr int kHaltInterval = 4096;
+// A draw running this long shows its progress on the screen.
+constexpr qint64 kShowAfterMs = 300;
+// Colour codes: 0x100 + n is index n, 0x200-0x2FF the background.
+constexpr int kBackgroundCode = 0x200;
+constexpr int kMarkedIndex = 15;
+constexpr int kFrameIndex = 8;
+
+int CodeIndex(int code)
+{
+    if (code >= 0x100 && code <= 0x1FF)
+        return code - 0x100;
+    if (code >= 0x200 && code <= 0x2FF)
+        return 0;
+    return code & 0xFF;
+}
+
+// A layer colour that would vanish on the background shows in the marked colour.
+int VisibleCode(int code)
+{
+    return CodeIndex(code) == 0 && (code < 0x200 || code > 0x2FF) ? 0x100 + kMarkedIndex : code;
+}
+
+const CVXColor& ColourTable()
+{
+    static const CVXColor table(COLORREF(0));
+    return table;
+}
+
+// The placement moved by the view's transform (the bottom-side mirror).
+CVXStepAndRepeatInfo Rebased(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
+{
+    // Made without its layer: setting up the copy is no change of the layer.
+    CVXStepAndRepeatInfo out(nullptr);
+    out.SetTransformMatrix(p.GetTransformMatrix());
+    out.SetOffset(p.GetXOffset(), p.GetYOffset());
+    out.SetEditCode(p.GetEditCode());
+    if (!xf)
+        return out;
+    int32_t x = p.GetXOffset(), y = p.GetYOffset();
+    xf->DoTransformAndOffset(x, y);
+    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
+    m.Concatenate(xf->matrix);
+    out.SetTransformMatrix(m);
+    out.SetOffset(x, y);
+    return out;
+}
+
+bool IsIdentity(const CVXOrthoTransformAndOffset* xf)
+{
+    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
+}
+
+// Whether the physical layer holds negative data drawn as true film.
+bool PhysicalLayerIsNegative(CVXJob* job, int phys)
+{
+    const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+    return p && p->ContainsNegativeDataLayers();
+}
+
+std::atomic<int> g_bandCount{0};
+
+// The band a thread draws, for the layer drawing it calls: there the halt request is the bands'
+// stop flag (the status line and the screen belong to the GUI thread), and objects are walked
+// only where they can reach the band's rows.
+struct BandContext {
+    const std::function<bool()>* stopped = nullptr;
+    // The job drawn: the view may leave its document while the bands draw (its end waits for them).
+    CVXJob* job = nullptr;
+    int top = 0, bottom = 0; // device rows, both included
+    CVXRect world;           // the rows in the world, grown by a margin
+};
+thread_local const BandContext* t_band = nullptr;
+
+// The physical layers of one pass of the banded drawing with their data layers to draw.
+struct BandGroup {
+    bool negative = false;
+    std::vector<std::pair<CVXDataLayer*, bool>> layers; // the layer, whether it is drawn
+};
+
+} // namespace
+
+void VXSetViewBandCount(int bands)
+{
+    g_bandCount = std::max(0, bands);
+}
+
+int VXViewBandCount()
+{
+    return g_bandCount;
+}
+
+bool CVXView::HaltRequested(CVXStatusLine* status)
+{
+    // The halt check lets events through: a newer draw request or the view going away stops the
+    // draw as well.
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_screenHeld && m_drawClock.isValid() && m_drawClock.elapsed() >= kShowAfterMs) {
+        m_screenHeld = false;
+        const IndexedPixels back = BackBuffer();
+        if (!back.IsNull())
+            m_sink.Present(back, QRect(0, 0, back.width, back.height));
+    }
+    const bool halt = status && status->CheckHalt() != 0;
+    if (!*alive)
+        return true;
+    if (halt || m_redrawPending)
+        m_halted = true;
+    return m_halted;
+}
+
+void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
+                            CVXStatusLine* status)
+{
+    m_halted = false;
+    if (!job || !mgr)
+        return;
+    const CVXViewInfo& info = VXViewInfo();
+    const std::shared_ptr<bool> alive = m_alive;
+    // A complete back buffer is only shown again.
+    if (!mgr->IsDirect() && info.elementDelay == 0 && info.layerDelay == 0 && m_nSingleStep == 0 &&
+        mgr->BlitCachedImage(&deviceClip))
+        return;
+    if (job->GetBusyCount() != 0)
+        return;
+
+    // World clip: a clip of more than a quarter of the client is drawn as the whole client, so
+    // that the result can serve as a complete back buffer.
+    const CVXRect client = mgr->DeviceRect();
+    CVXRect clip = deviceClip;
+    clip.Normalize();
+    bool fullClient = false;
+    if (clip == client) {
+        fullClient = true;
+    } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
+        clip = client;
+        fullClient = true;
+    } else {
+        clip.InflateRect(1, 1);
+    }
+    CVXRect world;
+    mgr->DeviceRectToWorld(&world, &clip);
+    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+
+    // Extents: the job's bed, through the transform.
+    CVXRect extents = job->GetBedExtents();
+    if (xf) {
+        xf->matrix.TransformRect(extents);
+        extents.OffsetSaturated(xf->dx, xf->dy);
+    }
+    extents.Normalize();
+    if (world.right <= world.left || world.bottom <= world.top) {
+        CVXRect cut;
+        if (!cut.IntersectRect(extents, visible))
+            return;
+        world = cut;
+    }
+    if (!mgr->IsDirect() && !world.Intersects(visible))
+        return;
+
+    mgr->BeginDraw(QPoint(0, 0));
+    mgr->SetDrawInfo([&] {
+        VXViewDrawInfo d;
+        d.drawStyle = info.drawStyle;
+        d.mixColors = info.drawStyle == 3;
+        d.trueFilm = info.negativeMode == 0;
+        d.fullPanels = info.panelDrawing == 1;
+        d.fillFactor = info.fillFactor;
+        return d;
+    }());
+    if (mgr->IsDirect() || !m_bQuietDraw)
+        mgr->EraseWorldRect(&world);
+
+    VXLayerPass pass;
+    pass.extents = extents;
+    pass.worldClip = world;
+    pass.deviceClip = clip;
+    pass.clipMeetsExtents = pass.extentsClip.IntersectRect(world, extents);
+    pass.clipInsideExtents = pass.clipMeetsExtents && pass.extentsClip == world;
+    // The bed frame, when the clip reaches past it.
+    if (mgr->IsDirect() || !pass.clipInsideExtents) {
+        mgr->CurrentSurface()->m_penIndex = kFrameIndex;
+        mgr->CurrentSurface()->m_fillIndex = kFrameIndex;
+        mgr->SetGdiOnly(true);
+        mgr->CurrentSurface()->PrepareSolidDraw();
+        const CVXRect& e = extents;
+        mgr->DrawSegment({e.left, e.bottom}, {e.left, e.top}, 0, 0);
+        mgr->DrawSegment({e.left, e.top}, {e.right, e.top}, 0, 0);
+        mgr->DrawSegment({e.right, e.top}, {e.right, e.bottom}, 0, 0);
+        mgr->DrawSegment({e.right, e.bottom}, {e.left, e.bottom}, 0, 0);
+    }
+
+    // The layers: unassigned ones first, then the physical layers from the top down (from the
+    // bottom up, and 0 last, when the board is seen from below).
+    CVXViewRepair* repair = GetViewRepair();
+    const bool highlight = repair && repair->GetHighlightPointCount() > 0;
+    const bool repairDisplay = highlight && repair->GetDisplayParam1() != 0;
+    const unsigned kind = repairDisplay ? 0 : 3;
+    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), kind, true, true, m_pLayerFilter.get());
+    int stepMode = mgr->IsDirect() ? 0 : m_nSingleStep;
+    bool stepDue = false;
+    QString stepText;
+    if (status && !m_bQuietDraw && stepMode == 0) {
+        int total = 0;
+        while (it.Next())
+            while (it.NextDataLayer())
+                ++total;
+        m_layerTotal = total;
+        it.Reset();
+        status->InitShowProgress(status->GetText(), 0);
+    }
+    if (m_painter)
+        m_painter->ClearToolCache();
+    const unsigned filter = m_bQuietDraw ? 0x10 : 0;
+    const bool trueFilm = info.negativeMode == 0;
+    // Under a repair display a hidden layer shows only on a bottom signal layer (a plane among
+    // them only with display parameter 2).
+    const auto layerShown = [&](CVXDataLayer* layer, bool unassigned, int phys) {
+        if (layer->GetViewState() != 0 || !repairDisplay)
+            return true;
+        if (unassigned || phys <= 0)
+            return false;
+        const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+        return p && p->GetType() == 2 && p->GetSide() == 2 &&
+               (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
+    };
+    int n = 0;
+    bool stopped = false;
+    // A plain draw of the whole client, whose order only matters pixel by pixel, is drawn in
+    // horizontal bands on threads of their own; paced, single-step, quiet and labelled drawing
+    // shows its order while it runs and stays on this thread.
+    const CDib* backDib = mgr->BackSurface() ? mgr->BackSurface()->BackBuffer() : nullptr;
+    const bool labels = job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers();
+    const int bands = !mgr->IsDirect() && mgr == m_pSurfMgr.get() && fullClient && stepMode == 0 && !m_bQuietDraw &&
+                              info.elementDelay == 0 && info.layerDelay == 0 && info.clustering == 0 && !labels &&
+                              backDib && backDib->Bits() && !m_bandControl
+                          ? VXBandCount(backDib->GetDimensions().height(), g_bandCount)
+                          : 1;
+    if (bands > 1) {
+        std::vector<BandGroup> groups;
+        int drawn = 0;
+        while (it.Next()) {
+            const bool unassigned = it.IsInUnassignedPass();
+            const int phys = it.GetCurrentPhysicalLayer();
+            BandGroup g;
+            g.negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
+            while (it.NextDataLayer())
+                if (CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer()) {
+                    const bool draw = layerShown(layer, unassigned, phys);
+                    // Brought up to date here: the bands only read the layers.
+                    if (draw) {
+                        layer->UpdateExtents(2);
+                        VXLoadPendingCustomTools(layer);
+                    }
+                    g.layers.emplace_back(layer, draw);
+                    drawn += draw ? 1 : 0;
+                }
+            groups.push_back(std::move(g));
+        }
+        // The layers' drawing asks for the board's extents, which bring every shown layer's
+        // extents up to date first: done here, so that the bands find nothing left to update.
+        job->GetVisibleExtents(nullptr, 1);
+        // Bands of about equal numbers of objects.
+        const int height = backDib->GetDimensions().height();
+        const int originY = mgr->BackSurface()->m_originY;
+        VXBandWeights weights(height);
+        const auto rowOf = [&](double y) {
+            return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
+        };
+        const auto placed = [&](CVXStepAndRepeatInfo& p) { p = Rebased(p, xf); };
+        for (const BandGroup& g : groups)
+            for (const auto& [layer, draw] : g.layers)
+                if (draw)
+                    weights.AddLayer(layer, rowOf, IsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
+        const std::vector<int> rows = weights.Rows(bands);
+        std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
+        const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
+        const CVXViewSurfMgr& screen = *mgr;
+        const bool negativeGroups =
+            std::any_of(groups.begin(), groups.end(), [](const BandGroup& g) { return g.negative; });
+        const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
+            const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
+            CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
+            BandContext context;
+            context.stopped = &bandStopped;
+            context.job = job;
+            context.top = originY + y0;
+            context.bottom = originY + y1 - 1;
+            const int64_t wa = band.DeviceToWorldY(context.bottom), wb = band.DeviceToWorldY(context.top);
+            context.world = CVXRect(SaturateToInt(int64_t(band.m_visLeft) - margin), SaturateToInt(std::min(wa, wb) - margin),
+                                    SaturateToInt(int64_t(band.m_visRight) + margin),
+                                    SaturateToInt(std::max(wa, wb) + margin));
+            t_band = &context;
+            struct Leave {
+                ~Leave() { t_band = nullptr; }
+            } leave;
+            bool halted = false;
+            for (const BandGroup& g : groups) {
+                if (g.negative)
+                    band.BeginNegativeLayer();
+                VXLayerPass layerPass = pass;
+                layerPass.negative = g.negative;
+                for (const auto& [layer, draw] : g.layers) {
+                    band.BeginBackBufferUpdate(&world);
+                    if (draw)
+                        halted = DrawDataLayer(&band, layer, filter, xf, layerPass, nullptr);
+                    else
+                        band.EndBackBufferUpdate();
+                    ++done[size_t(b)];
+                    if (halted || bandStopped()) {
+                        halted = true;
+                        break;
+                    }
+                }
+                if (g.negative)
+                    band.EndNegativeLayer(0, false, &extents, &clip);
+                if (halted)
+                    return true;
+            }
+            return false;
+        };
+        // The GUI thread only waits: its halt checks let events through, which may close the view
+        // (its end stops the bands and waits for them) or ask for a newer draw.
+        const auto poll = [&] {
+            if (status) {
+                int64_t sum = 0;
+                for (const std::atomic<int>& d : done)
+                    sum += d;
+                status->ShowProgress(sum, int64_t(m_layerTotal) * bands);
+            }
+            const bool halt = status && status->CheckHalt() != 0;
+            if (!*alive)
+                return true;
+            return halt || m_redrawPending;
+        };
+        VXBandControl control;
+        m_bandControl = &control;
+        bool finished = false;
+        try {
+            finished = VXDrawBands(bands, drawBand, poll, false, &control);
+        } catch (...) {
+            if (*alive)
+                m_bandControl = nullptr;
+            throw;
+        }
+        if (!*alive)
+            return;
+        m_bandControl = nullptr;
+        stopped = !finished;
+        mgr->BackSurface()->m_dirtyBox = clip;
+        n = drawn;
+    }
+    while (bands == 1 && !stopped && it.Next()) {
+        const bool unassigned = it.IsInUnassignedPass();
+        const int phys = it.GetCurrentPhysicalLayer();
+        const bool negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
+        if (negative && !mgr->IsDirect())
+            mgr->BeginNegativeLayer();
+        pass.negative = negative;
+        while (!stopped && it.NextDataLayer()) {
+            CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer();
+            if (!layer)
+                continue;
+            if (stepMode != 0 && stepDue) {
+                stepDue = false;
+                stopped = !RunSingleStepPopup(stepText, stepMode);
+                if (!*alive)
+                    return;
+                if (stopped)
+                    break;
+            }
+            if (!mgr->IsDirect()) {
+                if (status && !m_bQuietDraw && m_nSingleStep == 0)
+                    status->ShowProgress(n, m_layerTotal);
+                if (info.layerDelay > 0)
+                    QThread::msleep(unsigned(info.layerDelay));
+                if (info.elementDelay == 0)
+                    mgr->BeginBackBufferUpdate(&world);
+            }
+            ++n;
+            if (layerShown(layer, unassigned, phys)) {
+                stopped = DrawDataLayer(mgr, layer, filter, xf, pass, status);
+                if (!*alive)
+                    return;
+            } else if (!mgr->IsDirect() && info.elementDelay == 0) {
+                mgr->EndBackBufferUpdate();
+            }
+            if (stepMode == 2) {
+                stepDue = true;
+                stepText = QStringLiteral("%1: %2").arg(QStringLiteral("Data Layer"), layer->GetStrText());
+            }
+        }
+        if (negative && !mgr->IsDirect())
+            mgr->EndNegativeLayer(0, false, &extents, &clip);
+        if (stepMode == 1) {
+            stepDue = true;
+            const CVXPhysicalLayer* p = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
+            stepText = unassigned || !p ? QStringLiteral("Unassigned Layers")
+                                        : QStringLiteral("%1: %2").arg(QStringLiteral("Physical Layer"), p->GetStrText());
+        }
+    }
+    if (!mgr->IsDirect()) {
+        mgr->FlushBackBuffer(fullClient && !stopped);
+        // A complete picture of the fitted board is kept for Zoom Extents.
+        if (fullClient && !stopped && mgr == m_pSurfMgr.get() && m_mapping.FitToBoard() && m_pBoardCache &&
+            !m_bQuietDraw && !m_pLayerFilter && m_nPendingLabels == 0) {
+            // The picture shows every layer as it is now: their modified flags are consumed, so
+            // that the change counts the cache keeps step again only with the next edit.
+            for (int i = 0; i < kVXDataLayerSlots; ++i)
+                if (CVXDataLayer* l = job->GetNthDataLayer(i); l && l->IsModified())
+                    l->ClearModified();
+            m_pBoardCache->Store();
+        }
+    }
+    if (stopped) {
+        // What was drawn before the stop is what a repaint shows.
+        m_halted = true;
+        mgr->m_backImage = true;
+    }
+    m_bQuietDraw = false;
+}
+
+bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
+                            const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status)
+{
+    // The view's painter keeps its tool cache between layers; another manager gets one of its own.
+    CVXLayerPainter own(mgr);
+    const BandContext* band = t_band;
+    if (band)
+        own.LimitToDeviceRows(band->top, band->bottom);
+    CVXJob* const job = band ? band->job : GetJob();
+    CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
+    // The halt checks let events through; the view may be gone when they return.
+    const std::shared_ptr<bool> alive = m_alive;
+    painter.m_require = filter;
+    // Tools belong to the layer's tool list: the cache starts afresh with each layer.
+    painter.ClearToolCache();
+    const CVXViewInfo& info = VXViewInfo();
+    const bool screen = !mgr->IsDirect();
+    const bool holes = layer->IsHoleOrRoutLayer();
+    const bool pads = !holes && layer->GetToolListNum() < 128;
+    const bool quickPanels = info.panelDrawing == 0;
+    const bool panelize = info.panelize;
+    const int lineCode = VisibleCode(layer->GetLineColor());
+    const int pointCode = VisibleCode(layer->GetPointColor());
+    const auto endLayer = [&](bool stopped) {
+        if (screen && info.elementDelay == 0)
+            mgr->EndBackBufferUpdate();
+        if (!stopped && screen && status)
+            stopped = HaltRequested(status);
+        if (!*alive)
+            return true;
+        if (stopped)
+            mgr->m_backImage = true; // the partial picture is what a repaint shows
+        return stopped;
+    };
+
+    // A layer that clears parts of itself, drawn as true film, is composed in an image of its
+    // own so that its clearances take away only from itself.
+    const bool negativeHere = pass.negative && layer->IsNegative() && !(panelize && quickPanels);
+    if (!negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm))) {
+        if (band)
+            painter.m_haltRequested = *band->stopped;
+        else
+            painter.m_haltRequested = [this, status] { return HaltRequested(status); };
+        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        CVXRect board = pass.extents;
+        if (!job || !job->GetVisibleExtents(&board, 1))
+            board = pass.extents;
+        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
+        if (!*alive)
+            return true;
+        painter.m_haltRequested = nullptr;
+        return endLayer(halted || (!band && m_halted));
+    }
+
+    // Highlighted nets.
+    CVXViewRepair* repair = GetViewRepair();
+    CVXViewRepair::Net netA, netB;
+    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool hidden = layer->GetViewState() == 0;
+    const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
+    const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
+    const double keep = repair ? 1.0 - repair->GetDimmingAmount() : 1.0;
+
+    // A negative layer of a negative physical layer darkens its area, and its objects clear it.
+    if (negativeHere) {
+        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        mgr->SetDrawColor(code);
+        if (pass.clipMeetsExtents) {
+            if (pass.clipInsideExtents)
+                mgr->FillDeviceRect(pass.deviceClip);
+            else
+                mgr->FillWorldRect({pass.extentsClip.left, pass.extentsClip.top},
+                                   {pass.extentsClip.right, pass.extentsClip.bottom});
+        }
+    }
+
+    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+    CVXRect board(0, 0, 0, 0);
+    const bool boardInView = job && job->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
+                             board.right <= visible.right && board.top >= visible.top && board.bottom <= visible.bottom;
+    int cluster = info.clustering;
+    bool stopped = false;
+    int sinceHalt = 0;
+    const bool paced = screen && (info.elementDelay > 0 || info.layerDelay > 0 || info.clustering > 0);
+    const auto pace = [&]() {
+        if (!paced) {
+            if (++sinceHalt >= kHaltInterval) {
+                sinceHalt = 0;
+                return band ? (*band->stopped)() : HaltRequested(status);
+            }
+            return false;
+        }
+        if (info.elementDelay > 0) {
+            QThread::msleep(unsigned(info.elementDelay));
+        } else if (info.clustering > 0) {
+            if (--cluster > 0)
+                return false;
+            cluster = info.clustering;
+            mgr->EndBackBufferUpdate();
+            mgr->BeginBackBufferUpdate(&pass.worldClip);
+        } else {
+            return false;
+        }
+        return HaltRequested(status);
+    };
+    // The colour of one object: marked objects in the marked colour, highlighted nets in theirs,
+    // bottom copper of any net dimmed.
+    const auto objectCode = [&](const CVXDrawRef& ref, int base, bool placementMarked) {
+        if (placementMarked || (ref.GetEditCode() & 0x10))
+            return screen ? (m_bQuietDraw ? kBackgroundCode : 0x100 + kMarkedIndex) : 0x107;
+        if (!netColours)
+            return base;
+        const int net = ref.GetNetCode();
+        if (net == 0)
+            return base;
+        int code = base;
+        if (net == netB.netCode)
+            code = 0x100 + (netB.colorIndex & 0xFF);
+        else if (net == netA.netCode)
+            code = 0x100 + (netA.colorIndex & 0xFF);
+        if (dim) {
+            RGBQUAD q;
+            ColourTable().GetRGBQuad(&q, CodeIndex(code));
+            const COLORREF c = MakeColorRef(int(q.rgbRed * keep), int(q.rgbGreen * keep), int(q.rgbBlue * keep));
+            code = 0x100 + ColourTable().NearestTableColor(c);
+        }
+        return code;
+    };
+
+    // The objects walked: those in the clip unless the whole board is in view, and in a band those
+    // that can reach its rows.
+    bool boxFilter = !boardInView;
+    CVXRect box = pass.worldClip;
+    if (band) {
+        CVXRect cut;
+        if (!boxFilter)
+            box = band->world;
+        else if (cut.IntersectRect(box, band->world))
+            box = cut;
+        else
+            return endLayer(false);
+        boxFilter = true;
+    }
+
+    const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
+    CVXRect layerExtents;
+    bool haveExtents = false;
+    const bool identity = IsIdentity(xf);
+    bool first = true;
+    for (int i = 0; i < layer->GetStepAndRepeatCount() && !stopped; ++i) {
+        const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
+        if (!original || (original->GetEditCode() & 3))
+            continue;
+        const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+        const bool isFirst = first;
+        first = false;
+        const bool marked = panelize && (placement.GetEditCode() & 0x10);
+        // Quick panels show later placements, and every placement while panelizing, as pictures.
+        const bool picture = quickPanels && (panelize || !isFirst);
+        if (picture) {
+            if (!haveExtents) {
+                layerExtents = layer->GetExtents();
+                haveExtents = true;
+            }
+            const int base = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+            mgr->SetDrawColor(marked ? (screen ? 0x100 + kMarkedIndex : 0x107) : base);
+            if (panelize && isFirst)
+                DrawPanelOutline(mgr, placement, layerExtents);
+            else
+                DrawOrientedPanelOutline(mgr, placement, layerExtents);
+            continue;
+        }
+        const int lineBase = negativeHere ? kBackgroundCode : lineCode;
+        const int pointBase = negativeHere ? kBackgroundCode : pointCode;
+        CVXLineRef lines(layer, filter, &placement, 3, 0);
+        if (boxFilter)
+            lines.SetBoundBoxFilter(box);
+        while (!stopped && lines.Next()) {
+            if (status && lines.ChunkChanged())
+                status->ShowActivity();
+            mgr->SetDrawColor(objectCode(lines, lineBase, marked));
+            painter.UpdateToolCache(lines);
+            painter.DrawLineObject(lines, pads, holes);
+            stopped = pace();
+        }
+        CVXPointRef points(layer, filter, &placement, 3, 0);
+        if (boxFilter)
+            points.SetBoundBoxFilter(box);
+        while (!stopped && points.Next()) {
+            if (status && points.ChunkChanged())
+                status->ShowActivity();
+            const int code = objectCode(points, pointBase, marked);
+            mgr->SetDrawColor(code);
+            mgr->m_customApertureColor = code == pointBase ? 0x100 + CodeIndex(pointCode) : code;
+            painter.UpdateToolCache(points);
+            painter.FlashPadObject(points, holes);
+            if (labels && points.GetIsPart())
+                DrawPartLabels(mgr, points);
+            stopped = pace();
+        }
+    }
+    if (!*alive)
+        return true;
+    return endLayer(stopped);
+}
+
+void CVXView::DrawPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect e)
+{
+    placement.GetTransformMatrix().TransformRect(e);
+    e.Normalize();
+    e.OffsetSaturated(placement.GetXOffset(), placement.GetYOffset());
+    mgr->CurrentSurface()->PrepareSolidDraw();
+    mgr->DrawSegment({e.left, e.top}, {e.left, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.left, e.bottom}, {e.right, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.right, e.bottom}, {e.right, e.top}, 0, 0);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.top}, 0, 0);
+    mgr->DrawSegment({e.left, e.top}, {e.right, e.bottom}, 0, 1);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.bottom}, 0, 1);
+}
+
+void CVXView::DrawOrientedPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect e)
+{
+    // World y grows upwards: "top" is the smaller y. The glyph is an upright F for an unturned
+    // placement.
+    const int64_t w = std::abs(int64_t(e.right) - e.left), h = std::abs(int64_t(e.bottom) - e.top);
+    const auto pt = [&](int64_t x, int64_t y) {
+        int32_t px = SaturateToInt(x), py = SaturateToInt(y);
+        placement.TransformAndOffset(px, py);
+        return CVXPoint{px, py};
+    };
+    const int64_t midX = int64_t(e.left) + w / 2;
+    const CVXPoint p0 = pt(midX, int64_t(e.top) + h / 4);
+    const CVXPoint p1 = pt(midX, int64_t(e.top) + h / 2);
+    const CVXPoint p2 = pt(midX, int64_t(e.bottom) - h / 4);
+    const CVXPoint p3 = pt(int64_t(e.right) - w / 4, int64_t(e.bottom) - h / 4);
+    const CVXPoint p4 = pt(midX + w / 6, int64_t(e.top) + h / 2);
+    placement.GetTransformMatrix().TransformRect(e);
+    e.Normalize();
+    e.OffsetSaturated(placement.GetXOffset(), placement.GetYOffset());
+    mgr->DrawSegment(p4, p1, 0, 1);
+    mgr->DrawSegment(p0, p2, 0, 1);
+    mgr->DrawSegment(p2, p3, 0, 1);
+    mgr->CurrentSurface()->PrepareSolidDraw();
+    mgr->DrawSegment({e.left, e.top}, {e.left, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.left, e.bottom}, {e.right, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.right, e.bottom}, {e.right, e.top}, 0, 0);
+    mgr->DrawSegment({e.right, e.top}, {e.left, e.top}, 0, 0);
+}
+
+void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOrthoTransformAndOffset* xf)
+{
+    if (!job || !mgr || (kind != 1 && kind != 2))
+        return;
+    const std::shared_ptr<bool> alive = m_alive;
+    mgr->BeginDraw(QPoint(0, 0));
+    CVXViewRepair* repair = GetViewRepair();
+    const bool repairDisplay = repair && repair->GetHighlightPointCount() > 0 && repair->GetDisplayParam1() != 0;
+    CVXViewRepair::Net netA, netB;
+    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
+    const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+    const CVXViewInfo& info = VXViewInfo();
+    const bool identity = IsIdentity(xf);
+    bool firstLayer = true;
+    QString lastName;
+    while (it.Next()) {
+        const bool unassigned = it.IsInUnassignedPass();
+        const int phys = it.GetCurrentPhysicalLayer();
+        const CVXPhysicalLayer* physical = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
+        // Net numbers mean nothing on parts and probe points.
+        if (kind == 1 && phys > 0 && physical && (physical->GetType() == 6 || physical->GetType() == 12))
+            continue;
+        while (it.NextDataLayer()) {
+            CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer();
+            if (!layer)
+                continue;
+            if (!firstLayer) {
+                const uint32_t choice =
+                    RunPopup(IDR_LABEL_POPUP, QStringLiteral("%1: %2").arg(QStringLiteral("Data Layer"), lastName));
+                if (!*alive)
+                    return;
+                if (choice != 0 && choice != ID_CONTINUE_LABEL) {
+                    mgr->m_backImage = true;
+                    return;
+                }
+            }
+            firstLayer = false;
+            lastName = layer->GetStrText();
+            const bool hidden = layer->GetViewState() == 0;
+            if (hidden && repairDisplay && !unassigned && phys > 0 && physical && physical->GetType() == 2 &&
+                physical->GetSide() == 2 && physical->GetSignalType() == 1 && repair->GetDisplayParam2() == 0)
+                continue;
+            const bool pairOnly = hidden && nets && repairDisplay;
+            bool firstPlacement = true;
+            for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
+                const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
+                if (!original || (original->GetEditCode() & 3))
+                    continue;
+                if (!firstPlacement && info.panelDrawing == 0)
+                    break;
+                firstPlacement = false;
+                const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+                CVXLineRef lines(layer, 0, &placement, 3, 0);
+                lines.SetBoundBoxFilter(area);
+                if (pairOnly)
+                    lines.SetNetCodePairFilter(netB.netCode, netA.netCode);
+                while (lines.Next()) {
+                    mgr->SetDrawColor((lines.GetEditCode() & 0x10) ? 0x100 + kMarkedIndex : layer->GetLineColor());
+                    const QString text = kind == 2 ? (lines.GetTool() ? lines.GetTool()->GetTextIdentifier() : QString())
+                                                   : QString::number(lines.GetNetCode());
+                    if (text.isEmpty())
+                        continue;
+                    if (lines.IsArc()) {
+                        int32_t cx = lines.GetXCenter(), cy = lines.GetYCenter();
+                        const int sx = WrapSub(lines.GetXStart(), cx), sy = WrapSub(lines.GetYStart(), cy);
+                        const int ex = WrapSub(lines.GetXEnd(), cx), ey = WrapSub(lines.GetYEnd(), cy);
+                        mgr->DrawTextAlongArc(cx, cy, sx, sy, ex, ey, lines.GetToolWidth(), lines.GetIsClockwise(), text);
+                        continue;
+                    }
+                    CVXRect box;
+                    lines.GetBoundBox(&box);
+                    if (lines.GetXStart() == lines.GetXEnd())
+                        box = CVXRect(SaturateToInt(int64_t(box.left) - box.Width()), box.top,
+                                      SaturateToInt(int64_t(box.right) + box.Width()), box.bottom);
+                    else if (lines.GetYStart() == lines.GetYEnd())
+                        box = CVXRect(box.left, SaturateToInt(int64_t(box.top) - box.Height() / 2), box.right,
+                                      SaturateToInt(int64_t(box.bottom) + box.Height() / 2));
+                    mgr->DrawTextInWorldRect(&box, text);
+                }
+                CVXPointRef points(layer, 0, &placement, 3, 0);
+                points.SetBoundBoxFilter(area);
+                if (pairOnly)
+                    points.SetNetCodePairFilter(netB.netCode, netA.netCode);
+                while (points.Next()) {
+                    mgr->SetDrawColor((points.GetEditCode() & 0x10) ? 0x10F : layer->GetPointColor());
+                    QString text;
+                    if (kind == 2)
+                        text = points.GetTool() ? points.GetTool()->GetTextIdentifier() : QString();
+                    else
+                        text = QString::number(points.GetNetCode()) + (points.IsTestPoint() ? QStringLiteral("T") : QString());
+                    if (text.isEmpty())
+                        continue;
+                    CVXRect box;
+                    points.GetBoundBox(&box);
+                    mgr->DrawTextInWorldRect(&box, text);
+                }
+            }
+            mgr->FlushBackBuffer(true);
+        }
+    }
+}
