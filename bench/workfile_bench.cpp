@@ -20,22 +20,22 @@
 
 namespace {
 
-VXSynthSpec MillionSpec()
+VXSynthRecipe MillionRecipe()
 {
-    VXSynthSpec spec;
-    spec.seed = 7;
-    spec.signalLayers = 2;
-    spec.pads = 250'000; // per layer: two layers of half pads, half straight traces
-    spec.traces = 250'000;
-    spec.arcs = 0;
-    spec.polygons = 0;
-    spec.toolsPerLayer = 64;
-    return spec;
+    VXSynthRecipe recipe;
+    recipe.seed = 7;
+    recipe.signalLayers = 2;
+    recipe.pads = 250'000; // per layer: two layers of half pads, half straight traces
+    recipe.traces = 250'000;
+    recipe.arcs = 0;
+    recipe.polygons = 0;
+    recipe.toolsPerLayer = 64;
+    return recipe;
 }
 
 CVXJob& MillionJob()
 {
-    static std::unique_ptr<CVXJob> job = VXMakeSyntheticJob(MillionSpec());
+    static std::unique_ptr<CVXJob> job = VXMakeSyntheticJob(MillionRecipe());
     return *job;
 }
 

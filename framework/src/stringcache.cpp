@@ -16,7 +16,7 @@ namespace {
 // Width and precision beyond this come only from a broken template.
 constexpr int kMaxField = 1024;
 
-struct Spec {
+struct Directive {
     QString flags; // of "-+ #0"
     int width = -1;
     int precision = -1;
@@ -53,21 +53,21 @@ QString Snprintf(const std::string& format, auto value)
     return QString::fromUtf8(buffer.data(), n);
 }
 
-std::string PrefixOf(const Spec& spec)
+std::string PrefixOf(const Directive& directive)
 {
-    std::string f = "%" + spec.flags.toStdString();
-    if (spec.width >= 0)
-        f += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        f += "." + std::to_string(spec.precision);
+    std::string f = "%" + directive.flags.toStdString();
+    if (directive.width >= 0)
+        f += std::to_string(directive.width);
+    if (directive.precision >= 0)
+        f += "." + std::to_string(directive.precision);
     return f;
 }
 
-QString Pad(QString text, const Spec& spec)
+QString Pad(QString text, const Directive& directive)
 {
-    if (spec.width > text.size()) {
-        const QString fill(spec.width - text.size(), u' ');
-        text = spec.flags.contains(u'-') ? text + fill : fill + text;
+    if (directive.width > text.size()) {
+        const QString fill(directive.width - text.size(), u' ');
+        text = directive.flags.contains(u'-') ? text + fill : fill + text;
     }
     return text;
 }
@@ -100,31 +100,31 @@ double AsDouble(const PrintfArg& a)
     }
 }
 
-QString FormatSigned(const Spec& spec, const PrintfArg& a)
+QString FormatSigned(const Directive& directive, const PrintfArg& a)
 {
     long long v = AsSigned(a);
-    switch (spec.length) {
-    case Spec::Char: v = static_cast<signed char>(v); break;
-    case Spec::Short: v = static_cast<short>(v); break;
-    case Spec::LongLong: break;
+    switch (directive.length) {
+    case Directive::Char: v = static_cast<signed char>(v); break;
+    case Directive::Short: v = static_cast<short>(v); break;
+    case Directive::LongLong: break;
     default: v = static_cast<int32_t>(v); break; // int and long were 32 bits
     }
-    return Snprintf(PrefixOf(spec) + "lld", v);
+    return Snprintf(PrefixOf(directive) + "lld", v);
 }
 
-QString FormatUnsigned(const Spec& spec, const PrintfArg& a)
+QString FormatUnsigned(const Directive& directive, const PrintfArg& a)
 {
     unsigned long long v = AsUnsigned(a);
-    switch (spec.length) {
-    case Spec::Char: v = static_cast<unsigned char>(v); break;
-    case Spec::Short: v = static_cast<unsigned short>(v); break;
-    case Spec::LongLong: break;
+    switch (directive.length) {
+    case Directive::Char: v = static_cast<unsigned char>(v); break;
+    case Directive::Short: v = static_cast<unsigned short>(v); break;
+    case Directive::LongLong: break;
     default: v = static_cast<uint32_t>(v); break;
     }
-    return Snprintf(PrefixOf(spec) + "ll" + char(spec.conversion.toLatin1()), v);
+    return Snprintf(PrefixOf(directive) + "ll" + char(directive.conversion.toLatin1()), v);
 }
 
-QString FormatString(const Spec& spec, const PrintfArg& a)
+QString FormatString(const Directive& directive, const PrintfArg& a)
 {
     QString text;
     switch (a.kind) {
@@ -134,33 +134,33 @@ QString FormatString(const Spec& spec, const PrintfArg& a)
     case PrintfArg::Double: text = Snprintf("%g", a.d); break;
     case PrintfArg::Pointer: text = a.p ? Snprintf("%p", a.p) : QStringLiteral("(null)"); break;
     }
-    if (spec.precision >= 0 && text.size() > spec.precision)
-        text.truncate(spec.precision);
-    return Pad(text, spec);
+    if (directive.precision >= 0 && text.size() > directive.precision)
+        text.truncate(directive.precision);
+    return Pad(text, directive);
 }
 
-QString FormatOne(const Spec& spec, const PrintfArg* a)
+QString FormatOne(const Directive& directive, const PrintfArg* a)
 {
     if (!a)
         return {};
-    const char c = spec.conversion.toLatin1();
+    const char c = directive.conversion.toLatin1();
     // An argument of another family shows as itself rather than as reinterpreted bits.
     if (a->kind == PrintfArg::String && c != 's' && c != 'S')
-        return FormatString(Spec{spec.flags, spec.width, -1, Spec::None, u's'}, *a);
+        return FormatString(Directive{directive.flags, directive.width, -1, Directive::None, u's'}, *a);
     switch (c) {
     case 'd':
-    case 'i': return FormatSigned(spec, *a);
+    case 'i': return FormatSigned(directive, *a);
     case 'u':
     case 'x':
     case 'X':
-    case 'o': return FormatUnsigned(spec, *a);
+    case 'o': return FormatUnsigned(directive, *a);
     case 'c': {
         const unsigned long long code = AsUnsigned(*a);
         char32_t ch = code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) ? char32_t(code) : U'?';
-        return Pad(QString::fromUcs4(&ch, 1), spec);
+        return Pad(QString::fromUcs4(&ch, 1), directive);
     }
     case 's':
-    case 'S': return FormatString(spec, *a);
+    case 'S': return FormatString(directive, *a);
     case 'f':
     case 'F':
     case 'e':
@@ -168,12 +168,12 @@ QString FormatOne(const Spec& spec, const PrintfArg* a)
     case 'g':
     case 'G':
     case 'a':
-    case 'A': return Snprintf(PrefixOf(spec) + c, AsDouble(*a));
+    case 'A': return Snprintf(PrefixOf(directive) + c, AsDouble(*a));
     case 'p': {
         const auto v = static_cast<unsigned long long>(a->kind == PrintfArg::Pointer
                                                             ? reinterpret_cast<uintptr_t>(a->p)
                                                             : AsUnsigned(*a));
-        return Pad(Snprintf("%08llX", v), spec);
+        return Pad(Snprintf("%08llX", v), directive);
     }
     default: return {};
     }
@@ -201,16 +201,16 @@ QString FormatPrintf(const QString& format, const PrintfArg* args, std::size_t c
             ++i;
             continue;
         }
-        Spec spec;
+        Directive directive;
         while (i < n && QStringView(u"-+ #0").contains(format[i]))
-            spec.flags += format[i++];
+            directive.flags += format[i++];
         auto number = [&](int& value) {
             if (i < n && format[i] == u'*') {
                 ++i;
                 const PrintfArg* a = take();
                 long long v = a ? std::clamp<long long>(AsSigned(*a), -kMaxField, kMaxField) : 0;
-                if (&value == &spec.width && v < 0) {
-                    spec.flags += u'-';
+                if (&value == &directive.width && v < 0) {
+                    directive.flags += u'-';
                     v = -v;
                 }
                 value = v < 0 ? -1 : int(qMin<long long>(v, kMaxField));
@@ -224,33 +224,33 @@ QString FormatPrintf(const QString& format, const PrintfArg* args, std::size_t c
             if (v >= 0)
                 value = int(v);
         };
-        number(spec.width);
+        number(directive.width);
         if (i < n && format[i] == u'.') {
             ++i;
-            spec.precision = 0;
-            number(spec.precision);
-            if (spec.precision < 0)
-                spec.precision = 0;
+            directive.precision = 0;
+            number(directive.precision);
+            if (directive.precision < 0)
+                directive.precision = 0;
         }
         // Length modifiers.
         if (format.mid(i, 3) == u"I64") {
-            spec.length = Spec::LongLong;
+            directive.length = Directive::LongLong;
             i += 3;
         } else if (format.mid(i, 3) == u"I32") {
             i += 3;
         } else if (format.mid(i, 2) == u"ll" || format.mid(i, 2) == u"hh") {
-            spec.length = format[i] == u'l' ? Spec::LongLong : Spec::Char;
+            directive.length = format[i] == u'l' ? Directive::LongLong : Directive::Char;
             i += 2;
         } else if (i < n && QStringView(u"hlLqjztw").contains(format[i])) {
             const QChar m = format[i++];
-            spec.length = m == u'h' ? Spec::Short : (m == u'q' || m == u'j') ? Spec::LongLong : Spec::Long;
+            directive.length = m == u'h' ? Directive::Short : (m == u'q' || m == u'j') ? Directive::LongLong : Directive::Long;
         }
         if (i >= n) {
             out += format.mid(start); // an unfinished conversion stays as written
             break;
         }
-        spec.conversion = format[i++];
-        const char c = spec.conversion.toLatin1();
+        directive.conversion = format[i++];
+        const char c = directive.conversion.toLatin1();
         if (c == 'n') {
             take(); // never written through
             continue;
@@ -259,7 +259,7 @@ QString FormatPrintf(const QString& format, const PrintfArg* args, std::size_t c
             out += format.mid(start, i - start);
             continue;
         }
-        out += FormatOne(spec, take());
+        out += FormatOne(directive, take());
     }
     return out;
 }

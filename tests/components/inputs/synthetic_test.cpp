@@ -29,9 +29,9 @@ std::multiset<std::tuple<int32_t, int32_t>> PadCentres(const CVXDataLayer& layer
 // The generator's own Gerber of a layer reads back into the same objects.
 TEST(ImportSynthetic, GeneratedGerberReadsBackTheSameLayer)
 {
-    VXSynthSpec spec = VXSynthSpec::Small();
-    spec.signalLayers = 1;
-    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(spec);
+    VXSynthRecipe recipe = VXSynthRecipe::Small();
+    recipe.signalLayers = 1;
+    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(recipe);
     const CVXDataLayer* original = nullptr;
     for (int i = 0; i < kVXDataLayerSlots && !original; ++i) {
         const CVXDataLayer* l = source->GetNthDataLayer(i);
@@ -44,7 +44,7 @@ TEST(ImportSynthetic, GeneratedGerberReadsBackTheSameLayer)
     const QString path = dir.path() + "/synthetic.gbr";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    VXWriteSyntheticGerber(spec, 0, f);
+    VXWriteSyntheticGerber(recipe, 0, f);
     f.close();
 
     CVXJob job;
@@ -60,8 +60,8 @@ TEST(ImportSynthetic, GeneratedGerberReadsBackTheSameLayer)
 
 TEST(ImportSynthetic, GeneratedExcellonReadsBackTheSameHoles)
 {
-    VXSynthSpec spec = VXSynthSpec::Small();
-    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(spec);
+    VXSynthRecipe recipe = VXSynthRecipe::Small();
+    const std::unique_ptr<CVXJob> source = VXMakeSyntheticJob(recipe);
     const CVXDataLayer* original = nullptr;
     for (int i = 0; i < kVXDataLayerSlots && !original; ++i) {
         const CVXDataLayer* l = source->GetNthDataLayer(i);
@@ -73,7 +73,7 @@ TEST(ImportSynthetic, GeneratedExcellonReadsBackTheSameHoles)
     const QString path = dir.path() + "/synthetic.drl";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    VXWriteSyntheticExcellon(spec, f);
+    VXWriteSyntheticExcellon(recipe, f);
     f.close();
 
     CVXJob job;

@@ -80,11 +80,11 @@ TEST(Records, MarkerWordsSitWhereWalkersLook)
 
 TEST(Records, MergeOfTwoSyntheticJobsStaysConsistent)
 {
-    auto a = VXMakeSyntheticJob(VXSynthSpec::Small());
-    VXSynthSpec spec = VXSynthSpec::Small();
-    spec.seed = 9;
-    spec.panelX = 2;
-    auto b = VXMakeSyntheticJob(spec);
+    auto a = VXMakeSyntheticJob(VXSynthRecipe::Small());
+    VXSynthRecipe recipe = VXSynthRecipe::Small();
+    recipe.seed = 9;
+    recipe.panelX = 2;
+    auto b = VXMakeSyntheticJob(recipe);
     const int highestA = a->GetHighestNetCode();
     ASSERT_TRUE(a->Merge(*b));
     EXPECT_EQ(a->GetLastUsedDataLayer(), 9);

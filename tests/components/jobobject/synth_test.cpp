@@ -21,8 +21,8 @@ QByteArray Save(CVXJob& job)
 
 TEST(Synth, SmallJobIsDeterministicAndReadsBack)
 {
-    auto a = VXMakeSyntheticJob(VXSynthSpec::Small());
-    auto b = VXMakeSyntheticJob(VXSynthSpec::Small());
+    auto a = VXMakeSyntheticJob(VXSynthRecipe::Small());
+    auto b = VXMakeSyntheticJob(VXSynthRecipe::Small());
     const QByteArray bytes = Save(*a);
     EXPECT_EQ(Save(*b), bytes);
     // Pinned: a change of the generator or of the workfile layout shows here.
@@ -36,29 +36,29 @@ TEST(Synth, SmallJobIsDeterministicAndReadsBack)
     loaded.Serialize(ar);
     EXPECT_EQ(Save(loaded), bytes);
 
-    const VXSynthSpec spec = VXSynthSpec::Small();
+    const VXSynthRecipe recipe = VXSynthRecipe::Small();
     const CVXDataLayer* signal = a->GetNthDataLayer(0);
-    EXPECT_EQ(signal->CountPoints(), spec.pads);
-    EXPECT_EQ(signal->CountLines(), spec.traces + spec.arcs + spec.polygons * (spec.polygonVertices + 4 * spec.polygonHoles));
-    EXPECT_EQ(a->GetNthDataLayer(2)->CountPoints(), spec.holes);
-    EXPECT_EQ(a->GetNthDataLayer(3)->CountLines(), spec.testPoints);
+    EXPECT_EQ(signal->CountPoints(), recipe.pads);
+    EXPECT_EQ(signal->CountLines(), recipe.traces + recipe.arcs + recipe.polygons * (recipe.polygonVertices + 4 * recipe.polygonHoles));
+    EXPECT_EQ(a->GetNthDataLayer(2)->CountPoints(), recipe.holes);
+    EXPECT_EQ(a->GetNthDataLayer(3)->CountLines(), recipe.testPoints);
     EXPECT_EQ(a->GetNthDataLayer(4)->GetPartText(0), "R1");
     CVXRect ext;
     EXPECT_TRUE(a->GetVisibleExtents(&ext, 1));
-    EXPECT_TRUE(spec.board.IsInside(ext.CenterPoint()));
+    EXPECT_TRUE(recipe.board.IsInside(ext.CenterPoint()));
 }
 
 TEST(Synth, OtherSeedsPanelsAndFractions)
 {
-    VXSynthSpec spec = VXSynthSpec::Small();
-    spec.seed = 2;
-    spec.panelX = 2;
-    spec.panelY = 3;
-    spec.markedFraction = 0.5;
-    spec.deletedFraction = 0.1;
-    spec.layout = VXSynthSpec::Grid;
-    auto job = VXMakeSyntheticJob(spec);
-    EXPECT_NE(Save(*job), Save(*VXMakeSyntheticJob(VXSynthSpec::Small())));
+    VXSynthRecipe recipe = VXSynthRecipe::Small();
+    recipe.seed = 2;
+    recipe.panelX = 2;
+    recipe.panelY = 3;
+    recipe.markedFraction = 0.5;
+    recipe.deletedFraction = 0.1;
+    recipe.layout = VXSynthRecipe::Grid;
+    auto job = VXMakeSyntheticJob(recipe);
+    EXPECT_NE(Save(*job), Save(*VXMakeSyntheticJob(VXSynthRecipe::Small())));
     EXPECT_EQ(job->GetNthDataLayer(0)->GetStepAndRepeatCount(), 6);
     EXPECT_GT(job->GetMarkedPointCount(), 0);
     CVXPointRef deleted(job->GetNthDataLayer(0), kVXEditDeleted);
@@ -67,18 +67,18 @@ TEST(Synth, OtherSeedsPanelsAndFractions)
 
 TEST(Synth, GerberAndExcellonDescribeTheSameObjects)
 {
-    const VXSynthSpec spec = VXSynthSpec::Small();
+    const VXSynthRecipe recipe = VXSynthRecipe::Small();
     QBuffer gerber, excellon;
     gerber.open(QIODevice::WriteOnly);
     excellon.open(QIODevice::WriteOnly);
-    VXWriteSyntheticGerber(spec, 0, gerber);
-    VXWriteSyntheticExcellon(spec, excellon);
+    VXWriteSyntheticGerber(recipe, 0, gerber);
+    VXWriteSyntheticExcellon(recipe, excellon);
     const QByteArray g = gerber.data(), e = excellon.data();
     EXPECT_TRUE(g.startsWith("G04 "));
     EXPECT_TRUE(g.endsWith("M02*\n"));
-    EXPECT_EQ(g.count("D03*"), spec.pads);
-    EXPECT_EQ(g.count("G36*"), spec.polygons * (1 + spec.polygonHoles));
-    EXPECT_EQ(g.count("G02") + g.count("G03"), spec.arcs);
+    EXPECT_EQ(g.count("D03*"), recipe.pads);
+    EXPECT_EQ(g.count("G36*"), recipe.polygons * (1 + recipe.polygonHoles));
+    EXPECT_EQ(g.count("G02") + g.count("G03"), recipe.arcs);
     EXPECT_TRUE(e.startsWith("M48\nMETRIC\n"));
-    EXPECT_EQ(e.count("M15"), spec.routs);
+    EXPECT_EQ(e.count("M15"), recipe.routs);
 }

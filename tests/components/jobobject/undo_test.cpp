@@ -150,12 +150,12 @@ TEST(Compact, DropsPurgedSlotsAndKeepsWhatTheFileHolds)
 
 TEST(SortSpatially, KeepsEveryObjectRunAndUnitAndTightensChunks)
 {
-    VXSynthSpec spec = VXSynthSpec::Small();
-    spec.spatialOrder = false;
-    spec.pads = 5000;
-    spec.traces = 5000;
-    spec.layout = VXSynthSpec::Uniform;
-    auto job = VXMakeSyntheticJob(spec);
+    VXSynthRecipe recipe = VXSynthRecipe::Small();
+    recipe.spatialOrder = false;
+    recipe.pads = 5000;
+    recipe.traces = 5000;
+    recipe.layout = VXSynthRecipe::Uniform;
+    auto job = VXMakeSyntheticJob(recipe);
     CVXDataLayer* layer = job->GetNthDataLayer(0);
     // A clear run in the middle.
     for (int i = 0; i < 100; ++i) {

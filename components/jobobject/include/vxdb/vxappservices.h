@@ -1,5 +1,5 @@
 #pragma once
-// The interfaces through which the data model and the maker's libraries call the application.
+// The interfaces through which the data model and the component libraries call the application.
 // The application object implements IVXAppServices, the document IVXDocument.
 
 #include <QSize>

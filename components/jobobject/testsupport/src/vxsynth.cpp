@@ -61,13 +61,13 @@ int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return int32_t(std::clamp<int
 
 CVXPoint RandomPoint(VXSynthRng& rng, const CVXRect& b) { return {int32_t(rng.Range(b.left, b.right)), int32_t(rng.Range(b.top, b.bottom))}; }
 
-SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
+SynthLayer BuildSignalLayer(const VXSynthRecipe& recipe, int layer)
 {
-    VXSynthRng rng(spec.seed * 1000003u + uint64_t(layer) + 1);
+    VXSynthRng rng(recipe.seed * 1000003u + uint64_t(layer) + 1);
     SynthLayer out;
-    const CVXRect& b = spec.board;
+    const CVXRect& b = recipe.board;
     // Tool 0 draws the pours (width 0); then traces, then pads of every kind.
-    const int tools = std::max(4, std::min(spec.toolsPerLayer, kVXMaxTools));
+    const int tools = std::max(4, std::min(recipe.toolsPerLayer, kVXMaxTools));
     out.tools.push_back({kShapeDraw, 0, 0});
     for (int i = 1; i < tools; ++i) {
         const int kind = i % 6;
@@ -84,17 +84,17 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
     const int traceTools = std::max(1, tools / 4);
     const auto padTool = [&] { return int(rng.Range(1, tools - 1)); };
     const auto traceTool = [&] { return int(1 + rng.Below(uint64_t(traceTools))) ; };
-    const auto net = [&] { return spec.nets > 0 ? int(rng.Range(1, std::min(spec.nets, kVXMaxNetCode))) : 0; };
+    const auto net = [&] { return recipe.nets > 0 ? int(rng.Range(1, std::min(recipe.nets, kVXMaxNetCode))) : 0; };
 
     // Pads: footprints of rows around cluster centres, or uniform, or a grid.
-    const int64_t clusters = std::max<int64_t>(1, spec.pads / 16);
+    const int64_t clusters = std::max<int64_t>(1, recipe.pads / 16);
     CVXPoint centre;
-    for (int64_t i = 0; i < spec.pads; ++i) {
+    for (int64_t i = 0; i < recipe.pads; ++i) {
         CVXPoint p;
-        if (spec.layout == VXSynthSpec::Uniform) {
+        if (recipe.layout == VXSynthRecipe::Uniform) {
             p = RandomPoint(rng, b);
-        } else if (spec.layout == VXSynthSpec::Grid) {
-            const int64_t side = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(spec.pads)))));
+        } else if (recipe.layout == VXSynthRecipe::Grid) {
+            const int64_t side = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(double(recipe.pads)))));
             p = {Clamp(b.left + (i % side) * b.Width() / side, b.left, b.right),
                  Clamp(b.top + (i / side) * b.Height() / side, b.top, b.bottom)};
         } else {
@@ -114,7 +114,7 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
     static const int dirs[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     CVXPoint at = RandomPoint(rng, b);
     int chainNet = net(), chainTool = traceTool();
-    for (int64_t i = 0; i < spec.traces; ++i) {
+    for (int64_t i = 0; i < recipe.traces; ++i) {
         if (rng.Below(10) >= 7) {
             at = !out.pads.empty() && rng.Below(2) ? CVXPoint{out.pads[rng.Below(out.pads.size())].x0, out.pads[0].y}
                                                     : RandomPoint(rng, b);
@@ -131,7 +131,7 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
         at = to;
     }
     // Arcs of 0.2-10 mm radius.
-    for (int64_t i = 0; i < spec.arcs; ++i) {
+    for (int64_t i = 0; i < recipe.arcs; ++i) {
         const CVXPoint c = RandomPoint(rng, {b.left + 10 * kMm, b.top + 10 * kMm, b.right - 10 * kMm, b.bottom - 10 * kMm});
         const double r = double(rng.Range(200'000, 10 * kMm));
         const double a0 = rng.Unit() * TWO_PI;
@@ -146,17 +146,17 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
         out.arcs.push_back(arc);
     }
     // Copper pours: a jagged ring with square holes inside.
-    for (int64_t i = 0; i < spec.polygons; ++i) {
+    for (int64_t i = 0; i < recipe.polygons; ++i) {
         const double r = double(rng.Range(2 * kMm, 10 * kMm));
         const CVXPoint c = RandomPoint(rng, {b.left + 11 * kMm, b.top + 11 * kMm, b.right - 11 * kMm, b.bottom - 11 * kMm});
         SynthPoly poly;
-        const int n = std::max(3, spec.polygonVertices);
+        const int n = std::max(3, recipe.polygonVertices);
         for (int k = 0; k < n; ++k) {
             const double a = TWO_PI * k / n;
             const double rr = r * (0.8 + 0.2 * rng.Unit());
             poly.outer.push_back({RoundToInt(c.x + rr * std::cos(a)), RoundToInt(c.y + rr * std::sin(a))});
         }
-        const int holes = std::max(0, spec.polygonHoles);
+        const int holes = std::max(0, recipe.polygonHoles);
         for (int h = 0; h < holes; ++h) {
             const double a = TWO_PI * h / std::max(1, holes);
             const int32_t hx = RoundToInt(c.x + r * 0.4 * std::cos(a)), hy = RoundToInt(c.y + r * 0.4 * std::sin(a));
@@ -166,7 +166,7 @@ SynthLayer BuildSignalLayer(const VXSynthSpec& spec, int layer)
         poly.net = net();
         out.polygons.push_back(std::move(poly));
     }
-    if (spec.spatialOrder) {
+    if (recipe.spatialOrder) {
         SortByHilbert(out.pads, [&](const CVXPointObj& a) { return VXHilbertKey(b, a.x0, a.y); });
         SortByHilbert(out.segments, [&](const CVXLineObj& a) {
             return VXHilbertKey(b, (int64_t(a.x0) + a.x1) / 2, (int64_t(a.y0) + a.y1) / 2);
@@ -195,21 +195,21 @@ std::vector<CVXLineObj> PolygonRecords(const SynthPoly& p, std::vector<int>* con
     return recs;
 }
 
-void Mark(VXSynthRng& rng, const VXSynthSpec& spec, CVXDrawObj& o)
+void Mark(VXSynthRng& rng, const VXSynthRecipe& recipe, CVXDrawObj& o)
 {
-    if (spec.markedFraction > 0 && rng.Unit() < spec.markedFraction)
+    if (recipe.markedFraction > 0 && rng.Unit() < recipe.markedFraction)
         o.SetEditCodeRaw(o.GetEditCode() | kVXEditMarked | kVXEditStartMarked | kVXEditEndMarked);
-    if (spec.deletedFraction > 0 && rng.Unit() < spec.deletedFraction)
+    if (recipe.deletedFraction > 0 && rng.Unit() < recipe.deletedFraction)
         o.SetEditCodeRaw(o.GetEditCode() | kVXEditDeleted);
 }
 
-void AddPanel(const VXSynthSpec& spec, CVXDataLayer* layer)
+void AddPanel(const VXSynthRecipe& recipe, CVXDataLayer* layer)
 {
-    for (int y = 0; y < spec.panelY; ++y)
-        for (int x = 0; x < spec.panelX; ++x)
+    for (int y = 0; y < recipe.panelY; ++y)
+        for (int x = 0; x < recipe.panelX; ++x)
             if (x || y)
-                layer->AddStepAndRepeat({Clamp(int64_t(x) * (spec.board.Width() + 10 * kMm), -kVXCoordLimit, kVXCoordLimit),
-                                         Clamp(int64_t(y) * (spec.board.Height() + 10 * kMm), -kVXCoordLimit, kVXCoordLimit)},
+                layer->AddStepAndRepeat({Clamp(int64_t(x) * (recipe.board.Width() + 10 * kMm), -kVXCoordLimit, kVXCoordLimit),
+                                         Clamp(int64_t(y) * (recipe.board.Height() + 10 * kMm), -kVXCoordLimit, kVXCoordLimit)},
                                         0);
 }
 
@@ -259,9 +259,9 @@ double VXSynthRng::Normal()
     return r * std::cos(TWO_PI * v);
 }
 
-VXSynthSpec VXSynthSpec::Small()
+VXSynthRecipe VXSynthRecipe::Small()
 {
-    VXSynthSpec s;
+    VXSynthRecipe s;
     s.signalLayers = 2;
     s.pads = 200;
     s.traces = 200;
@@ -278,9 +278,9 @@ VXSynthSpec VXSynthSpec::Small()
     return s;
 }
 
-VXSynthSpec VXSynthSpec::Board()
+VXSynthRecipe VXSynthRecipe::Board()
 {
-    VXSynthSpec s;
+    VXSynthRecipe s;
     s.signalLayers = 4;
     s.pads = 100'000;
     s.traces = 130'000;
@@ -293,9 +293,9 @@ VXSynthSpec VXSynthSpec::Board()
     return s;
 }
 
-VXSynthSpec VXSynthSpec::Large()
+VXSynthRecipe VXSynthRecipe::Large()
 {
-    VXSynthSpec s = Board();
+    VXSynthRecipe s = Board();
     s.signalLayers = 10;
     s.pads = 400'000;
     s.traces = 550'000;
@@ -304,9 +304,9 @@ VXSynthSpec VXSynthSpec::Large()
     return s;
 }
 
-VXSynthSpec VXSynthSpec::Huge()
+VXSynthRecipe VXSynthRecipe::Huge()
 {
-    VXSynthSpec s;
+    VXSynthRecipe s;
     s.signalLayers = 1;
     s.pads = 4'000'000;
     s.traces = 5'500'000;
@@ -315,24 +315,24 @@ VXSynthSpec VXSynthSpec::Huge()
     return s;
 }
 
-VXSynthSpec VXSynthSpec::Panel()
+VXSynthRecipe VXSynthRecipe::Panel()
 {
-    VXSynthSpec s = Board();
+    VXSynthRecipe s = Board();
     s.panelX = 3;
     s.panelY = 4;
     return s;
 }
 
-std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument* doc, IVXAppServices* app)
+std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthRecipe& recipe, IVXDocument* doc, IVXAppServices* app)
 {
     auto job = std::make_unique<CVXJob>(doc, app);
-    VXSynthRng rng(spec.seed ^ 0x5EEDu);
-    for (int n = 1; n <= std::min(spec.nets, 5000); ++n)
+    VXSynthRng rng(recipe.seed ^ 0x5EEDu);
+    for (int n = 1; n <= std::min(recipe.nets, 5000); ++n)
         job->SetNetName(n, QStringLiteral("N%1").arg(n));
-    const int signalCount = std::clamp(spec.signalLayers, 0, 120);
+    const int signalCount = std::clamp(recipe.signalLayers, 0, 120);
     int slot = 0;
     for (int i = 0; i < signalCount; ++i, ++slot) {
-        const SynthLayer data = BuildSignalLayer(spec, i);
+        const SynthLayer data = BuildSignalLayer(recipe, i);
         int ok = 0;
         CVXAperList* list = job->GetNewAperList(ok);
         if (!list)
@@ -351,25 +351,25 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
         layer->SetAperListNum(list->GetAperListNum());
         layer->SetIsOnNthPhysicalLayer(i + 1, true);
         for (CVXPointObj o : data.pads) {
-            Mark(rng, spec, o);
+            Mark(rng, recipe, o);
             layer->AppendPoint(o);
         }
         for (CVXLineObj o : data.segments) {
-            Mark(rng, spec, o);
+            Mark(rng, recipe, o);
             layer->AppendLine(o);
         }
         for (SynthArc a : data.arcs) {
-            Mark(rng, spec, a.rec[0]);
+            Mark(rng, recipe, a.rec[0]);
             layer->AppendArc(a.rec);
         }
         for (const SynthPoly& p : data.polygons) {
             std::vector<int> starts;
             layer->AppendPolygon(PolygonRecords(p, &starts), starts);
         }
-        AddPanel(spec, layer);
+        AddPanel(recipe, layer);
     }
-    const CVXRect& b = spec.board;
-    if (spec.holes > 0 || spec.routs > 0) {
+    const CVXRect& b = recipe.board;
+    if (recipe.holes > 0 || recipe.routs > 0) {
         int ok = 0;
         CVXDrillRack* rack = job->GetNewDrillRack(ok);
         rack->SetName(QStringLiteral("Drills"));
@@ -384,23 +384,23 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
         layer->SetName(QStringLiteral("Drill"));
         layer->SetDrillRackNum(rack->GetDrillRackNum());
         layer->SetIsOnNthPhysicalLayer(0, true);
-        VXSynthRng drng(spec.seed * 31 + 7);
+        VXSynthRng drng(recipe.seed * 31 + 7);
         std::vector<CVXPointObj> holes;
-        for (int64_t i = 0; i < spec.holes; ++i) {
+        for (int64_t i = 0; i < recipe.holes; ++i) {
             const CVXPoint p = RandomPoint(drng, b);
             holes.push_back(CVXPointObj::Make(p.x, p.y, int(drng.Below(drills))));
         }
-        if (spec.spatialOrder)
+        if (recipe.spatialOrder)
             SortByHilbert(holes, [&](const CVXPointObj& a) { return VXHilbertKey(b, a.x0, a.y); });
         for (const auto& h : holes)
             layer->AppendPoint(h);
-        for (int64_t i = 0; i < spec.routs; ++i) {
+        for (int64_t i = 0; i < recipe.routs; ++i) {
             const CVXPoint p = RandomPoint(drng, b);
             layer->AppendLine(CVXLineObj::MakeSegment(p.x, p.y, Clamp(p.x + 5 * kMm, b.left, b.right), p.y, drills - 1));
         }
-        AddPanel(spec, layer);
+        AddPanel(recipe, layer);
     }
-    if (spec.testPoints > 0) {
+    if (recipe.testPoints > 0) {
         int ok = 0;
         CVXProbeTable* probes = job->GetNewProbeTable(ok);
         CVXProbe* p = probes->AppendNewTool();
@@ -409,17 +409,17 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
         CVXDataLayer* layer = job->GetNthDataLayer(slot++);
         layer->SetName(QStringLiteral("Probes"));
         layer->SetToolListNum(256 + 0);
-        VXSynthRng prng(spec.seed * 37 + 11);
-        for (int64_t i = 0; i < spec.testPoints; ++i) {
+        VXSynthRng prng(recipe.seed * 37 + 11);
+        for (int64_t i = 0; i < recipe.testPoints; ++i) {
             const CVXPoint at = RandomPoint(prng, b);
             layer->AppendTestPoint(CVXLineObj::MakeTestPoint(at.x, at.y, 0));
         }
     }
-    if (spec.parts > 0) {
+    if (recipe.parts > 0) {
         CVXBOM* bom = job->GetBOM();
         CVXPackage* pkg = bom->GetPackageList().AppendNewTool();
         pkg->name = QStringLiteral("R0603");
-        const int components = int(std::min<int64_t>(spec.parts, 1000));
+        const int components = int(std::min<int64_t>(recipe.parts, 1000));
         for (int c = 0; c < components; ++c) {
             CVXComponent* comp = bom->AppendNewTool();
             comp->componentId = QStringLiteral("C%1").arg(c + 1);
@@ -429,8 +429,8 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
         CVXDataLayer* layer = job->GetNthDataLayer(slot++);
         layer->SetName(QStringLiteral("Parts"));
         layer->SetToolListNum(kVXBOMSlot);
-        VXSynthRng crng(spec.seed * 41 + 13);
-        for (int64_t i = 0; i < spec.parts; ++i) {
+        VXSynthRng crng(recipe.seed * 41 + 13);
+        for (int64_t i = 0; i < recipe.parts; ++i) {
             const CVXPoint at = RandomPoint(crng, b);
             CVXPointObj o = CVXPointObj::Make(at.x, at.y, int(i % components));
             o.SetIsPart(true);
@@ -444,9 +444,9 @@ std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument*
     return job;
 }
 
-void VXWriteSyntheticGerber(const VXSynthSpec& spec, int layerIndex, QIODevice& out)
+void VXWriteSyntheticGerber(const VXSynthRecipe& recipe, int layerIndex, QIODevice& out)
 {
-    const SynthLayer data = BuildSignalLayer(spec, layerIndex);
+    const SynthLayer data = BuildSignalLayer(recipe, layerIndex);
     QByteArray g;
     g += "G04 Synthetic signal layer " + QByteArray::number(layerIndex + 1) + "*\n";
     g += "%FSLAX46Y46*%\n%MOMM*%\n";
@@ -508,11 +508,11 @@ void VXWriteSyntheticGerber(const VXSynthSpec& spec, int layerIndex, QIODevice& 
     out.write(g);
 }
 
-void VXWriteSyntheticExcellon(const VXSynthSpec& spec, QIODevice& out)
+void VXWriteSyntheticExcellon(const VXSynthRecipe& recipe, QIODevice& out)
 {
     // The same holes and routs as the job's drill layer.
     std::unique_ptr<CVXJob> job;
-    VXSynthSpec only = spec;
+    VXSynthRecipe only = recipe;
     only.signalLayers = 0;
     only.testPoints = 0;
     only.parts = 0;

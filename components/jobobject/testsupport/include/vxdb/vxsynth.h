@@ -10,7 +10,7 @@
 
 class QIODevice;
 
-struct VXSynthSpec {
+struct VXSynthRecipe {
     uint64_t seed = 1;
     int signalLayers = 4;                                // pad/trace layers, each on its own physical layer
     int64_t pads = 0, traces = 0, arcs = 0, polygons = 0; // per signal layer
@@ -24,18 +24,18 @@ struct VXSynthSpec {
     int panelX = 1, panelY = 1; // step-and-repeat placements
     double markedFraction = 0, deletedFraction = 0;
 
-    static VXSynthSpec Small();
-    static VXSynthSpec Board();
-    static VXSynthSpec Large();
-    static VXSynthSpec Huge();
-    static VXSynthSpec Panel();
+    static VXSynthRecipe Small();
+    static VXSynthRecipe Board();
+    static VXSynthRecipe Large();
+    static VXSynthRecipe Huge();
+    static VXSynthRecipe Panel();
 };
 
-std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthSpec& spec, IVXDocument* doc = nullptr,
+std::unique_ptr<CVXJob> VXMakeSyntheticJob(const VXSynthRecipe& recipe, IVXDocument* doc = nullptr,
                                            IVXAppServices* app = nullptr);
 // RS-274X of signal layer `layer` (0-based); pour holes come out as clear regions.
-void VXWriteSyntheticGerber(const VXSynthSpec& spec, int layer, QIODevice& out);
-void VXWriteSyntheticExcellon(const VXSynthSpec& spec, QIODevice& out);
+void VXWriteSyntheticGerber(const VXSynthRecipe& recipe, int layer, QIODevice& out);
+void VXWriteSyntheticExcellon(const VXSynthRecipe& recipe, QIODevice& out);
 
 // The generator's random numbers: SplitMix64 seeding xoshiro256**; no standard distributions,
 // whose results differ between library versions.
