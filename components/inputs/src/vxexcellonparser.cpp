@@ -76,7 +76,7 @@ struct VXExcellonParser::State {
     std::vector<std::string> samples;  // coordinate words without a decimal point (copies: lines are reused)
 
     // Reading state.
-    bool emit = false;
+    bool emitting = false;
     bool fatal = false;
     bool ended = false;
     bool inHeader = false;
@@ -125,7 +125,7 @@ struct VXExcellonParser::State {
     // ----- messages -----
     void Message(int severity, const std::string& text)
     {
-        if (!emit)
+        if (!emitting)
             return;
         VXParseMessage m;
         m.severity = severity;
@@ -162,7 +162,7 @@ struct VXExcellonParser::State {
     // ----- units -----
     void SetUnits(int u, bool stated)
     {
-        if (stated && !emit) {
+        if (stated && !emitting) {
             unitsStated = true;
             declared.units = u;
         }
@@ -196,7 +196,7 @@ struct VXExcellonParser::State {
             int64_t a = 0, b = 0;
             if (colon != std::string::npos && VXParseUInt(Trim(std::string_view(u).substr(12, colon - 12)), &a) &&
                 VXParseUInt(Trim(std::string_view(u).substr(colon + 1)), &b) && a <= 7 && b <= 7 && a + b > 0) {
-                if (!emit) {
+                if (!emitting) {
                     digitsStated = formatFromComment = true;
                     declared.intDigits = static_cast<int>(a);
                     declared.decDigits = static_cast<int>(b);
@@ -208,7 +208,7 @@ struct VXExcellonParser::State {
         }
         if (StartsWith(u, "FORMAT={")) {
             // FORMAT={3:3/ absolute / metric / suppress trailing zeros}, or -:- / ... / decimal
-            if (!emit) {
+            if (!emitting) {
                 const size_t colon = u.find(':');
                 int64_t a = 0, b = 0;
                 if (colon != std::string::npos && VXParseUInt(Trim(std::string_view(u).substr(8, colon - 8)), &a) &&
@@ -239,7 +239,7 @@ struct VXExcellonParser::State {
                 std::string_view rest = a.substr(2);
                 std::string_view name;
                 VXSplitAttribute(rest, &name, &attrValues);
-                if (emit)
+                if (emitting)
                     sink.OnAttribute(kind, name, attrValues);
                 if (!attrValues.empty() && (name == ".AperFunction" || name == ".FileFunction")) {
                     if (attrValues[0] == "Plated")
@@ -363,7 +363,7 @@ struct VXExcellonParser::State {
             Warn("tool T" + std::to_string(n) + " defined again; the new size is used");
         tools[t.number] = t;
         sizesInFile = true;
-        if (emit)
+        if (emitting)
             sink.OnTool(t);
     }
 
@@ -383,7 +383,7 @@ struct VXExcellonParser::State {
                 if (platedNext >= 0 && t.plated < 0)
                     t.plated = platedNext;
                 tools[n] = t;
-                if (emit)
+                if (emitting)
                     sink.OnTool(t);
             } else {
                 toolsUsedWithoutSize = true;
@@ -391,7 +391,7 @@ struct VXExcellonParser::State {
         } else if (platedNext >= 0 && tools[n].plated < 0) {
             // A plating comment before a selection (older composite files).
             tools[n].plated = platedNext;
-            if (emit)
+            if (emitting)
                 sink.OnTool(tools[n]);
         }
     }
@@ -399,7 +399,7 @@ struct VXExcellonParser::State {
     // ----- coordinates -----
     bool Coord(std::string_view text, int64_t* e7)
     {
-        if (!emit) {
+        if (!emitting) {
             if (text.find('.') == std::string_view::npos && samples.size() < kMaxSamples)
                 samples.emplace_back(text);
             *e7 = 0;
@@ -424,7 +424,7 @@ struct VXExcellonParser::State {
 
     void Emit(VXObject& o)
     {
-        if (!emit)
+        if (!emitting)
             return;
         if (tool < 0 || (tool == 0 && !tools.count(0))) {
             Error("no tool selected; object skipped");
@@ -519,7 +519,7 @@ struct VXExcellonParser::State {
                 }
                 // A radius follows the coordinate format when written without a point.
                 int64_t r7 = 0;
-                if (v.find('.') == std::string_view::npos && emit && VXDecodeCoord(v, fmt, &r7))
+                if (v.find('.') == std::string_view::npos && emitting && VXDecodeCoord(v, fmt, &r7))
                     d = static_cast<double>(r7) / 1e7;
                 w->a = d, w->haveA = true;
                 break;
@@ -547,7 +547,7 @@ struct VXExcellonParser::State {
         Target(w, &tx, &ty);
         const VXPoint64 s = Nm(curX, curY), e = Nm(tx, ty);
         curX = tx, curY = ty;
-        if (!emit)
+        if (!emitting)
             return;
         if (!routMode || g == 0) {
             if (!routMode)
@@ -604,13 +604,13 @@ struct VXExcellonParser::State {
                 const size_t q = u.find(',', p + 1);
                 const std::string_view f = Trim(std::string_view(u).substr(p + 1, q == std::string::npos ? std::string::npos : q - p - 1));
                 if (f == "LZ" || f == "TZ") {
-                    if (!emit) {
+                    if (!emitting) {
                         zerosStated = true;
                         declared.zeroSuppression = f == "LZ" ? 2 : 1;
                     }
                 } else if (!f.empty() && f.find_first_not_of("0.") == std::string_view::npos) {
                     const size_t dot = f.find('.');
-                    if (dot != std::string_view::npos && !emit && dot <= 7 && f.size() - dot - 1 <= 7) {
+                    if (dot != std::string_view::npos && !emitting && dot <= 7 && f.size() - dot - 1 <= 7) {
                         digitsStated = true;
                         declared.intDigits = static_cast<int>(dot);
                         declared.decDigits = static_cast<int>(f.size() - dot - 1);
@@ -678,7 +678,7 @@ struct VXExcellonParser::State {
                 return;
             for (int64_t k = 0; k < n && !fatal; ++k) {
                 curX = VXAddE7(curX, w.x), curY = VXAddE7(curY, w.y);
-                if (emit)
+                if (emitting)
                     Hit(Nm(curX, curY));
             }
             return;
@@ -706,7 +706,7 @@ struct VXExcellonParser::State {
                     if (!ReadWords(rest, &w))
                         return;
                     recording = false;
-                    if (!emit)
+                    if (!emitting)
                         return;
                     const VXPoint64 d{VXE7ToNm(w.x, fmt.units), VXE7ToNm(w.y, fmt.units)};
                     const std::vector<VXObject> copy = pattern;
@@ -774,7 +774,7 @@ struct VXExcellonParser::State {
             curX = ax, curY = ay;
             Target(b, &bx, &by);
             curX = bx, curY = by;
-            if (emit)
+            if (emitting)
                 Segment(Nm(ax, ay), Nm(bx, by));
             return;
         }
@@ -794,7 +794,7 @@ struct VXExcellonParser::State {
         const size_t n = d.size();
         size_t nextReport = kProgressStep;
         while (i < n && !fatal && !ended) {
-            if (emit && i >= nextReport && opt.progress) {
+            if (emitting && i >= nextReport && opt.progress) {
                 nextReport = i + kProgressStep;
                 if (!opt.progress(int64_t(i), int64_t(n))) {
                     Fatal("stopped");
@@ -838,9 +838,9 @@ struct VXExcellonParser::State {
             else
                 BodyLine(s);
         }
-        if (inHeader && emit)
+        if (inHeader && emitting)
             Warn("header not ended");
-        if (!ended && !fatal && emit)
+        if (!ended && !fatal && emitting)
             Warn("end of file without M30; everything read is kept");
     }
 
@@ -919,12 +919,12 @@ struct VXExcellonParser::State {
 
     void Run(std::string_view d)
     {
-        emit = false;
+        emitting = false;
         RunPass(d);
         ChooseFormat();
         const bool declaredFmt = res.formatDeclared;
         const VXNumberFormat start = fmt;
-        emit = true;
+        emitting = true;
         fmt = start;
         RunPass(d);
         res.formatDeclared = declaredFmt;

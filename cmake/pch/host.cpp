@@ -1,0 +1,1 @@
+// Compiles nothing of its own: the target only hosts a precompiled header that others reuse.
