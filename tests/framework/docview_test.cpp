@@ -429,6 +429,63 @@ TEST_F(DocView, UpdateAllViewsSkipsTheSender)
     EXPECT_EQ(v2->hints, (QList<int>{8, 16}));
 }
 
+// A view that asks for three quarters of its workspace, as the program's view does.
+class WorkspaceView : public vx::View {
+public:
+    QSize sizeHint() const override
+    {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QMdiArea*>(w))
+                return area->viewport()->size() * 3 / 4;
+        }
+        return vx::View::sizeHint();
+    }
+};
+
+// Start-up opens the first document before the main window shows, and the window maximises
+// after it shows: the first frame ends as large as one opened later, until the user sizes it.
+TEST(DocFrameSize, AFrameOpenedBeforeItsWorkspaceShowsGetsTheSizeOfOneOpenedLater)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised, then restored" : "normal");
+        QMdiArea area;
+        vx::DocManager manager;
+        auto t = std::make_unique<vx::DocTemplate>(
+            129, [] { return std::make_unique<TextDoc>(); }, [] { return new vx::DocFrame; },
+            [] { return new WorkspaceView; }, "\nVWK\nuntitled\nText Files (*.txd)\n.txd\nText.Document\nText Document");
+        t->SetMdiArea(&area);
+        vx::DocTemplate* tmpl = t.get();
+        manager.AddDocTemplate(std::move(t));
+        area.resize(400, 300);
+        vx::Document* first = tmpl->OpenDocumentFile(QString());
+        ASSERT_TRUE(first);
+        vx::DocFrame* frame = first->Frames().front();
+        if (maximised)
+            frame->showMaximized();
+        area.show();           // the main window shows at its first size
+        area.resize(1000, 800); // and then maximises
+        if (maximised)
+            frame->showNormal();
+        vx::Document* later = tmpl->OpenDocumentFile(QString());
+        ASSERT_TRUE(later);
+        const QSize expected = later->Frames().front()->size();
+        EXPECT_EQ(frame->size(), expected);
+        EXPECT_GT(expected.width(), 600);
+        // The status bar's progress takes a few pixels and gives them back: nothing moves.
+        area.resize(1000, 795);
+        EXPECT_EQ(frame->size(), expected);
+        area.resize(1000, 800);
+        EXPECT_EQ(frame->size(), expected);
+
+        // Sized by the user, it keeps its size.
+        frame->resize(320, 240);
+        area.resize(900, 700);
+        EXPECT_EQ(frame->size(), QSize(320, 240));
+        manager.CloseAllDocuments(false);
+        vx::test::ProcessDeferredDeletes();
+    }
+}
+
 TEST(RecentFileList, KeepsTheNewestFirstAndRoundTripsThroughTheProfile)
 {
     vx::test::TempProfile profile;
