@@ -105,6 +105,7 @@ protected:
 class SplashWatch : public CLumoraApp {
 public:
     bool splashWasVisible = false;
+    bool splashImageLoaded = false;
     QString splashTitle;
     QString splashVersion;
 
@@ -113,6 +114,7 @@ protected:
     {
         vx::SplashWindow* splash = SplashThread()->Splash();
         splashWasVisible = splash->isVisible();
+        splashImageLoaded = splash->ImageLoaded();
         splashTitle = splash->Title();
         splashVersion = splash->Version();
         CLumoraApp::HideSplash();
@@ -139,7 +141,8 @@ TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->PaneCount(), 3);
     EXPECT_TRUE(app.splashWasVisible);
-    EXPECT_EQ(app.splashTitle, "Lumora (TM) for Windows");
+    EXPECT_TRUE(app.splashImageLoaded); // the program's own picture, not the warning
+    EXPECT_EQ(app.splashTitle, "Lumora (TM) for Linux");
     EXPECT_TRUE(app.splashVersion.endsWith(", Build 2000092217"));
     EXPECT_TRUE(app.SplashHidden());
     EXPECT_FALSE(app.SplashThread()->Splash()->isVisible());
@@ -427,7 +430,7 @@ TEST(Services, VersionTextHasALinePerComponent)
     CLumoraApp app;
     const QStringList lines = app.GetVersionText().split('\n');
     ASSERT_EQ(lines.size(), 12); // eleven lines, each ended by a line break
-    EXPECT_EQ(lines[0], "Lumora (TM) for Windows");
+    EXPECT_EQ(lines[0], "Lumora (TM) for Linux");
     EXPECT_TRUE(lines[1].startsWith("Version "));
     EXPECT_TRUE(lines[2].startsWith("Veltrane Version 1.0.6, Build 2000092217"));
     EXPECT_EQ(lines[11], "");
