@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 
 namespace {
 constexpr uint32_t IDS_COMPONENT_LINE = 20008; // "%s Version %s, Build %s"
@@ -36,6 +37,8 @@ void CAboutDlg::BuildControls()
     auto* list = new QListWidget(this);
     BindControl(list, IDC_COMPONENTS);
     grid->addWidget(list, 3, 0, 1, 2);
+    // The texts take the width the list gives the sheet; the icon keeps its own.
+    grid->setColumnStretch(1, 1);
 }
 
 void CAboutDlg::DoDataExchange(vx::DataExchange& dx)
@@ -56,6 +59,9 @@ bool CAboutDlg::OnInitDialog()
             list->addItem(FormatStr(IDS_COMPONENT_LINE, m_table->GetComponentName(n), m_table->GetComponentVersion(n),
                                     m_table->GetComponentBuild(n)));
         }
+        // The sheet opens wide enough for the longest line, with room for a scroll bar.
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                              + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     return true;
 }

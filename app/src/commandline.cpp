@@ -21,6 +21,11 @@ bool CVXCommandLineInfo::ParseFlag(const QString& flag)
         m_nNextPlain = 1;
         return true;
     }
+    if (lower.startsWith(u"-demo=")) {
+        m_strDemoFolder = flag.mid(6);
+        m_nShellCommand = FileNew;
+        return true;
+    }
     if (lower.startsWith(u"wk!")) {
         // The path keeps its case: a lower-cased path would name another file here.
         m_strFileName = flag.mid(3);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: the framework's (a plain argument is the workfile to open) plus
-// the workfile option and the script options, whose arguments are consumed so that they are not
-// taken for files.
+// the workfile option, the demo job and the script options, whose arguments are consumed so that
+// they are not taken for files.
 
 #include "vx/application.h"
 
@@ -13,6 +13,8 @@ public:
 
     void ParseParam(const QString& param, bool isFlag, bool isLast) override;
 
+    // `--demo=FOLDER`: a new job made of the folder's layer files.
+    QString m_strDemoFolder;
     bool m_bRunScript = false;
     bool m_bCompileScript = false;
     QString m_strScriptName;

@@ -1,12 +1,11 @@
 #include "demojob.h"
 
-#include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
 #include "vxip/vximportfiles.h"
 
 #include <QDir>
 
-QString VXMakeDemoWorkfile(const QString& folder, const QString& outDir, QString* error)
+QString VXLoadDemoJob(CVXJob& job, const QString& folder)
 {
     const QDir dir(folder);
     QStringList files;
@@ -15,20 +14,17 @@ QString VXMakeDemoWorkfile(const QString& folder, const QString& outDir, QString
             !name.startsWith(QLatin1String("LICENSE"), Qt::CaseInsensitive))
             files << dir.filePath(name);
     }
-    if (files.isEmpty()) {
-        *error = QStringLiteral("%1: no layer files").arg(folder);
-        return {};
-    }
-    CVXJob job;
-    if (!VXImportFilesIntoJob(job, files, error))
-        return {};
+    if (files.isEmpty())
+        return QStringLiteral("There are no layer files in '%1'.").arg(folder);
+    QList<VXImportFailure> failures;
+    VXImportReadableFilesIntoJob(job, files, &failures);
     job.UpdateLastUsed();
-    const QString path = QDir(outDir).filePath(QStringLiteral("demo.vwk"));
-    try {
-        job.SaveWorkfileAtomically(path);
-    } catch (const CVXException& e) {
-        *error = QStringLiteral("%1: %2").arg(path, e.message());
+    if (failures.isEmpty())
         return {};
+    QString text = QStringLiteral("These files in '%1' could not be read and were left out:\n").arg(folder);
+    for (const VXImportFailure& f : failures) {
+        text += u'\n' + QDir(folder).relativeFilePath(f.path);
+        text += f.line > 0 ? QStringLiteral(", line %1: %2").arg(f.line).arg(f.reason) : QStringLiteral(": ") + f.reason;
     }
-    return path;
+    return text;
 }

@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "commandtable.h"
 #include "componenttable.h"
+#include "demojob.h"
 #include "mainframe.h"
 #include "splashthread.h"
 #include "twobuttondlg.h"
@@ -203,7 +204,27 @@ bool CLumoraApp::ProcessCommandLine()
 {
     CVXCommandLineInfo info(this);
     ParseCommandLine(info, m_argumentsSet ? m_arguments : QCoreApplication::arguments().mid(1));
-    return ProcessShellCommand(info);
+    if (!ProcessShellCommand(info))
+        return false;
+    if (!info.m_strDemoFolder.isEmpty())
+        OpenDemoJob(info.m_strDemoFolder);
+    return true;
+}
+
+void CLumoraApp::OpenDemoJob(const QString& folder)
+{
+    auto* manager = dynamic_cast<CLumoraDocManager*>(m_pDocManager.get());
+    CLumoraDoc* document = manager ? manager->CurrentDocument() : nullptr;
+    if (!document)
+        return;
+    const QString problems = VXLoadDemoJob(document->GetJob(), folder);
+    // A new job that holds nothing of the user's yet: closing it asks nothing.
+    document->SetModifiedFlag(false);
+    document->AfterLoad();
+    // Said once the main window shows, over it rather than over the splash.
+    if (!problems.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [problems] { vx::MessageBox(problems, vx::MB_OK | vx::MB_ICONEXCLAMATION); }, Qt::QueuedConnection);
 }
 
 void CLumoraApp::RecordStartDirectory()

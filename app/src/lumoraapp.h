@@ -146,6 +146,8 @@ protected:
 private:
     // The File menus show the recent files each time they open.
     void HookRecentFileMenus();
+    // Fills the new document that start-up made with the layer files of folder.
+    void OpenDemoJob(const QString& folder);
 
     QString m_startDirectory;
     bool m_exiting = false;

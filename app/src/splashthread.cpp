@@ -47,8 +47,7 @@ void CVXSplashThread::Start(bool showSplash)
     m_thread.Start();
     if (!showSplash)
         return;
-    m_splash = std::make_unique<vx::SplashWindow>(QCoreApplication::applicationDirPath()
-                                                  + QStringLiteral("/Splash.bmp"));
+    m_splash = std::make_unique<vx::SplashWindow>(QStringLiteral(":/lumora/splash.png"));
     m_splash->SetTexts(m_title, m_version, NoticeText());
     m_splash->show();
     m_splash->repaint();

@@ -5,6 +5,7 @@
 
 #include "vx/messagebox.h"
 #include "vx/profile.h"
+#include "vxdb/vxarchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ bool MakeBackup(const QString& workfile)
         return true;
     QFile in(workfile);
     QSaveFile out(VXBackupPath(workfile));
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(kVXSaveFileMode);
     while (ok && !in.atEnd()) {
         const QByteArray block = in.read(1 << 16);
         ok = !block.isEmpty() && out.write(block) == block.size();

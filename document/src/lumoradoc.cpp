@@ -322,7 +322,7 @@ void CLumoraDoc::Autosave()
     }
     try {
         QSaveFile file(m_autosaveName);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(kVXSaveFileMode))
             return;
         {
             CVXArchive ar(&file, CVXArchive::store, m_autosaveName);

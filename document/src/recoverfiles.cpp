@@ -4,6 +4,7 @@
 
 #include "vx/messagebox.h"
 #include "vx/ui.h"
+#include "vxdb/vxarchive.h"
 #include "vxdb/vxcomponent.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ bool CopyOver(const QString& source, const QString& target)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(kVXSaveFileMode))
         return false;
     while (!in.atEnd()) {
         const QByteArray block = in.read(1 << 16);

@@ -93,7 +93,8 @@ Document* DocManager::OpenDocumentFile(const QString& path)
     DocTemplate* t = GetFirstTemplate();
     if (!t)
         return nullptr;
-    return t->OpenDocumentFile(clean);
+    // The document keeps the clean path; messages name the file as the user gave it.
+    return t->OpenDocumentFile(path);
 }
 
 bool DocManager::OnOpenRecentFile(int index)

@@ -8,12 +8,65 @@
 #include "vx/view.h"
 #include "vx/waitcursor.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QPointer>
 
 #include <memory>
 
 namespace vx {
+
+namespace {
+
+// A frame shown while its workspace is hidden (start-up opens the first document before the
+// main window shows, and the window maximises only after it shows) takes its size from a
+// workspace that is not yet laid out. Until anything else sizes it, it grows with the workspace
+// to the size a frame opened later gets; maximised, it waits to be restored. It never shrinks:
+// the workspace loses and regains a few pixels whenever the status bar shows progress, and a
+// frame that followed would redraw its view each time.
+class FollowWorkspaceSize : public QObject {
+public:
+    FollowWorkspaceSize(DocFrame* frame, QMdiArea* area) : QObject(frame), m_frame(frame), m_area(area)
+    {
+        area->viewport()->installEventFilter(this);
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+            if ((was & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                Follow();
+        });
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Follow();
+        return false;
+    }
+
+private:
+    void Follow()
+    {
+        if (!m_frame || !m_area || m_frame->isMaximized() || m_frame->isMinimized())
+            return;
+        if (m_sized && m_frame->size() != m_size) {
+            deleteLater(); // sized by the user or by an arrangement
+            return;
+        }
+        QSize size = m_frame->sizeHint().boundedTo(m_area->viewport()->size()).expandedTo(m_frame->minimumSizeHint());
+        if (m_sized)
+            size = size.expandedTo(m_size);
+        if (size != m_frame->size())
+            m_frame->resize(size);
+        m_size = m_frame->size();
+        m_sized = true;
+    }
+
+    QPointer<DocFrame> m_frame;
+    QPointer<QMdiArea> m_area;
+    QSize m_size;
+    bool m_sized = false;
+};
+
+} // namespace
 
 DocTemplate::DocTemplate(int resourceId, DocumentFactory documentFactory, FrameFactory frameFactory,
                          ViewFactory viewFactory, QString defaultDocString)
@@ -122,6 +175,8 @@ void DocTemplate::InitialUpdateFrame(DocFrame* frame, Document* document, bool v
     if (View* view = frame->GetActiveView())
         view->OnInitialUpdate();
     if (visible) {
+        if (m_mdiArea && !m_mdiArea->isVisible())
+            new FollowWorkspaceSize(frame, m_mdiArea);
         frame->show();
         if (m_mdiArea)
             m_mdiArea->setActiveSubWindow(frame);

@@ -15,6 +15,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
+
 namespace vx {
 
 namespace DocText {
@@ -22,6 +27,8 @@ QString FailedToOpen() { return QStringLiteral("Failed to open document."); }
 QString FailedToSave() { return QStringLiteral("Failed to save document."); }
 QString FailedToCreate() { return QStringLiteral("Failed to create empty document."); }
 QString SaveChanges() { return QStringLiteral("Save changes to %1?"); }
+QString CannotOpen() { return QStringLiteral("Cannot open '%1': %2"); }
+QString CannotSave() { return QStringLiteral("Cannot save '%1': %2"); }
 } // namespace DocText
 
 Document::Document() = default;
@@ -166,7 +173,7 @@ bool Document::OnSaveDocument(const QString& path)
         }
         if (auto* save = dynamic_cast<QSaveFile*>(file.get())) {
             if (!save->commit())
-                throw CVXFileException(0, path, QStringLiteral("Cannot save '%1': %2").arg(path, save->errorString()));
+                throw CVXFileException(0, path, DocText::CannotSave().arg(path, save->errorString()));
         } else {
             file->close();
         }
@@ -217,16 +224,34 @@ void Document::DeleteContents() {}
 
 void Document::Serialize(CVXArchive&) {}
 
+namespace {
+
+// QSaveFile refuses an existing file that may not be written with a text that names the file
+// once more; the system's own reason reads like every other failure.
+QString OpenFailureReason(const QFileDevice& file, const QString& path, bool writing)
+{
+    if (writing) {
+        const QByteArray name = QFile::encodeName(path);
+        if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
+            return QString::fromStdString(std::generic_category().message(errno));
+    }
+    return file.errorString();
+}
+
+} // namespace
+
 std::unique_ptr<QIODevice> Document::GetFile(const QString& path, QIODevice::OpenMode mode, QString* error)
 {
+    const bool writing = (mode & QIODevice::WriteOnly) != 0;
     std::unique_ptr<QFileDevice> file;
-    if (mode & QIODevice::WriteOnly)
+    if (writing)
         file = std::make_unique<QSaveFile>(path);
     else
         file = std::make_unique<QFile>(path);
-    if (!file->open(mode)) {
+    if (!file->open(writing ? mode | kVXSaveFileMode : mode)) {
         if (error)
-            *error = QStringLiteral("Cannot open '%1': %2").arg(path, file->errorString());
+            *error = (writing ? DocText::CannotSave() : DocText::CannotOpen())
+                         .arg(path, OpenFailureReason(*file, path, writing));
         return nullptr;
     }
     return file;
@@ -267,9 +292,15 @@ bool Document::DoSave(const QString& path, bool replace)
 
 bool Document::DoFileSave()
 {
-    const QFileInfo info(m_path);
-    if (m_path.isEmpty() || !info.exists() || !info.isWritable())
+    if (m_path.isEmpty() || !QFileInfo::exists(m_path))
         return DoSave(QString());
+    // A file that cannot be written (read-only, or in a folder that is) goes under another name,
+    // once the user has been told why.
+    QString error;
+    if (!GetFile(m_path, QIODevice::WriteOnly, &error)) {
+        MessageBox(error, MB_ICONEXCLAMATION);
+        return DoSave(QString());
+    }
     return DoSave(m_path);
 }
 

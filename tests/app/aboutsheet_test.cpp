@@ -7,6 +7,7 @@
 #include "vx/test/testsupport.h"
 
 #include <QApplication>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST_F(AboutSheetTest, ThePageListsEveryRecordAfterTheProgramInTableOrder)
         vx::test::ModalDriverSeam().Expect<CHelpAboutSheet>([&](CHelpAboutSheet& s) {
             CAboutDlg& page = s.Page();
             EXPECT_EQ(page.Caption(), "Version");
-            EXPECT_EQ(page.GetDlgItemText(CAboutDlg::IDC_TITLE), "Lumora (TM) for Windows");
+            EXPECT_EQ(page.GetDlgItemText(CAboutDlg::IDC_TITLE), "Lumora (TM) for Linux");
             EXPECT_EQ(page.GetDlgItemText(CAboutDlg::IDC_VERSION), "Version 4.2, Build 2000092217");
             EXPECT_FALSE(page.GetDlgItemText(CAboutDlg::IDC_NOTICE).isEmpty());
             // The program's second record (the platform) comes first, then the components.
@@ -69,14 +70,22 @@ TEST_F(AboutSheetTest, HelpAboutOpensTheSheetWithTheProgramsComponents)
     ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
     QString caption;
     int lines = -1;
+    int listWidth = 0, longestLine = 0;
     vx::test::ModalDriverSeam().Expect<CHelpAboutSheet>([&](CHelpAboutSheet& s) {
         caption = s.windowTitle();
         lines = int(s.Page().ComponentLines().size());
+        if (auto* list = qobject_cast<QListWidget*>(s.Page().GetDlgItem(CAboutDlg::IDC_COMPONENTS))) {
+            listWidth = list->viewport()->width();
+            longestLine = list->sizeHintForColumn(0);
+        }
         s.PressButton(vx::PSBTN_OK);
     });
     EXPECT_TRUE(vx::SendCommand(&frame, vx::ID_APP_ABOUT));
     EXPECT_EQ(caption, "About " + QApplication::applicationName());
     EXPECT_EQ(lines, GetComponentCount() - 1);
+    // The sheet is wide enough for every component's line.
+    EXPECT_GT(longestLine, 0);
+    EXPECT_GE(listWidth, longestLine);
     EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
 }
 

@@ -67,7 +67,7 @@ TEST(ComponentTable, TheProgramsTableHasTenRecordsAndTheProductLines)
     EXPECT_EQ(GetComponentCount(), 10);
     EXPECT_EQ(GetComponentName(1), "Lumora");
     EXPECT_EQ(GetComponentName(2), "Veltrane");
-    EXPECT_EQ(GetProductTitle(), "Lumora (TM) for Windows");
+    EXPECT_EQ(GetProductTitle(), "Lumora (TM) for Linux");
     EXPECT_EQ(GetProductVersionLine(), "Version " + GetComponentVersion(1) + ", Build 2000092217");
 }
 

@@ -10,6 +10,7 @@
 #include "document/autosave.h"
 #include "document/lumoradoc.h"
 #include "vx/privatemessages.h"
+#include "vx/recentfilelist.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxstatusline.h"
@@ -104,6 +105,7 @@ protected:
 class SplashWatch : public CLumoraApp {
 public:
     bool splashWasVisible = false;
+    bool splashImageLoaded = false;
     QString splashTitle;
     QString splashVersion;
 
@@ -112,6 +114,7 @@ protected:
     {
         vx::SplashWindow* splash = SplashThread()->Splash();
         splashWasVisible = splash->isVisible();
+        splashImageLoaded = splash->ImageLoaded();
         splashTitle = splash->Title();
         splashVersion = splash->Version();
         CLumoraApp::HideSplash();
@@ -138,7 +141,8 @@ TEST_F(RealStart, StartShowsTheFrameMenusAndStatusBarAndExitEndsTheTimer)
     ASSERT_TRUE(app.StatusBar());
     EXPECT_EQ(app.StatusBar()->PaneCount(), 3);
     EXPECT_TRUE(app.splashWasVisible);
-    EXPECT_EQ(app.splashTitle, "Lumora (TM) for Windows");
+    EXPECT_TRUE(app.splashImageLoaded); // the program's own picture, not the warning
+    EXPECT_EQ(app.splashTitle, "Lumora (TM) for Linux");
     EXPECT_TRUE(app.splashVersion.endsWith(", Build 2000092217"));
     EXPECT_TRUE(app.SplashHidden());
     EXPECT_FALSE(app.SplashThread()->Splash()->isVisible());
@@ -190,6 +194,65 @@ TEST_F(RealStart, AFileThatCannotBeOpenedEndsTheStartWithoutAMainWindow)
     EXPECT_EQ(Prompter().Log().size(), 1);
     EXPECT_EQ(app.MainWnd(), nullptr);
     EXPECT_FALSE(app.SplashThread()->Thread().isRunning());
+}
+
+// Board folders ship files that are no layers; the demo job loads what reads, lists the rest in
+// one message, and is a new untitled job, so its Save asks where and nothing temporary is kept.
+TEST_F(RealStart, TheDemoFolderMakesANewUntitledJobAndListsTheFilesLeftOut)
+{
+    struct Case {
+        const char* name;
+        QStringList layers;
+        QList<std::pair<QString, QByteArray>> others;
+        int loaded;
+        QStringList messageParts;
+    };
+    const Case cases[] = {
+        {"a board folder",
+         {"example_flash_circle.gbr", "example_two_square_boxes.gbr"},
+         {{"board.gbrjob", R"({ "Header": { "GenerationSoftware": { "Application": "x" } } })"},
+          {"pick-place.csv", "Designator,Mid X,Mid Y,Layer,Rotation\nR1,10.2,20.4,T,90\n"},
+          {"netlist.ipc", "C  IPC-D-356 netlist\nP  JOB   board\n317GND  VIA   D0150PA00X+012500Y+020000X0300Y0000R000S0\n999\n"},
+          {"drill.bin", QByteArray("\x00\x01\xfe\xff\x10\x80", 6).repeated(40)},
+          {"README.txt", "not a layer, and not reported"}},
+         2,
+         {"board.gbrjob: ", "pick-place.csv: ", "netlist.ipc: ", "drill.bin: "}},
+        {"no layer files", {}, {{"README", "nothing else here"}}, 0, {"There are no layer files in '"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::test::TempProfile profile;
+        QTemporaryDir demo;
+        for (const QString& name : c.layers)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_TEST_DATA "/gerber/") + name, demo.filePath(name)));
+        for (const auto& [name, bytes] : c.others) {
+            QFile f(demo.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        Prompter().Clear();
+        Prompter().Answer(vx::IDOK);
+        CLumoraApp app;
+        app.SetArguments({"--demo=" + demo.path()});
+        ASSERT_TRUE(app.InitInstance());
+        QCoreApplication::processEvents(); // the message waits for the main window
+        CLumoraDoc* doc = app.GetActiveLumoraDoc();
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(doc->GetPathName().isEmpty());
+        EXPECT_FALSE(doc->IsModified());
+        int layers = 0;
+        for (int i = 0; i < 256; ++i)
+            layers += doc->GetJob().GetNthDataLayer(i)->HasObjects();
+        EXPECT_EQ(layers, c.loaded);
+        ASSERT_EQ(Prompter().Log().size(), 1);
+        const QString message = Prompter().Log()[0].text;
+        for (const QString& part : c.messageParts)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_FALSE(message.contains("README")) << message.toStdString();
+        EXPECT_EQ(app.RecentFiles()->Count(), 0);
+        app.ExitInstance();
+        EXPECT_FALSE(profile.Text().contains("File1=")) << profile.Text().toStdString();
+    }
 }
 
 TEST_F(RealStart, TheLoopRunsUntilExitIsRequestedAndExitIsClean)
@@ -367,7 +430,7 @@ TEST(Services, VersionTextHasALinePerComponent)
     CLumoraApp app;
     const QStringList lines = app.GetVersionText().split('\n');
     ASSERT_EQ(lines.size(), 12); // eleven lines, each ended by a line break
-    EXPECT_EQ(lines[0], "Lumora (TM) for Windows");
+    EXPECT_EQ(lines[0], "Lumora (TM) for Linux");
     EXPECT_TRUE(lines[1].startsWith("Version "));
     EXPECT_TRUE(lines[2].startsWith("Veltrane Version 1.0.6, Build 2000092217"));
     EXPECT_EQ(lines[11], "");

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using vx::test::Prompter;
@@ -54,9 +56,16 @@ public:
             text = ar.ReadString();
         }
     }
+    // A file that refuses to be written, as a read-only one does for a user.
+    QString readOnly;
+
     std::unique_ptr<QIODevice> GetFile(const QString& path, QIODevice::OpenMode mode, QString* error) override
     {
         Note("GetFile");
+        if ((mode & QIODevice::WriteOnly) && path == readOnly) {
+            *error = vx::DocText::CannotSave().arg(path, "Permission denied");
+            return nullptr;
+        }
         return vx::Document::GetFile(path, mode, error);
     }
     void OnCloseDocument() override
@@ -189,6 +198,61 @@ TEST_F(DocView, AFailedSaveLeavesTheOldFileByteIdentical)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txd"});
     }
     EXPECT_EQ(Prompter().Log()[0].text, "The disk is full.");
+    EXPECT_EQ(Prompter().Log()[1].text, "Cannot save '" + path + "/sub.txd': Not a directory");
+}
+
+TEST_F(DocView, SaveOfAFileThatCannotBeWrittenSaysWhyThenAsksForAName)
+{
+    const QString path = Write("locked.txd", "on disk");
+    const QByteArray before = Bytes(path);
+    const QString other = dir.filePath("other.txd");
+    struct Case {
+        const char* name;
+        bool accept; // the Save As dialog
+        bool result;
+    };
+    for (const Case& c : {Case{"saved elsewhere", true, true}, Case{"cancelled", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Prompter().Clear();
+        ScriptedUiSeam().Clear();
+        auto* doc = static_cast<TextDoc*>(manager.OpenDocumentFile(path));
+        ASSERT_TRUE(doc);
+        doc->readOnly = path;
+        doc->text = "changed";
+        doc->SetModifiedFlag(true);
+        Prompter().Answer(vx::IDOK);
+        ScriptedUiSeam().AnswerFileDialog({c.accept, {other}, 0});
+        EXPECT_EQ(doc->DoFileSave(), c.result);
+        ASSERT_EQ(Prompter().Log().size(), 1);
+        EXPECT_EQ(Prompter().Log()[0].text, "Cannot save '" + path + "': Permission denied");
+        ASSERT_EQ(ScriptedUiSeam().FileRequests().size(), 1);
+        EXPECT_EQ(ScriptedUiSeam().FileRequests()[0].mode, vx::FileDialogRequest::Save);
+        EXPECT_EQ(doc->GetPathName(), c.accept ? other : path);
+        EXPECT_EQ(doc->IsModified(), !c.accept);
+        EXPECT_EQ(Bytes(path), before);
+        manager.CloseAllDocuments(false);
+        vx::test::ProcessDeferredDeletes();
+    }
+}
+
+// The messages name a file as the user gave it, relative or not, and give the system's reason.
+TEST_F(DocView, MessagesNameTheFileAsTheUserGaveIt)
+{
+    Prompter().Answer(vx::IDOK);
+    EXPECT_FALSE(manager.OpenDocumentFile("no-such-board.txd"));
+    ASSERT_EQ(Prompter().Log().size(), 1);
+    EXPECT_EQ(Prompter().Log()[0].text, "Cannot open 'no-such-board.txd': No such file or directory");
+
+    // A read-only file (the superuser may write it all the same).
+    const QString path = Write("read-only.txd", "x");
+    QFile::setPermissions(path, QFile::ReadOwner);
+    TextDoc doc;
+    QString error;
+    const bool opened = doc.GetFile(path, QIODevice::WriteOnly, &error) != nullptr;
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(error, "Cannot save '" + path + "': Permission denied");
+    }
 }
 
 TEST_F(DocView, SaveModifiedAnswers)
@@ -363,6 +427,63 @@ TEST_F(DocView, UpdateAllViewsSkipsTheSender)
     doc->UpdateAllViews(nullptr, 16);
     EXPECT_EQ(v1->hints, QList<int>{16});
     EXPECT_EQ(v2->hints, (QList<int>{8, 16}));
+}
+
+// A view that asks for three quarters of its workspace, as the program's view does.
+class WorkspaceView : public vx::View {
+public:
+    QSize sizeHint() const override
+    {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QMdiArea*>(w))
+                return area->viewport()->size() * 3 / 4;
+        }
+        return vx::View::sizeHint();
+    }
+};
+
+// Start-up opens the first document before the main window shows, and the window maximises
+// after it shows: the first frame ends as large as one opened later, until the user sizes it.
+TEST(DocFrameSize, AFrameOpenedBeforeItsWorkspaceShowsGetsTheSizeOfOneOpenedLater)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised, then restored" : "normal");
+        QMdiArea area;
+        vx::DocManager manager;
+        auto t = std::make_unique<vx::DocTemplate>(
+            129, [] { return std::make_unique<TextDoc>(); }, [] { return new vx::DocFrame; },
+            [] { return new WorkspaceView; }, "\nVWK\nuntitled\nText Files (*.txd)\n.txd\nText.Document\nText Document");
+        t->SetMdiArea(&area);
+        vx::DocTemplate* tmpl = t.get();
+        manager.AddDocTemplate(std::move(t));
+        area.resize(400, 300);
+        vx::Document* first = tmpl->OpenDocumentFile(QString());
+        ASSERT_TRUE(first);
+        vx::DocFrame* frame = first->Frames().front();
+        if (maximised)
+            frame->showMaximized();
+        area.show();           // the main window shows at its first size
+        area.resize(1000, 800); // and then maximises
+        if (maximised)
+            frame->showNormal();
+        vx::Document* later = tmpl->OpenDocumentFile(QString());
+        ASSERT_TRUE(later);
+        const QSize expected = later->Frames().front()->size();
+        EXPECT_EQ(frame->size(), expected);
+        EXPECT_GT(expected.width(), 600);
+        // The status bar's progress takes a few pixels and gives them back: nothing moves.
+        area.resize(1000, 795);
+        EXPECT_EQ(frame->size(), expected);
+        area.resize(1000, 800);
+        EXPECT_EQ(frame->size(), expected);
+
+        // Sized by the user, it keeps its size.
+        frame->resize(320, 240);
+        area.resize(900, 700);
+        EXPECT_EQ(frame->size(), QSize(320, 240));
+        manager.CloseAllDocuments(false);
+        vx::test::ProcessDeferredDeletes();
+    }
 }
 
 TEST(RecentFileList, KeepsTheNewestFirstAndRoundTripsThroughTheProfile)

@@ -87,4 +87,29 @@ TEST_F(ImportFiles, StopsAtTheFirstFileThatFails)
     EXPECT_EQ(Saved(together, "together.job"), Saved(serial, "serial.job"));
 }
 
+// Asked to go on, the import leaves out each file that cannot be read and lists it with its
+// reason; the job holds the others, as when only they are read.
+TEST_F(ImportFiles, LeavesOutTheFilesThatFailAndListsThem)
+{
+    const QStringList good = Layers();
+    QStringList paths = good;
+    const QString placement = Write("pnp.csv", "Designator,Mid X,Mid Y,Rotation\nR1,10.0,20.0,90\n");
+    const QString badLayer = Write("bad.gbr", "%FSLAX33Y33*%\n%MOMM*%\nD10*\nX0Y0D03*\nM02*\n");
+    const QString binary = Write("drill.bin", QByteArray("\x00\x01\xfe\xff\x10\x80", 6).repeated(50));
+    paths.insert(1, placement);
+    paths.insert(4, badLayer);
+    paths << binary;
+    CVXJob expected, together;
+    ASSERT_EQ(ImportInTurn(expected, good), -1);
+    QList<VXImportFailure> failures;
+    EXPECT_EQ(VXImportReadableFilesIntoJob(together, paths, &failures), good.size());
+    ASSERT_EQ(failures.size(), 3);
+    EXPECT_EQ(failures[0].path, placement);
+    EXPECT_EQ(failures[0].reason, "the file type was not recognised");
+    EXPECT_EQ(failures[1].path, badLayer);
+    EXPECT_FALSE(failures[1].reason.isEmpty());
+    EXPECT_EQ(failures[2].path, binary);
+    EXPECT_EQ(Saved(together, "together.job"), Saved(expected, "expected.job"));
+}
+
 #endif

@@ -187,10 +187,11 @@ TEST_F(ViewFixture, ZoomPreviousAndHintsMoveTheMapping)
 
 TEST_F(ViewFixture, DemoBoardOpensDrawnOnEveryLayer)
 {
-    QString error;
-    const QString workfile = VXMakeDemoWorkfile(QStringLiteral(LUMORA_DEMO_DIR), dir.path(), &error);
-    ASSERT_FALSE(workfile.isEmpty()) << error.toStdString();
-    ASSERT_TRUE(manager.OpenDocumentFile(workfile));
+    manager.OnFileNew();
+    auto* doc = dynamic_cast<CLumoraDoc*>(tmpl->GetFirstDocument());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(VXLoadDemoJob(doc->GetJob(), QStringLiteral(LUMORA_DEMO_DIR)).toStdString(), "");
+    doc->AfterLoad();
     CVXView* view = View();
     ASSERT_TRUE(view);
     Settle();
@@ -207,21 +208,6 @@ TEST_F(ViewFixture, DemoBoardOpensDrawnOnEveryLayer)
         for (int x = 0; x < shown.width(); x += 3)
             colours.insert(shown.pixel(x, y));
     EXPECT_GE(colours.size(), 4);
-}
-
-TEST_F(ViewFixture, DemoOfAFolderWithoutLayersOrWithBadFilesFails)
-{
-    QString error;
-    EXPECT_TRUE(VXMakeDemoWorkfile(dir.path(), dir.path(), &error).isEmpty());
-    EXPECT_TRUE(error.contains("no layer files")) << error.toStdString();
-    QFile bad(dir.filePath("bad.gbr"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not a layer file\n");
-    bad.close();
-    error.clear();
-    EXPECT_TRUE(VXMakeDemoWorkfile(dir.path(), dir.path(), &error).isEmpty());
-    EXPECT_TRUE(error.startsWith(bad.fileName())) << error.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("demo.vwk")));
 }
 
 TEST_F(ViewFixture, FileOpenRefitsAZoomedViewToTheNewJob)

@@ -19,12 +19,11 @@
 
 namespace {
 
-// The reader's message names the line as "line N: reason" or "FILE:N: reason"; both become
-// FILE:LINE: reason.
-QString InputError(const QString& path, const QString& error)
+// The reader's message names the file first ("NAME: ..." or "PATH: ...") and the line as
+// "line N: reason"; the failure keeps the path, the line and the reason apart.
+VXImportFailure InputError(const QString& path, const QString& error)
 {
     QString e = error;
-    // The reader names the file first ("NAME: ..." or "PATH: ..."); the path leads here instead.
     for (const QString& prefix : {path + QStringLiteral(": "), QFileInfo(path).fileName() + QStringLiteral(": ")})
         if (e.startsWith(prefix)) {
             e = e.mid(prefix.size());
@@ -33,11 +32,16 @@ QString InputError(const QString& path, const QString& error)
     static const QRegularExpression line(QStringLiteral("^[Ll]ine (\\d+)[:,] *(.*)$"));
     const QRegularExpressionMatch m = line.match(e);
     if (m.hasMatch())
-        return QStringLiteral("%1:%2: %3").arg(path, m.captured(1), m.captured(2));
-    return QStringLiteral("%1:0: %2").arg(path, e);
+        return {path, m.captured(1).toInt(), m.captured(2)};
+    return {path, 0, e};
 }
 
 } // namespace
+
+QString VXImportFailure::Text() const
+{
+    return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(reason);
+}
 
 namespace {
 
@@ -49,25 +53,28 @@ bool ReadsOnItsOwn(const CVXImportListNode& node)
 }
 
 // Reads the layer files paths[first, last) into the job: recognised in order, read and parsed
-// on threads of their own (those that read on their own), committed in order. Returns the index
-// of the first file that failed, or -1; the job then holds the files before it, as when they are
-// read one after the other.
-int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last, QString* error)
+// on threads of their own (those that read on their own), committed in order. A file that fails
+// is added to failures; without keepGoing the import ends there, and the job then holds the files
+// before it, as when they are read one after the other. Returns how many files were imported.
+int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last, bool keepGoing,
+                     QList<VXImportFailure>& failures)
 {
     const int n = last - first;
     std::vector<std::unique_ptr<CVXImportListNode>> nodes;
     nodes.reserve(size_t(n));
-    int recognised = n; // files from here on were not recognised or not looked at
+    std::vector<char> known(size_t(n), 0);
+    int looked = n; // files from here on were not looked at
     for (int i = 0; i < n; ++i) {
         nodes.push_back(std::make_unique<CVXImportListNode>(&job, paths[first + i]));
-        if (!nodes.back()->Recognize()) {
-            recognised = i;
+        known[size_t(i)] = nodes.back()->Recognize();
+        if (!known[size_t(i)] && !keepGoing) {
+            looked = i + 1;
             break;
         }
     }
     std::vector<int> parallel;
-    for (int i = 0; i < recognised; ++i)
-        if (ReadsOnItsOwn(*nodes[size_t(i)]))
+    for (int i = 0; i < looked; ++i)
+        if (known[size_t(i)] && ReadsOnItsOwn(*nodes[size_t(i)]))
             parallel.push_back(i);
     // Workers take the files in order; this thread commits each as soon as it is read, so that a
     // read file's buffer is freed early and committing overlaps the reading of later files.
@@ -89,10 +96,11 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
                         return;
                     state[i] = kReading;
                 }
-                // A file that cannot be read stops the others: the import ends there anyway.
+                // Without keepGoing a file that cannot be read stops the others: the import ends
+                // there anyway.
                 const bool ok = nodes[i]->ParseForImport(false, &stop) == 1;
                 std::lock_guard lock(mutex);
-                if (!ok)
+                if (!ok && !keepGoing)
                     stop = true;
                 parsedOk[i] = ok;
                 state[i] = kRead;
@@ -103,23 +111,26 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
         for (size_t t = 0; t < threads; ++t)
             workers.emplace_back(work);
     }
-    auto finish = [&](int failed) {
+    int imported = 0;
+    auto finish = [&] {
         {
             std::lock_guard lock(mutex);
             stop = true;
         }
         for (std::thread& t : workers)
             t.join();
-        return failed;
+        return imported;
     };
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < looked; ++i) {
         CVXImportListNode& node = *nodes[size_t(i)];
         const QString& path = paths[first + i];
-        if (i >= recognised) {
-            *error = InputError(path, node.GetImportErrorStr().isEmpty()
-                                          ? QStringLiteral("the file type was not recognised")
-                                          : node.GetImportErrorStr());
-            return finish(first + i);
+        if (!known[size_t(i)]) {
+            failures << InputError(path, node.GetImportErrorStr().isEmpty()
+                                             ? QStringLiteral("the file type was not recognised")
+                                             : node.GetImportErrorStr());
+            if (!keepGoing)
+                return finish();
+            continue;
         }
         bool read = false;
         if (!workers.empty() && ReadsOnItsOwn(node)) {
@@ -133,34 +144,44 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
         const int dest = node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED;
         const bool ok = read ? node.CommitParsed(dest, 0) == 1 : node.ImportLyrTypeFile(dest, 0) == 1;
         if (!ok) {
-            *error = InputError(path, node.GetImportErrorStr());
-            return finish(first + i);
+            failures << InputError(path, node.GetImportErrorStr());
+            if (!keepGoing)
+                return finish();
+            continue;
         }
+        ++imported;
     }
-    finish(-1);
-    return -1;
+    return finish();
 }
 
-} // namespace
-
-bool VXImportFilesIntoJob(CVXJob& job, const QStringList& paths, QString* error)
+// A workfile replaces what the job holds; one that cannot be read leaves the job as it was.
+bool ReadWorkfile(CVXJob& job, const QString& path, QList<VXImportFailure>& failures)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        failures << VXImportFailure{path, 0, f.errorString()};
+        return false;
+    }
+    try {
+        CVXArchive ar(&f, CVXArchive::load, path);
+        job.Serialize(ar);
+    } catch (const CVXException& e) {
+        failures << VXImportFailure{path, 0, e.message()};
+        return false;
+    }
+    return true;
+}
+
+int ImportFiles(CVXJob& job, const QStringList& paths, bool keepGoing, QList<VXImportFailure>& failures)
+{
+    int imported = 0;
     int i = 0;
     while (i < paths.size()) {
-        const QString& path = paths[i];
-        if (CVXJob::FileIsJobFile(path) == 1) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) {
-                *error = QStringLiteral("%1:0: %2").arg(path, f.errorString());
-                return false;
-            }
-            try {
-                CVXArchive ar(&f, CVXArchive::load, path);
-                job.Serialize(ar);
-            } catch (const CVXException& e) {
-                *error = QStringLiteral("%1:0: %2").arg(path, e.message());
-                return false;
-            }
+        if (CVXJob::FileIsJobFile(paths[i]) == 1) {
+            if (ReadWorkfile(job, paths[i], failures))
+                ++imported;
+            else if (!keepGoing)
+                break;
             ++i;
             continue;
         }
@@ -168,9 +189,31 @@ bool VXImportFilesIntoJob(CVXJob& job, const QStringList& paths, QString* error)
         int end = i + 1;
         while (end < paths.size() && CVXJob::FileIsJobFile(paths[end]) != 1)
             ++end;
-        if (ImportLayerFiles(job, paths, i, end, error) >= 0)
-            return false;
+        imported += ImportLayerFiles(job, paths, i, end, keepGoing, failures);
+        if (!failures.isEmpty() && !keepGoing)
+            break;
         i = end;
     }
-    return true;
+    return imported;
+}
+
+} // namespace
+
+bool VXImportFilesIntoJob(CVXJob& job, const QStringList& paths, QString* error)
+{
+    QList<VXImportFailure> failures;
+    ImportFiles(job, paths, false, failures);
+    if (failures.isEmpty())
+        return true;
+    *error = failures.front().Text();
+    return false;
+}
+
+int VXImportReadableFilesIntoJob(CVXJob& job, const QStringList& paths, QList<VXImportFailure>* failures)
+{
+    QList<VXImportFailure> found;
+    const int imported = ImportFiles(job, paths, true, found);
+    if (failures)
+        *failures = found;
+    return imported;
 }

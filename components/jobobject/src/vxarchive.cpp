@@ -1,6 +1,5 @@
 #include "vxdb/vxarchive.h"
 
-#include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -80,8 +79,12 @@ CVXArchive::~CVXArchive() = default;
 
 QString CVXArchive::FileText() const
 {
-    const QString name = m_fileName.isEmpty() ? QStringLiteral("(unnamed)") : QFileInfo(m_fileName).fileName();
-    return QStringLiteral("The file '%1'").arg(name);
+    return QStringLiteral("The file '%1'").arg(FileNameText());
+}
+
+QString CVXArchive::FileNameText() const
+{
+    return m_fileName.isEmpty() ? QStringLiteral("(unnamed)") : m_fileName;
 }
 
 void CVXArchive::Fail(CVXArchiveException::Cause cause, const QString& problem) const
@@ -95,7 +98,7 @@ void CVXArchive::Fail(CVXArchiveException::Cause cause, const QString& problem) 
         text = FileText() + QLatin1Char(' ') + problem;
         break;
     case CVXArchiveException::writeError:
-        text = QStringLiteral("%1 could not be written (%2).").arg(FileText(), problem);
+        text = QStringLiteral("Cannot save '%1': %2").arg(FileNameText(), problem);
         break;
     default:
         if (m_inSection)
@@ -112,8 +115,17 @@ void CVXArchive::Fail(CVXArchiveException::Cause cause, const QString& problem) 
 
 void CVXArchive::DeviceWrite(const char* data, qint64 size)
 {
-    if (!m_device || m_device->write(data, size) != size)
-        Fail(CVXArchiveException::writeError, m_device ? m_device->errorString() : QStringLiteral("no device"));
+    if (!m_device)
+        Fail(CVXArchiveException::writeError, QStringLiteral("no device"));
+    // A disk that fills up takes part of a block without an error; the write of the rest then
+    // fails with the system's reason.
+    while (size > 0) {
+        const qint64 written = m_device->write(data, size);
+        if (written <= 0)
+            Fail(CVXArchiveException::writeError, m_device->errorString());
+        data += written;
+        size -= written;
+    }
 }
 
 void CVXArchive::Put(const void* data, size_t size)

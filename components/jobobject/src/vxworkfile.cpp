@@ -227,8 +227,6 @@ std::unique_ptr<CVXResult> ReadResult(CVXArchive& ar, int depth, int* nodesLeft)
     return r;
 }
 
-QString FileName(const CVXArchive& ar) { return QFileInfo(ar.GetFileName()).fileName(); }
-
 // ---- recognition of other job formats ----
 
 bool LooksLikeEdif(const QByteArray& head)
@@ -663,7 +661,7 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     if (head.size() < 8 || std::memcmp(head.constData(), kMagic.data(), 8) != 0) {
         // Another system's job file, or no job file at all.
         const QByteArray content = dev ? dev->peek(kRecognitionBytes) : QByteArray();
-        const QString name = FileName(ar);
+        const QString name = ar.FileNameText();
         const QString suffix = QFileInfo(ar.GetFileName()).suffix().toLower();
         const int kind = OtherJobContent(content);
         if (kind == 1)
@@ -935,7 +933,7 @@ int CVXJob::FileIsJobFile(const QString& path)
 void CVXJob::SaveWorkfileAtomically(const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(kVXSaveFileMode))
         throw CVXFileException(errno, path,
                                QStringLiteral("Cannot create a file beside '%1': %2").arg(path, file.errorString()));
     {

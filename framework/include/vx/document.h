@@ -36,6 +36,8 @@ QString FailedToOpen();        // "Failed to open document."
 QString FailedToSave();        // "Failed to save document."
 QString FailedToCreate();      // "Failed to create empty document."
 QString SaveChanges();         // "Save changes to %1?"
+QString CannotOpen();          // "Cannot open '%1': %2" (the path as given, the reason)
+QString CannotSave();          // "Cannot save '%1': %2"
 } // namespace DocText
 
 class Document : public QObject, public CommandTarget {
@@ -83,7 +85,7 @@ public:
     virtual void Serialize(CVXArchive& ar);
 
     // Opens the file: reading a QFile, writing a QSaveFile (committed by the caller). Null
-    // with error filled when it cannot be opened.
+    // with error filled when it cannot be opened ("Cannot open/save 'path': reason").
     virtual std::unique_ptr<QIODevice> GetFile(const QString& path, QIODevice::OpenMode mode, QString* error);
     // An exclamation box with the exception's own text (a CVXException), else defaultText.
     virtual void ReportSaveLoadException(const QString& path, const std::exception* e, bool saving,
@@ -92,7 +94,8 @@ public:
     // Empty path: ask for a name (the path, or the title cut at the first blank or any of
     // #%;/\ plus the template's extension). Success with replace takes the new path.
     virtual bool DoSave(const QString& path, bool replace = true);
-    // A path that is empty, missing or read-only asks for a name.
+    // A path that is empty or missing asks for a name; so does one that cannot be written, after
+    // a message that says why.
     bool DoFileSave();
     // Not modified: true. Else "Save changes to ...?": Yes saves, No discards, Cancel keeps.
     virtual bool SaveModified();

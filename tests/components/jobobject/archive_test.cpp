@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
 
@@ -35,6 +39,29 @@ void Read(const QByteArray& bytes, const std::function<void(CVXArchive&)>& read)
     read(ar);
     ar.EndSection();
 }
+
+// A disk with room bytes left: the write that reaches the end takes what fits, the next one
+// fails with the system's reason, as write(2) does.
+class FullDisk : public QIODevice {
+public:
+    explicit FullDisk(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 len) override
+    {
+        if (m_room == 0) {
+            setErrorString(QString::fromStdString(std::generic_category().message(ENOSPC)));
+            return -1;
+        }
+        const qint64 n = std::min(len, m_room);
+        m_room -= n;
+        return n;
+    }
+
+private:
+    qint64 m_room;
+};
 
 CVXArchiveException::Cause CauseOf(const std::function<void()>& f)
 {
@@ -164,4 +191,20 @@ TEST(Archive, WriteErrorsAndAFailedSaveKeepTheOldFile)
     readOnly.open(QIODevice::ReadOnly);
     CVXArchive ar(&readOnly, CVXArchive::store, "x.vwk");
     EXPECT_EQ(CauseOf([&] { CVXJob().Serialize(ar); }), CVXArchiveException::writeError);
+}
+
+TEST(Archive, ADiskThatFillsUpGivesTheSystemsReason)
+{
+    for (const qint64 room : {0, 7, 20, 50}) {
+        SCOPED_TRACE(room);
+        FullDisk disk(room);
+        CVXArchive ar(&disk, CVXArchive::store, "boards/job.vwk");
+        try {
+            CVXJob().Serialize(ar);
+            ADD_FAILURE() << "saved";
+        } catch (const CVXArchiveException& e) {
+            EXPECT_EQ(e.cause(), CVXArchiveException::writeError);
+            EXPECT_EQ(e.message().toStdString(), "Cannot save 'boards/job.vwk': No space left on device");
+        }
+    }
 }

@@ -498,7 +498,7 @@ TEST(Workfile, OtherJobFormatsAreRecognisedAndRefused)
             target.Serialize(ar);
             ADD_FAILURE() << "loaded";
         } catch (const CVXArchiveException& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The file '%1' %2").arg(c.file, c.message));
+            EXPECT_EQ(e.message(), QStringLiteral("The file '%1' %2").arg(path, c.message));
         }
     }
 }

@@ -3,6 +3,7 @@
 // tag, a version, a length and a CRC32, with every read checked against the bytes left.
 
 #include <QByteArray>
+#include <QIODeviceBase>
 #include <QString>
 
 #include <array>
@@ -13,6 +14,12 @@
 #include <vector>
 
 class QIODevice;
+
+// How every QSaveFile is opened. Unbuffered: QSaveFile::commit() does not notice a write that
+// fails while it empties its buffer, and would put a truncated file in place of the old one;
+// without the buffer each write reaches the disk at once, and a failure is seen where it happens.
+inline constexpr QIODeviceBase::OpenMode kVXSaveFileMode =
+    QIODeviceBase::OpenMode(QIODeviceBase::WriteOnly) | QIODeviceBase::Unbuffered;
 
 class CVXException : public std::exception {
 public:
@@ -149,8 +156,9 @@ public:
 
     // Throws a CVXArchiveException whose message names the file and the current section.
     [[noreturn]] void Fail(CVXArchiveException::Cause cause, const QString& problem) const;
-    // "The file 'x' ..." with the file's name.
+    // "The file 'x' ..." with the file's path as the archive was given it.
     QString FileText() const;
+    QString FileNameText() const;
 
 private:
     void Put(const void* data, size_t size);
