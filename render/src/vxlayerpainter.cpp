@@ -18,11 +18,6 @@
 
 namespace {
 
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
 double Angle(int64_t dx, int64_t dy)
 {
     double a = VectorAngle(int(std::clamp<int64_t>(dy, kVXIntMin, kVXIntMax)),
@@ -129,7 +124,8 @@ public:
             }
         }
         if (any)
-            m_mgr->ExposeRect(m_device.left, m_device.top, S(m_device.right + 1LL), S(m_device.bottom + 1LL));
+            m_mgr->ExposeRect(m_device.left, m_device.top, SaturateToInt(m_device.right + 1LL),
+                              SaturateToInt(m_device.bottom + 1LL));
     }
 
 private:
@@ -225,9 +221,9 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
         straight(true);
     } else {
         c = {ref.GetXCenter(), ref.GetYCenter()};
-        const int rd = m_mgr->WorldLengthToDeviceX(S(ref.GetRadius()));
-        const int chordX = m_mgr->WorldLengthToDeviceX(S(std::llabs(int64_t(p1.x) - p2.x)));
-        const int chordY = m_mgr->WorldLengthToDeviceY(S(std::llabs(int64_t(p1.y) - p2.y)));
+        const int rd = m_mgr->WorldLengthToDeviceX(SaturateToInt(ref.GetRadius()));
+        const int chordX = m_mgr->WorldLengthToDeviceX(SaturateToInt(std::llabs(int64_t(p1.x) - p2.x)));
+        const int chordY = m_mgr->WorldLengthToDeviceY(SaturateToInt(std::llabs(int64_t(p1.y) - p2.y)));
         bool asArc = rd >= 2;
         if (asArc && chordX < 2 && chordY < 2) {
             double extent = 2 * std::numbers::pi;
@@ -342,7 +338,8 @@ int CVXLayerPainter::FlashPadObject(CVXPointRef& ref, bool simple)
         }
         return 1;
     }
-    const CVXPoint a{S(int64_t(x) - w / 2), S(int64_t(y) - h / 2)}, b{S(int64_t(x) + w / 2), S(int64_t(y) + h / 2)};
+    const CVXPoint a{SaturateToInt(int64_t(x) - w / 2), SaturateToInt(int64_t(y) - h / 2)},
+        b{SaturateToInt(int64_t(x) + w / 2), SaturateToInt(int64_t(y) + h / 2)};
     if (filled) {
         m_mgr->FillWorldRect(a, b);
     } else {
@@ -411,7 +408,7 @@ int CVXLayerPainter::DrawCustomAperture(CVXCustomToolIterator& it)
             break;
         }
         case 5: {
-            const int r = it.GetRadius() < 0 ? S(-int64_t(it.GetRadius())) : it.GetRadius();
+            const int r = it.GetRadius() < 0 ? SaturateToInt(-int64_t(it.GetRadius())) : it.GetRadius();
             const int cx = it.GetCenterX(), cy = it.GetCenterY();
             if (m_mgr->m_clip && (int64_t(cx) + r < m_mgr->m_visLeft || int64_t(cx) - r > m_mgr->m_visRight ||
                                   int64_t(cy) + r < m_mgr->m_visBottom || int64_t(cy) - r > m_mgr->m_visTop))
@@ -517,8 +514,9 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
         // The band's rows in the world, with a margin for the rounding of the mapping and of
         // end caps; x spans the visible area. Polygons pass the filter whole.
         const int64_t margin = 4LL * std::max(1, m_mgr->GetWorldUnitsPerPixel());
-        const CVXRect world(S(int64_t(m_mgr->m_visLeft) - margin), S(m_bandWorldBottom - margin),
-                            S(int64_t(m_mgr->m_visRight) + margin), S(m_bandWorldTop + margin));
+        const CVXRect world(SaturateToInt(int64_t(m_mgr->m_visLeft) - margin),
+                            SaturateToInt(m_bandWorldBottom - margin),
+                            SaturateToInt(int64_t(m_mgr->m_visRight) + margin), SaturateToInt(m_bandWorldTop + margin));
         lines.SetBoundBoxFilter(world);
         points.SetBoundBoxFilter(world);
     }

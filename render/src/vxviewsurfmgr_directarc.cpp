@@ -17,11 +17,6 @@
 
 namespace {
 
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
 int64_t Abs64(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -311,7 +306,7 @@ void CVXViewSurfMgr::ArcEdge(int cx, int cy, int ox, int oy, int64_t k, std::vec
     }
     // The walk: the first column the stepper visits on each row.
     CVXLineStepper st;
-    st.Init(S(nearCol), S(nearRow), S(farCol), S(farRowHere));
+    st.Init(SaturateToInt(nearCol), SaturateToInt(nearRow), SaturateToInt(farCol), SaturateToInt(farRowHere));
     int64_t lastRow = INT64_MIN;
     while (st.Step()) {
         if (st.y != lastRow) {
@@ -333,12 +328,13 @@ void CVXViewSurfMgr::DirectArcEndCap(int cx, int cy, int ox, int oy, double r, i
         u = {ox >= 0 ? h : -h, 0};
     else
         u = {TruncToInt(ox / r * h), TruncToInt(oy / r * h)};
-    const CVXPoint p{S(int64_t(cx) + ox), S(int64_t(cy) + oy)};
+    const CVXPoint p{SaturateToInt(int64_t(cx) + ox), SaturateToInt(int64_t(cy) + oy)};
     if (!m_roundEnds) {
-        DrawSegment({S(int64_t(p.x) - u.x), S(int64_t(p.y) - u.y)}, {S(int64_t(p.x) + u.x), S(int64_t(p.y) + u.y)}, 0, 0);
+        DrawSegment({SaturateToInt(int64_t(p.x) - u.x), SaturateToInt(int64_t(p.y) - u.y)},
+                    {SaturateToInt(int64_t(p.x) + u.x), SaturateToInt(int64_t(p.y) + u.y)}, 0, 0);
         return;
     }
-    DirectArc(p.x, p.y, u.x, u.y, S(-int64_t(u.x)), S(-int64_t(u.y)), 0, which == 0, false);
+    DirectArc(p.x, p.y, u.x, u.y, SaturateToInt(-int64_t(u.x)), SaturateToInt(-int64_t(u.y)), 0, which == 0, false);
 }
 
 int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid)
@@ -368,11 +364,11 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
     const int64_t Yr = H - Y - 1;
     m_arcCentreRow = Yr;
     const int h = width / 2;
-    const int64_t r = WorldLengthToDeviceX(S(R)), w = WorldLengthToDeviceX(h);
+    const int64_t r = WorldLengthToDeviceX(SaturateToInt(R)), w = WorldLengthToDeviceX(h);
     const int64_t Ro = r + w, Ri = std::max<int64_t>(r - w, 0);
     s->PrepareSolidDraw();
     if (Ro <= 0) {
-        s->DibPutPixel(S(X), S(Y + m_arcFrameTop - s->m_originY));
+        s->DibPutPixel(SaturateToInt(X), SaturateToInt(Y + m_arcFrameTop - s->m_originY));
         return 1;
     }
     const bool huge = Ri > H;
@@ -389,7 +385,7 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
     if (Abs64(sdx - edx) < 3 && Abs64(sdy - edy) < 3) {
         if (sdx == 0 && sdy == 0) {
             if (m_roundEnds)
-                FlashDisc(WorldToDeviceX(cx), WorldToDeviceY(cy), S(Ro), solid);
+                FlashDisc(WorldToDeviceX(cx), WorldToDeviceY(cy), SaturateToInt(Ro), solid);
             return 1;
         }
         if (sx != ex || sy != ey) {
@@ -398,8 +394,8 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
             if (a1 < a0)
                 a1 += 2 * std::numbers::pi;
             if (a1 - a0 < std::numbers::pi) {
-                DrawSegment({S(int64_t(cx) + sx), S(int64_t(cy) + sy)}, {S(int64_t(cx) + ex), S(int64_t(cy) + ey)}, width,
-                            solid ? 1 : 0);
+                DrawSegment({SaturateToInt(int64_t(cx) + sx), SaturateToInt(int64_t(cy) + sy)},
+                            {SaturateToInt(int64_t(cx) + ex), SaturateToInt(int64_t(cy) + ey)}, width, solid ? 1 : 0);
                 return 1;
             }
         }
@@ -509,8 +505,10 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         }
         if (m_roundEnds && !full) {
             m_arcTables = false;
-            FlashDisc(WorldToDeviceX(S(int64_t(cx) + sx)), WorldToDeviceY(S(int64_t(cy) + sy)), S(w), true);
-            FlashDisc(WorldToDeviceX(S(int64_t(cx) + ex)), WorldToDeviceY(S(int64_t(cy) + ey)), S(w), true);
+            FlashDisc(WorldToDeviceX(SaturateToInt(int64_t(cx) + sx)), WorldToDeviceY(SaturateToInt(int64_t(cy) + sy)),
+                      SaturateToInt(w), true);
+            FlashDisc(WorldToDeviceX(SaturateToInt(int64_t(cx) + ex)), WorldToDeviceY(SaturateToInt(int64_t(cy) + ey)),
+                      SaturateToInt(w), true);
         }
         m_arcTables = false;
         return 1;
