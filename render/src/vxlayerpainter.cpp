@@ -6,6 +6,7 @@
 
 #include "vxgdi/indexedgdi.h"
 
+#include "vxdb/vxdrawobj.h"
 #include "vxdb/vxstatusline.h"
 #include "vxdb/vxtool.h"
 
@@ -187,15 +188,15 @@ void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 
 int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
 {
-    const int shape = simple || !m_aperture ? 1 : m_aperture->GetShape();
+    const int shape = simple || !m_aperture ? kShapeRound : m_aperture->GetShape();
     if (CVXApertureOrDrillTool::IsCustomShape(shape))
         return 0;
-    const bool swept = shape == 3 || shape == 4;
+    const bool swept = shape == kShapeSquare || shape == kShapeRectangle;
     const bool filled = Filled();
     const int style = m_mgr->DrawInfo().drawStyle;
     const unsigned marks = polygon ? ref.GetPolygonMarks() : 0;
     // Edges between a polygon's first and last carry no marks of their own.
-    if (marks & 1)
+    if (marks & kVXPolyFirst)
         m_inPolygon = true;
     const bool edge = polygon && m_inPolygon;
     // A region's edges without width only bound its fill: stroked, its cut-in edges would show.
@@ -203,7 +204,7 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
     const bool arc = ref.IsArc();
     // Most edges of a region need only their end point (each coordinate is a placement transform).
     const CVXPoint p2{ref.GetXEnd(), ref.GetYEnd()};
-    const bool needStart = stroke || arc || (marks & 9) != 0;
+    const bool needStart = stroke || arc || (marks & (kVXPolyFirst | kVXPolyContourFirst)) != 0;
     const CVXPoint p1 = needStart ? CVXPoint{ref.GetXStart(), ref.GetYStart()} : p2;
     const bool clockwise = arc && ref.GetIsClockwise();
     CVXPoint c{};
@@ -252,18 +253,18 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
         }
     }
     if (edge) {
-        if (marks & 1)
+        if (marks & kVXPolyFirst)
             m_mgr->BeginPolygon(p1, false);
-        else if (marks & 8)
+        else if (marks & kVXPolyContourFirst)
             m_mgr->BeginPolygon(p1, true);
         // The sense of arc edges turns with a mirroring placement, as the traces' does.
         if (arc)
             m_mgr->AddArcToContour(p2, c.x, c.y, clockwise);
         else
             m_mgr->AddPolygonPoint(p2);
-        if (marks & 16)
+        if (marks & kVXPolyContourLast)
             m_mgr->EndContour();
-        else if (marks & 4) {
+        else if (marks & kVXPolyLast) {
             m_mgr->FillPolygon(filled ? 1 : 0, m_mgr->DrawInfo().fillFactor);
             m_inPolygon = false;
         }
