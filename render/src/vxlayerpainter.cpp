@@ -215,7 +215,7 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
             m_mgr->DrawRectTrace(p1, p2, m_toolWidth / 2, m_toolHeight / 2, filled);
         else
             m_mgr->DrawSegment(p1, p2, m_toolWidth, filled);
-        if (marksToo && style == 4)
+        if (marksToo && style == kVXDrawStyleDirectional)
             m_mgr->DrawDirectionMarks(p1, p2, m_toolWidth);
     };
     if (!arc) {

@@ -195,7 +195,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     mgr->SetDrawInfo([&] {
         VXViewDrawInfo d;
         d.drawStyle = info.drawStyle;
-        d.mixColors = info.drawStyle == 3;
+        d.mixColors = info.drawStyle == kVXDrawStyleMixColors;
         d.trueFilm = info.negativeMode == 0;
         d.fullPanels = info.panelDrawing == 1;
         d.fillFactor = info.fillFactor;

@@ -18,8 +18,12 @@ class CVXLayerPainter {
 public:
     explicit CVXLayerPainter(CVXViewSurfMgr* mgr) : m_mgr(mgr) {}
 
-    // Filled shapes in styles 0 (Normal) and 3 (Mix Colors), outlines in the others.
-    bool Filled() const { return m_mgr->DrawInfo().drawStyle == 0 || m_mgr->DrawInfo().drawStyle == 3; }
+    // Filled shapes in the styles Normal and Mix Colors, outlines in the others.
+    bool Filled() const
+    {
+        const int style = m_mgr->DrawInfo().drawStyle;
+        return style == kVXDrawStyleNormal || style == kVXDrawStyleMixColors;
+    }
 
     // The tool cache: looked up only when the object's tool changes (or for a part).
     void UpdateToolCache(const CVXDrawRef& ref);
