@@ -210,21 +210,21 @@ void CVXViewSurfMgr::SpanFill(int64_t x0, int64_t x1, int64_t row)
     }
     const int64_t left = m_arcLeft[size_t(row + 1)], right = m_arcRight[size_t(row + 1)];
     switch (m_arcSpanMode) {
-    case 0: {
+    case ArcSpan::Outside: {
         const int64_t a = std::max(x0, right);
         run(a, x1);
         if (a > x0)
             run(x0, std::min(x1, left));
         break;
     }
-    case 1:
+    case ArcSpan::Between:
         if (x1 >= left && x0 <= right)
             run(std::max(x0, left), std::min(x1, right));
         break;
-    case 2:
+    case ArcSpan::UpToLeft:
         run(x0, std::min(x1, left));
         break;
-    default:
+    case ArcSpan::FromLeft:
         run(std::max(x0, left), x1);
         break;
     }
@@ -412,11 +412,14 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         ArcTableRows(m_arcLeft, lo, hi, -1);
         ArcTableRows(m_arcRight, lo, hi, m_arcWidth);
         m_arcTables = true;
-        const int32_t allL02 = m_arcWidth, allR02 = -1, allL13 = -1, allR13 = m_arcWidth;
+        // Rows no edge crosses get the bounds with which the span mode fills the whole run (all) or
+        // nothing: Outside and UpToLeft fill it all with the left bound past the right edge and
+        // the right bound past the left edge, Between and FromLeft with the bounds the other way.
         auto fill = [&](int64_t from, int64_t to, bool all) {
-            const bool mode02 = m_arcSpanMode == 0 || m_arcSpanMode == 2;
-            const int32_t l = mode02 == all ? allL02 : allL13;
-            const int32_t rr = mode02 == all ? allR02 : allR13;
+            const bool leftBoundFills = m_arcSpanMode == ArcSpan::Outside || m_arcSpanMode == ArcSpan::UpToLeft;
+            const bool swapped = leftBoundFills == all;
+            const int32_t l = swapped ? m_arcWidth : -1;
+            const int32_t rr = swapped ? -1 : m_arcWidth;
             ArcTableRows(m_arcLeft, std::max(from, lo), std::min(to, hi), l);
             ArcTableRows(m_arcRight, std::max(from, lo), std::min(to, hi), rr);
         };
@@ -426,7 +429,7 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         const bool sUp = sdy >= 0, eUp = edy >= 0;
         int64_t sFar = Yr, eFar = Yr;
         if (sdy == 0 && edy == 0) {
-            m_arcSpanMode = 1;
+            m_arcSpanMode = ArcSpan::Between;
             if ((sdx >= 0) == (edx >= 0)) {
                 fill(lo, hi, false);
             } else if (sdx >= 0) {
@@ -443,12 +446,12 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
                 sTable = sx < ex ? &m_arcLeft : &m_arcRight;
                 eTable = sx < ex ? &m_arcRight : &m_arcLeft;
                 if (sUp)
-                    m_arcSpanMode = sx < ex ? 0 : 1;
+                    m_arcSpanMode = sx < ex ? ArcSpan::Outside : ArcSpan::Between;
                 else
-                    m_arcSpanMode = sx <= ex ? 1 : 0;
+                    m_arcSpanMode = sx <= ex ? ArcSpan::Between : ArcSpan::Outside;
             } else {
                 sTable = eTable = &m_arcLeft;
-                m_arcSpanMode = sy > ey ? 2 : 3;
+                m_arcSpanMode = sy > ey ? ArcSpan::UpToLeft : ArcSpan::FromLeft;
             }
             if (sdy != 0)
                 ArcEdge(cx, cy, sx, sy, ks, *sTable, &sFar);
