@@ -236,6 +236,17 @@ private:
     // The shown picture with the overlays over it; false when there are none.
     bool ComposeOverlays(QImage* image);
     bool HaltRequested(CVXStatusLine* status);
+    // The steps of DrawJobLayers and what they share.
+    struct JobLayersPass;
+    // The world clip and the bed extents; false when nothing is to be drawn.
+    bool ClipJobLayers(JobLayersPass& p, CVXRect deviceClip);
+    // Bands on threads of their own, or 1 for a draw on this thread.
+    int JobLayersBandCount(const JobLayersPass& p, int stepMode) const;
+    // The layers, in bands or in their order; true when the draw was stopped (or the view went).
+    bool DrawLayersInBands(JobLayersPass& p, int bands);
+    bool DrawLayersInOrder(JobLayersPass& p, int stepMode);
+    // The flush, the stored board picture, and the partial picture of a stopped draw.
+    void FinishJobLayers(JobLayersPass& p, bool stopped);
     uint32_t RunPopup(int menu, const QString& text, int stepMode = 0);
     // The bottom-side mirror about the visible centre, null for the top side.
     const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
