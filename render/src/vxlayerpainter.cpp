@@ -155,6 +155,38 @@ void SetIndex(CVXViewSurfMgr* mgr, int index)
 
 } // namespace
 
+CVXStepAndRepeatInfo VXPlacementThrough(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
+{
+    CVXStepAndRepeatInfo out(nullptr);
+    out.SetTransformMatrix(p.GetTransformMatrix());
+    out.SetOffset(p.GetXOffset(), p.GetYOffset());
+    out.SetEditCode(p.GetEditCode());
+    if (!xf)
+        return out;
+    int32_t x = p.GetXOffset(), y = p.GetYOffset();
+    xf->DoTransformAndOffset(x, y);
+    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
+    m.Concatenate(xf->matrix);
+    out.SetTransformMatrix(m);
+    out.SetOffset(x, y);
+    return out;
+}
+
+CVXRect VXRectThrough(CVXRect rect, const CVXOrthoTransformAndOffset* xf)
+{
+    if (xf) {
+        xf->matrix.TransformRect(rect);
+        rect.OffsetSaturated(xf->dx, xf->dy);
+    }
+    rect.Normalize();
+    return rect;
+}
+
+bool VXIsIdentity(const CVXOrthoTransformAndOffset* xf)
+{
+    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
+}
+
 void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 {
     // Keyed by the tool number and the quarter turn (which swaps a pad's width and height), so that
@@ -584,18 +616,21 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
     return false;
 }
 
-bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board)
+bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board,
+                                const CVXOrthoTransformAndOffset* xf)
 {
     m_halted = false;
     m_tool = nullptr;
     const bool negative = layer->GetPolarity() == 1;
     const bool compose = negative || layer->HasClearObjects();
+    const bool identity = VXIsIdentity(xf);
     auto drawAll = [&](int dark, int clear) {
         for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
             const CVXStepAndRepeatInfo* p = layer->GetNthStepAndRepeat(i);
             if (p->GetEditCode() & 3)
                 continue;
-            if (DrawObjects(layer, p, dark, clear, status))
+            const CVXStepAndRepeatInfo moved = identity ? CVXStepAndRepeatInfo(nullptr) : VXPlacementThrough(*p, xf);
+            if (DrawObjects(layer, identity ? p : &moved, dark, clear, status))
                 return true;
         }
         return false;
@@ -615,6 +650,8 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
         CVXRect dev = ReachableDeviceRect();
         CVXRect reach;
         if (layer->GetStepAndRepeatExtents(&reach) && !reach.IsEmpty()) {
+            if (!identity)
+                reach = VXRectThrough(reach, xf);
             if (negative && board)
                 reach.Include(*board);
             CVXRect d(m_mgr->WorldToDeviceX(reach.left), m_mgr->WorldToDeviceY(reach.bottom),

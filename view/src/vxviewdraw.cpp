@@ -60,30 +60,6 @@ const CVXColor& ColourTable()
     return table;
 }
 
-// The placement moved by the view's transform (the bottom-side mirror).
-CVXStepAndRepeatInfo Rebased(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
-{
-    // Made without its layer: setting up the copy is no change of the layer.
-    CVXStepAndRepeatInfo out(nullptr);
-    out.SetTransformMatrix(p.GetTransformMatrix());
-    out.SetOffset(p.GetXOffset(), p.GetYOffset());
-    out.SetEditCode(p.GetEditCode());
-    if (!xf)
-        return out;
-    int32_t x = p.GetXOffset(), y = p.GetYOffset();
-    xf->DoTransformAndOffset(x, y);
-    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
-    m.Concatenate(xf->matrix);
-    out.SetTransformMatrix(m);
-    out.SetOffset(x, y);
-    return out;
-}
-
-bool IsIdentity(const CVXOrthoTransformAndOffset* xf)
-{
-    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
-}
-
 // Whether the physical layer holds negative data drawn as true film.
 bool PhysicalLayerIsNegative(CVXJob* job, int phys)
 {
@@ -286,12 +262,7 @@ bool CVXView::ClipJobLayers(JobLayersPass& p, CVXRect deviceClip)
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
 
     // Extents: the job's bed, through the transform.
-    CVXRect extents = p.job->GetBedExtents();
-    if (p.xf) {
-        p.xf->matrix.TransformRect(extents);
-        extents.OffsetSaturated(p.xf->dx, p.xf->dy);
-    }
-    extents.Normalize();
+    const CVXRect extents = VXRectThrough(p.job->GetBedExtents(), p.xf);
     if (world.right <= world.left || world.bottom <= world.top) {
         CVXRect cut;
         if (!cut.IntersectRect(extents, visible))
@@ -363,11 +334,11 @@ bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
     const auto rowOf = [&](double y) {
         return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
     };
-    const auto placed = [&](CVXStepAndRepeatInfo& placement) { placement = Rebased(placement, xf); };
+    const auto placed = [&](CVXStepAndRepeatInfo& placement) { placement = VXPlacementThrough(placement, xf); };
     for (const BandGroup& g : groups)
         for (const auto& [layer, draw] : g.layers)
             if (draw)
-                weights.AddLayer(layer, rowOf, IsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
+                weights.AddLayer(layer, rowOf, VXIsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
     const std::vector<int> rows = weights.Rows(bands);
     std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
     const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
@@ -582,10 +553,13 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         else
             painter.m_haltRequested = [this, status] { return HaltRequested(status); };
         const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        // The board as drawn: through the view's transform, as the layer's placements go.
         CVXRect board = pass.extents;
-        if (!job || !job->GetVisibleExtents(&board, 1))
+        if (job && job->GetVisibleExtents(&board, 1))
+            board = VXRectThrough(board, xf);
+        else
             board = pass.extents;
-        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
+        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board, xf);
         if (!*alive)
             return true;
         painter.m_haltRequested = nullptr;
@@ -685,13 +659,13 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
     CVXRect layerExtents;
     bool haveExtents = false;
-    const bool identity = IsIdentity(xf);
+    const bool identity = VXIsIdentity(xf);
     bool first = true;
     for (int i = 0; i < layer->GetStepAndRepeatCount() && !stopped; ++i) {
         const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
         if (!original || (original->GetEditCode() & 3))
             continue;
-        const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+        const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, xf);
         const bool isFirst = first;
         first = false;
         const bool marked = panelize && (placement.GetEditCode() & 0x10);
@@ -800,7 +774,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
     CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
     const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     const CVXViewInfo& info = VXViewInfo();
-    const bool identity = IsIdentity(xf);
+    const bool identity = VXIsIdentity(xf);
     bool firstLayer = true;
     QString lastName;
     while (it.Next()) {
@@ -839,7 +813,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
                 if (!firstPlacement && info.panelDrawing == 0)
                     break;
                 firstPlacement = false;
-                const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+                const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, xf);
                 CVXLineRef lines(layer, 0, &placement, 3, 0);
                 lines.SetBoundBoxFilter(area);
                 if (pairOnly)
