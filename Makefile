@@ -39,6 +39,8 @@ tsan: setup
 
 # libFuzzer binaries (clang) in build/fuzz/bin; run one with its seed folder, e.g.
 #   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 tests/data/gerber
-fuzz: setup
+# `make test` checks that this preset configures (FuzzPresetConfigures).
+fuzz:
+	bash scripts/setup-deps.sh fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz --target fuzz-all -j $(JOBS)

@@ -22,13 +22,15 @@ function(lumora_sources var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
-# lumora_add_gtest(<name> SOURCES ... LIBS ... [QT])
+# lumora_add_gtest(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [QT])
 # QT: the test runs with one offscreen QApplication (framework test support provides main()).
+# DEFINITIONS: further compile definitions; given here, not on the target afterwards, because
+# presets that build no tests (fuzz) have no such target.
 function(lumora_add_gtest name)
   if(NOT LUMORA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
   if(ARG_QT)
@@ -36,7 +38,7 @@ function(lumora_add_gtest name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${name} PRIVATE LUMORA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data" ${ARG_DEFINITIONS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
