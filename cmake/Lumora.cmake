@@ -45,13 +45,13 @@ function(lumora_add_gtest name)
     PROPERTIES ENVIRONMENT "${LUMORA_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
 
-# lumora_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
+# lumora_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>...)
 # The sources define LLVMFuzzerTestOneInput. The fuzz preset (clang, LUMORA_FUZZ=ON) builds a
-# libFuzzer binary; the other presets build a test that replays every file of the corpus through
-# the same entry point, so `make test` keeps the seeds passing without clang.
+# libFuzzer binary; the other presets build a test (<name>_replay) that replays every file of the
+# seed folders through the same entry point, so `make test` keeps the seeds passing without clang.
 option(LUMORA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 function(lumora_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(LUMORA_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -64,9 +64,12 @@ function(lumora_add_fuzz_target name)
   elseif(LUMORA_BUILD_TESTS)
     add_executable(${name}_replay ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp")
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} GTest::gtest_main)
-    target_compile_definitions(${name}_replay PRIVATE LUMORA_FUZZ_CORPUS="${ARG_CORPUS}")
+    # The folders as one text, '|' between them.
+    string(REPLACE ";" "|" corpus "${ARG_CORPUS}")
+    target_compile_definitions(${name}_replay PRIVATE LUMORA_FUZZ_CORPUS="${corpus}")
     gtest_discover_tests(${name}_replay
       DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${name}."
       PROPERTIES ENVIRONMENT "${LUMORA_TEST_ENVIRONMENT}" TIMEOUT 600)
   endif()
 endfunction()
