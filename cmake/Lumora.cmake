@@ -46,14 +46,16 @@ function(lumora_add_gtest name)
 endfunction()
 
 # lumora_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>...)
-# The sources define LLVMFuzzerTestOneInput. The fuzz preset (clang, LUMORA_FUZZ=ON) builds a
-# libFuzzer binary; the other presets build a test (<name>_replay) that replays every file of the
-# seed folders through the same entry point, so `make test` keeps the seeds passing without clang.
+# The sources define LLVMFuzzerTestOneInput (tests/fuzz/fuzzsupport.h has what they share). The
+# fuzz preset (clang, LUMORA_FUZZ=ON) builds a libFuzzer binary; the other presets build a test
+# (<name>_replay) that replays every file of the seed folders through the same entry point, so
+# `make test` keeps the seeds passing without clang.
 option(LUMORA_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 function(lumora_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(LUMORA_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/fuzz")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -63,6 +65,7 @@ function(lumora_add_fuzz_target name)
     add_dependencies(fuzz-all ${name})
   elseif(LUMORA_BUILD_TESTS)
     add_executable(${name}_replay ${ARG_SOURCES} "${CMAKE_SOURCE_DIR}/cmake/fuzz_replay_main.cpp")
+    target_include_directories(${name}_replay PRIVATE "${CMAKE_SOURCE_DIR}/tests/fuzz")
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} GTest::gtest_main)
     # The folders as one text, '|' between them.
     string(REPLACE ";" "|" corpus "${ARG_CORPUS}")

@@ -1,29 +1,14 @@
 // Any bytes opened as an archive and unpacked: never a crash, every file lands in the private
 // folder, and nothing is left there once the files are deleted or the unpacking failed.
+#include "fuzzsupport.h"
+
 #include "vxuz/vxcompress.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-[[noreturn]] void Finding(const char* what, const QString& detail)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
     static const QString folder = [] {
         const QString made = QFileInfo(VXCompressPrivateFolder()).canonicalFilePath();
         // Registered after the library's folder record exists, so it runs before that goes.
@@ -31,13 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     // A compressed name, so that a single compressed file is unpacked under the name inside.
-    const QString path = dir.filePath(QStringLiteral("board.gtl.gz"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = VXFuzzInputFile(data, size, QStringLiteral("board.gtl.gz"));
+    if (path.isEmpty())
+        return 0;
     std::unique_ptr<CVXBaseCompressFile> archive = CVXBaseCompressFile::Create(path, 0);
     if (!archive)
         return 0;
@@ -52,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QString& file : files) {
             const QFileInfo info(file);
             if (info.isSymLink() || !info.isFile() || QFileInfo(info.path()).canonicalPath() != folder)
-                Finding("an unpacked file outside the private folder", file);
+                VXFuzzFinding("an unpacked file outside the private folder", file);
             QFile::remove(file);
             QDir().rmdir(info.path());
         }
     }
     const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (left != QStringList{QStringLiteral("pid")})
-        Finding("the private folder keeps files of an unpacking", left.join(' '));
+        VXFuzzFinding("the private folder keeps files of an unpacking", left.join(' '));
     return 0;
 }

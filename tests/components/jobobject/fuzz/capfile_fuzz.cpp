@@ -1,34 +1,8 @@
 // Any text read as a .CAP custom aperture: refused, or elements that a pad can be drawn with and
 // that a workfile keeps (saved and read back unchanged).
-#include <QBuffer>
+#include "fuzzsupport.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#include "vxdb/vxarchive.h"
 #include "vxdb/vxcustomiter.h"
-#include "vxdb/vxjob.h"
-
-namespace {
-
-QByteArray Save(CVXJob& job)
-{
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    CVXArchive ar(&out, CVXArchive::store, "fuzz.vwk");
-    job.Serialize(ar);
-    return out.data();
-}
-
-[[noreturn]] void Finding(const char* what, const QString& detail)
-{
-    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -54,22 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CVXDataLayer* layer = job.GetNthDataLayer(0);
     layer->SetAperListNum(0);
     layer->AppendPoint(CVXPointObj::Make(0, 0, 0));
-    QByteArray saved;
-    try {
-        saved = Save(job);
-    } catch (const CVXException& e) {
-        Finding("a job with the aperture does not save", e.message());
-    }
-    CVXJob loaded;
-    try {
-        QBuffer in(&saved);
-        in.open(QIODevice::ReadOnly);
-        CVXArchive ar(&in, CVXArchive::load, "fuzz.vwk");
-        loaded.Serialize(ar);
-    } catch (const CVXException& e) {
-        Finding("a saved custom aperture does not read back", e.message());
-    }
-    if (Save(loaded) != saved)
-        Finding("a saved custom aperture reads back changed", error);
+    VXFuzzCheckSavesAndReadsBack(job);
     return 0;
 }
