@@ -39,8 +39,9 @@ tsan: setup
 	  TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -R "$(TSAN_TESTS)"
 
-# libFuzzer binaries (clang) in build/fuzz/bin; run one with its seed folder, e.g.
-#   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 tests/data/gerber
+# libFuzzer binaries (clang) in build/fuzz/bin; run one with a scratch folder (where libFuzzer
+# writes what it finds) and its seed folders, e.g.
+#   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 /tmp/corpus tests/data/gerber
 # `make test` checks that this preset configures (FuzzPresetConfigures).
 fuzz:
 	bash scripts/setup-deps.sh fuzz
