@@ -191,7 +191,7 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
             e.lineType = ar.ReadEnum({0, 9, 11}, "line type");
             e.negative = ar.ReadBool();
             e.polygonMarks = ar.ReadU8() & 0x1D;
-            e.text = ar.ReadString(4096);
+            e.text = ar.ReadString(kVXMaxElementTextBytes);
             elements.push_back(std::move(e));
         }
         m_formulaShape = shape;

@@ -50,6 +50,9 @@ enum VXShape : int {
 
 // One element of a custom shape. Kinds: 3 line, 4 rectangle, 5 circle, 6 clockwise arc,
 // 7 counter-clockwise arc, 14 pin; polygon edges are lines or arcs with the polygon marks.
+// The longest pin text a workfile keeps (UTF-8 bytes).
+inline constexpr int kVXMaxElementTextBytes = 4096;
+
 struct VXElement {
     int kind = 3;
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // line/arc start and end; rectangle corners
