@@ -277,6 +277,20 @@ void FixtureResources::SetMenus(const QByteArray& text)
         m_menus.insert(it.key(), std::move(it.value()));
 }
 
+void FixtureResources::SetAccelerators(const QByteArray& text)
+{
+    AcceleratorParse parse = ParseAccelerators(text);
+    EXPECT_TRUE(parse.errors.isEmpty()) << parse.errors.join(u'\n').toStdString();
+    for (auto it = parse.tables.begin(); it != parse.tables.end(); ++it)
+        m_accelerators.insert(it.key(), std::move(it.value()));
+}
+
+const std::vector<Accel>* FixtureResources::Accelerators(uint32_t id) const
+{
+    auto it = m_accelerators.constFind(id);
+    return it == m_accelerators.constEnd() ? nullptr : &*it;
+}
+
 const MenuResource* FixtureResources::Menu(uint32_t id) const
 {
     auto it = m_menus.constFind(id);

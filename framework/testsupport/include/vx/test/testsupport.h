@@ -161,6 +161,9 @@ public:
     std::optional<QString> HelpTopic(uint32_t id) const override;
     const MenuResource* Menu(uint32_t id) const override;
     QList<uint32_t> MenuIds() const override { return m_menus.keys(); }
+    // Accelerator tables in the text form of ParseAccelerators; an error fails the test.
+    void SetAccelerators(const QByteArray& text);
+    const std::vector<Accel>* Accelerators(uint32_t id) const override;
     // How often each string id was read.
     int Reads(uint32_t id) const { return m_reads.value(id); }
 
@@ -168,6 +171,7 @@ private:
     QHash<uint32_t, QString> m_strings;
     QHash<uint32_t, QString> m_topics;
     QMap<uint32_t, MenuResource> m_menus;
+    QMap<uint32_t, std::vector<Accel>> m_accelerators;
     mutable QHash<uint32_t, int> m_reads;
 };
 
