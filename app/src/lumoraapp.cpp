@@ -11,6 +11,7 @@
 #include "commandtable.h"
 #include "componenttable.h"
 #include "mainframe.h"
+#include "shortcuttable.h"
 #include "splashthread.h"
 #include "twobuttondlg.h"
 #include "vxstatusbar.h"
@@ -110,6 +111,7 @@ bool CLumoraApp::InitInstance()
         return false;
     RecordStartDirectory();
     InstallMenu();
+    InstallShortcuts();
     ShowMainWindow();
     HideSplash();
     RecoverAutosaveFiles();
@@ -215,6 +217,14 @@ void CLumoraApp::InstallMenu()
 {
     if (CMainFrame* frame = MainFrame())
         frame->ResetMenu();
+}
+
+void CLumoraApp::InstallShortcuts()
+{
+    CVXShortcutTable table;
+    if (!table.Load())
+        table.LoadDefaults();
+    table.Install();
 }
 
 void CLumoraApp::ShowMainWindow()
