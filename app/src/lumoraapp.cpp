@@ -726,6 +726,8 @@ void CLumoraApp::UpdateCoordinates(CVXJob*)
 
 void CLumoraApp::UpdateUnitsCombo()
 {
+    if (CMainFrame* frame = MainFrame())
+        frame->UpdateUnitsCombo();
 }
 
 IVXViewRepair* CLumoraApp::CreateViewRepair()

@@ -183,10 +183,13 @@ void UpdateMenuTree(QMenu& menu, CommandTarget* target)
 
 int TrackPopupMenu(PopupMenu& popup, unsigned flags, QPoint screenPoint, CommandTarget* owner)
 {
-    if (auto* frame = dynamic_cast<MDIFrameWnd*>(owner))
+    // TPM_NONOTIFY tells the owner nothing, so the items stay as they were made.
+    if (flags & TPM_NONOTIFY) {
+    } else if (auto* frame = dynamic_cast<MDIFrameWnd*>(owner)) {
         UpdateMenuTree(popup.Menu(), frame);
-    else if (owner)
+    } else if (owner) {
         GuardedDispatch(false, [&] { owner->OnInitMenuPopup(popup); });
+    }
     const int id = GetUi().TrackPopup(popup, screenPoint);
     if (flags & TPM_RETURNCMD)
         return id;

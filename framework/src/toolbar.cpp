@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -225,11 +226,25 @@ bool ToolBar::ShowTooltips()
     return g_showTooltips;
 }
 
-void ToolBar::SetButtonBorders(bool on)
+void ToolBar::SetCoolLook(bool on)
 {
-    m_borders = on;
+    m_coolLook = on;
     for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        button->setAutoRaise(!on);
+        button->setAutoRaise(on);
+}
+
+QSize ToolBar::minimumSizeHint() const
+{
+    QSize size = QToolBar::minimumSizeHint();
+    const int least = style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, this)
+        + style()->pixelMetric(QStyle::PM_ToolBarExtensionExtent, nullptr, this)
+        + 2 * style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this)
+        + 2 * style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this);
+    if (orientation() == Qt::Horizontal)
+        size.setWidth(std::min(size.width(), least));
+    else
+        size.setHeight(std::min(size.height(), least));
+    return size;
 }
 
 void ToolBar::actionEvent(QActionEvent* event)
@@ -240,7 +255,7 @@ void ToolBar::actionEvent(QActionEvent* event)
     if (QWidget* w = widgetForAction(event->action())) {
         w->installEventFilter(this);
         if (auto* button = qobject_cast<QToolButton*>(w))
-            button->setAutoRaise(!m_borders);
+            button->setAutoRaise(m_coolLook);
     }
 }
 

@@ -61,7 +61,8 @@ private:
 };
 
 // Tracks the popup at a screen point for owner. A frame's popup gets the frame's update pass
-// first (items without a handler are disabled); any other owner gets OnInitMenuPopup. With
+// first (items without a handler are disabled); any other owner gets OnInitMenuPopup; with
+// TPM_NONOTIFY neither happens. With
 // TPM_RETURNCMD the chosen id comes back (0 when dismissed) and nothing is sent; otherwise the
 // chosen id is posted to owner as a command and the answer is whether an item was chosen.
 int TrackPopupMenu(PopupMenu& popup, unsigned flags, QPoint screenPoint, CommandTarget* owner);

@@ -72,10 +72,15 @@ public:
     // A button dragged onto no toolbar.
     void DragButtonOff(int index);
 
-    // Tool tips on every toolbar, and buttons drawn with or without borders.
+    // Tool tips on every toolbar. The cool look draws a button's border only under the mouse;
+    // without it every button shows its border.
     static void SetShowTooltips(bool on);
     static bool ShowTooltips();
-    void SetButtonBorders(bool on);
+    void SetCoolLook(bool on);
+
+    // A docked toolbar may shrink to its handle and extension button, the buttons that do not
+    // fit going into the extension's menu, so that many toolbars never widen the window.
+    QSize minimumSizeHint() const override;
 
 protected:
     void actionEvent(QActionEvent* event) override;
@@ -93,7 +98,7 @@ private:
     uint32_t m_id;
     CommandRegistry& m_commands;
     ControlFactory m_controlFactory;
-    bool m_borders = false;
+    bool m_coolLook = true;
     QPoint m_pressPos;
     int m_pressIndex = -1;
 };
