@@ -1,6 +1,7 @@
 #include "loadtoolbarsdlg.h"
 
 #include "filefilter.h"
+#include "savefile.h"
 #include "toolbarfile.h"
 #include "toolbarmgr.h"
 
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace {
 
@@ -200,8 +200,7 @@ bool CVXDlgLoadToolbars::SaveToolbarFile()
     }
     const QByteArray text = WriteToolbarLayoutFile(toolbars);
     // A file that exists stays as it was until the new one is whole.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!WriteFileAtomically(m_fileName, text)) {
         Tell(LoadStr(IDS_CANNOT_SAVE));
         return false;
     }

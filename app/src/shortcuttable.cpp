@@ -1,5 +1,6 @@
 #include "shortcuttable.h"
 
+#include "savefile.h"
 #include "shortcutfile.h"
 
 #include "foundation/stringcache.h"
@@ -10,7 +11,6 @@
 #include "vx/resources.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -119,9 +119,9 @@ bool CVXShortcutTable::Save()
         return true;
     }
     // The old file stays until the new one is whole.
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        Report(QStringLiteral("The shortcut file %1 can not be saved: %2.").arg(m_fileName, file.errorString()));
+    QString error;
+    if (!WriteFileAtomically(m_fileName, data, &error)) {
+        Report(QStringLiteral("The shortcut file %1 can not be saved: %2.").arg(m_fileName, error));
         return false;
     }
     return true;

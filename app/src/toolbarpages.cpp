@@ -132,6 +132,7 @@ void CVXToolBarsPage::BuildControls()
     auto* nameRow = new QHBoxLayout;
     auto* name = new QLineEdit(this);
     BindControl(name, IDC_NAME);
+    QObject::connect(name, &QLineEdit::textEdited, this, [this] { m_nameEdited = true; });
     auto* nameLabel = new QLabel(QStringLiteral("Toolbar &name:"), this);
     vx::SetControlId(nameLabel, IDC_NAME_LABEL);
     nameLabel->setBuddy(name);
@@ -231,7 +232,7 @@ void CVXToolBarsPage::OnSelectionChanged()
         return;
     // Only the user's toolbars can be renamed: the View menu finds the others by name.
     name->setText(bar ? bar->windowTitle() : QString());
-    name->setModified(false);
+    m_nameEdited = false;
     name->setEnabled(bar && bar->GetDlgCtrlID() >= CVXToolBarMgr::kFirstUserToolBarId);
 }
 
@@ -247,18 +248,18 @@ void CVXToolBarsPage::OnNameKillFocus()
 {
     auto* name = qobject_cast<QLineEdit*>(GetDlgItem(IDC_NAME));
     vx::ToolBar* bar = SelectedToolBar();
-    if (!name || !name->isEnabled() || !name->isModified() || !bar || !m_manager)
+    if (!name || !name->isEnabled() || !m_nameEdited || !bar || !m_manager)
         return;
     const QString text = name->text().trimmed();
     if (text.isEmpty() || m_manager->ToolBarNameExists(text)) {
         MessageBoxText(text.isEmpty() ? QStringLiteral("A toolbar needs a name.") : LoadStr(IDS_DUPLICATE_TOOLBAR_NAME));
         name->setText(bar->windowTitle());
-        name->setModified(false);
+        m_nameEdited = false;
         name->setFocus();
         return;
     }
     bar->setWindowTitle(text);
-    name->setModified(false);
+    m_nameEdited = false;
     if (QListWidgetItem* item = List()->currentItem())
         item->setText(text);
 }

@@ -77,6 +77,8 @@ private:
 
     CVXToolBarMgr* m_manager;
     bool m_filling = false;
+    // The name was edited since the toolbar was selected.
+    bool m_nameEdited = false;
 };
 
 // Shows the commands of one group as buttons; a button dragged out carries its command id.
