@@ -64,6 +64,7 @@ void CVXDlgLoadToolbars::BuildControls()
     editLabel->setBuddy(edit);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setAutoDefault(false);
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("......")) + 12);
     BindControl(browse, IDC_BROWSE);
     layout->addWidget(editLabel, 0, 0, 1, 2);
     layout->addWidget(edit, 1, 0);
@@ -84,6 +85,7 @@ void CVXDlgLoadToolbars::BuildControls()
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row, 4, 0, 1, 2);
+    setMinimumWidth(360);
 }
 
 bool CVXDlgLoadToolbars::OnInitDialog()

@@ -10,6 +10,7 @@
 #include "vx/frame.h"
 #include "vx/message.h"
 #include "vx/profile.h"
+#include "vx/resources.h"
 #include "vx/toolbar.h"
 #include "vxui/vxunitstext.h"
 
@@ -201,8 +202,13 @@ void CVXToolBarMgr::PrepareButtonActions(const QList<uint32_t>& ids)
         }
         if (action->icon().isNull() && VXHasToolBarIcon(id))
             action->setIcon(VXToolBarIcon(id));
-        if (const auto label = TextButtonLabels().constFind(id); label != TextButtonLabels().constEnd())
-            action->setIconText(*label);
+        // A button shows the command's name without its mnemonic and key column, unless it has a
+        // short text of its own; the tool tip is the string table's, else that name.
+        const QString name = MenuTextToName(action->text());
+        const auto label = TextButtonLabels().constFind(id);
+        action->setIconText(label != TextButtonLabels().constEnd() ? *label : name);
+        if (!vx::Resources().String(id).value_or(QString()).contains(u'\n'))
+            action->setToolTip(name);
     }
 }
 
@@ -380,7 +386,7 @@ void CVXToolBarMgr::DestroyToolBar(vx::ToolBar* bar)
     bar->deleteLater();
 }
 
-QList<CVXToolBarMgr::ButtonGroup> CVXToolBarMgr::DefineButtonGroups() const
+QList<CVXToolBarMgr::ButtonGroup> CVXToolBarMgr::DefineButtonGroups()
 {
     QList<ButtonGroup> groups;
     const CVXCommandList list(true);
@@ -401,6 +407,8 @@ QList<CVXToolBarMgr::ButtonGroup> CVXToolBarMgr::DefineButtonGroups() const
         }
         it->ids.append(entry.id);
     }
+    for (const ButtonGroup& group : groups)
+        PrepareButtonActions(group.ids);
     return groups;
 }
 

@@ -85,8 +85,9 @@ public:
     void DestroyToolBar(vx::ToolBar* bar);
 
     // The Commands page's groups: each command of the menus under the text before the first ':'
-    // of its name, groups in the order of first appearance.
-    QList<ButtonGroup> DefineButtonGroups() const;
+    // of its name, groups in the order of first appearance. Their buttons get their texts and
+    // icons.
+    QList<ButtonGroup> DefineButtonGroups();
 
     // The Load/Save Toolbars dialog, modal.
     void ShowSaveDialog(QWidget* parent);

@@ -11,17 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDrag>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -325,67 +321,47 @@ void CVXToolBarsPage::OnCoolLook()
 
 // Commands page
 
-CVXCommandButtons::CVXCommandButtons(QWidget* parent) : QWidget(parent)
+CVXCommandButtons::CVXCommandButtons(QWidget* parent) : QListWidget(parent)
 {
-    new QGridLayout(this);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setSpacing(3);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void CVXCommandButtons::SetCommands(const QList<uint32_t>& ids, vx::MDIFrameWnd* frame)
 {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
-    auto* grid = static_cast<QGridLayout*>(layout());
-    constexpr int kColumns = 4;
-    for (int i = 0; i < ids.size(); ++i) {
-        auto* button = new QToolButton(this);
-        const QAction* action = frame ? frame->Commands().Action(ids[i]) : nullptr;
+    clear();
+    for (uint32_t id : ids) {
+        const QAction* action = frame ? frame->Commands().Action(id) : nullptr;
+        auto* item = new QListWidgetItem(this);
         if (action) {
-            button->setIcon(action->icon());
-            button->setText(action->iconText());
-            button->setToolTip(action->iconText());
+            item->setIcon(action->icon());
+            item->setText(action->iconText());
+            item->setToolTip(action->iconText());
         }
-        button->setToolButtonStyle(action && !action->icon().isNull() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
-        button->setProperty("vxCommand", ids[i]);
-        button->setAutoRaise(false);
-        button->installEventFilter(this);
-        grid->addWidget(button, i / kColumns, i % kColumns);
-        m_buttons.append(button);
+        item->setData(Qt::UserRole, id);
     }
-    grid->setRowStretch(int(ids.size()) / kColumns + 1, 1);
 }
 
-bool CVXCommandButtons::eventFilter(QObject* watched, QEvent* event)
+uint32_t CVXCommandButtons::CommandAt(int row) const
 {
-    const uint32_t id = watched->property("vxCommand").toUInt();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        m_pressPos = mouse->globalPosition().toPoint();
-        m_pressed = mouse->button() == Qt::LeftButton ? id : 0;
-        if (onPressed)
-            onPressed(id);
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_pressed != 0 && (mouse->buttons() & Qt::LeftButton)
-            && (mouse->globalPosition().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            auto* drag = new QDrag(watched);
-            drag->setMimeData(vx::MakeCommandMimeData(m_pressed));
-            if (auto* button = qobject_cast<QWidget*>(watched))
-                drag->setPixmap(button->grab());
-            m_pressed = 0;
-            drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        m_pressed = 0;
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(Qt::UserRole).toUInt() : 0;
+}
+
+QStringList CVXCommandButtons::mimeTypes() const
+{
+    return {QString::fromLatin1(vx::kCommandMimeType)};
+}
+
+QMimeData* CVXCommandButtons::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    return items.isEmpty() ? nullptr : vx::MakeCommandMimeData(items.front()->data(Qt::UserRole).toUInt());
 }
 
 const vx::CommandMap* CVXToolBarCmdPage::ThisCommandMap()
@@ -407,14 +383,12 @@ void CVXToolBarCmdPage::BuildControls()
     categoriesLabel->setBuddy(categories);
     layout->addWidget(categoriesLabel, 0, 0);
     layout->addWidget(categories, 1, 0);
-    auto* area = new QScrollArea(this);
-    auto* buttons = new CVXCommandButtons(area);
+    auto* buttons = new CVXCommandButtons(this);
     vx::SetControlId(buttons, IDC_BUTTONS);
-    area->setWidget(buttons);
-    area->setWidgetResizable(true);
-    buttons->onPressed = [this](uint32_t id) { ShowDescription(id); };
+    QObject::connect(buttons, &QListWidget::currentRowChanged, this,
+                     [this, buttons](int row) { ShowDescription(buttons->CommandAt(row)); });
     layout->addWidget(new QLabel(QStringLiteral("Buttons (drag onto a toolbar):"), this), 0, 1);
-    layout->addWidget(area, 1, 1);
+    layout->addWidget(buttons, 1, 1);
     auto* group = new QGroupBox(QStringLiteral("Description"), this);
     auto* description = new QLabel(group);
     description->setWordWrap(true);

@@ -7,12 +7,11 @@
 #include "foundation/vxdlg.h"
 #include "vx/popupmenu.h"
 
+#include <QListWidget>
 #include <QStringList>
 #include <QWidget>
 
-class QListWidget;
 class QListWidgetItem;
-class QToolButton;
 namespace vx {
 class MDIFrameWnd;
 }
@@ -81,22 +80,18 @@ private:
     bool m_nameEdited = false;
 };
 
-// Shows the commands of one group as buttons; a button dragged out carries its command id.
-class CVXCommandButtons : public QWidget {
+// Shows the commands of one group as buttons in rows; a button dragged out carries its command
+// id.
+class CVXCommandButtons : public QListWidget {
 public:
     explicit CVXCommandButtons(QWidget* parent = nullptr);
     void SetCommands(const QList<uint32_t>& ids, vx::MDIFrameWnd* frame);
-    QList<QToolButton*> Buttons() const { return m_buttons; }
-    // Called with the command of a button pressed.
-    std::function<void(uint32_t)> onPressed;
+    uint32_t CommandAt(int row) const;
+    // What a drag of the items carries: the first one's command id.
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QList<QToolButton*> m_buttons;
-    QPoint m_pressPos;
-    uint32_t m_pressed = 0;
+    QStringList mimeTypes() const override;
 };
 
 class CVXToolBarCmdPage : public CVXPropPage {

@@ -353,24 +353,32 @@ void ToolBar::StartButtonDrag(int index)
         Qt::QueuedConnection);
 }
 
+namespace {
+// A button dragged between toolbars moves; a command from elsewhere is taken as offered.
+bool AcceptCommandDrag(QDropEvent& event)
+{
+    if (!g_customizing || !(CommandIdOf(event.mimeData()) || g_drag.source))
+        return false;
+    if (g_drag.source) {
+        event.setDropAction(Qt::MoveAction);
+        event.accept();
+    } else {
+        event.acceptProposedAction();
+    }
+    return true;
+}
+} // namespace
+
 void ToolBar::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (g_customizing && (CommandIdOf(event->mimeData()) || g_drag.source)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-        return;
-    }
-    QToolBar::dragEnterEvent(event);
+    if (!AcceptCommandDrag(*event))
+        QToolBar::dragEnterEvent(event);
 }
 
 void ToolBar::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (g_customizing && (CommandIdOf(event->mimeData()) || g_drag.source)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-        return;
-    }
-    QToolBar::dragMoveEvent(event);
+    if (!AcceptCommandDrag(*event))
+        QToolBar::dragMoveEvent(event);
 }
 
 void ToolBar::dropEvent(QDropEvent* event)
@@ -380,8 +388,7 @@ void ToolBar::dropEvent(QDropEvent* event)
         return;
     }
     DropCommand(CommandIdOf(event->mimeData()), event->position().toPoint());
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    AcceptCommandDrag(*event);
 }
 
 bool ToolBar::event(QEvent* event)

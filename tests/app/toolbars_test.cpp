@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
@@ -435,9 +436,16 @@ TEST_F(Toolbars, TheCommandsPageShowsEachGroupsButtonsAndTheShortcutsPageBindsKe
         auto* commands = dynamic_cast<CVXToolBarCmdPage*>(sheet.GetPage(1));
         ASSERT_TRUE(commands);
         EXPECT_EQ(commands->Categories()->item(0)->text(), "File");
-        EXPECT_GT(commands->ButtonArea()->Buttons().size(), 3);
+        CVXCommandButtons* buttons = commands->ButtonArea();
+        EXPECT_EQ(buttons->CommandAt(0), 57600u);
+        EXPECT_EQ(buttons->item(0)->text(), "New");
+        // A button dragged out carries its command.
+        std::unique_ptr<QMimeData> dragged(buttons->mimeData({buttons->item(0)}));
+        EXPECT_EQ(vx::CommandIdOf(dragged.get()), 57600u);
+        buttons->setCurrentRow(0);
+        EXPECT_EQ(commands->Description(), "File:New");
         commands->Categories()->setCurrentRow(commands->Categories()->count() - 1);
-        EXPECT_FALSE(commands->ButtonArea()->Buttons().isEmpty());
+        EXPECT_GT(buttons->count(), 0);
 
         sheet.SetActivePage(2);
         auto* keys = dynamic_cast<CVXShortcutPropPage*>(sheet.GetPage(2));
