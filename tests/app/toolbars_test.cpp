@@ -11,6 +11,7 @@
 #include "document/autosave.h"
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
+#include "view/vxviewframe.h"
 #include "vx/application.h"
 #include "vx/controlbar.h"
 #include "vx/controlid.h"
@@ -354,6 +355,17 @@ TEST_F(Toolbars, WithAJobTheStylesAndTheUnitsComboFollowTheDocument)
     combo->clearFocus();
     app.UpdateUnitsCombo();
     EXPECT_EQ(combo->currentIndex(), 0);
+
+    // A new window shows the bottom side when the active one does.
+    auto* first = dynamic_cast<IVXFrameView*>(frame.MDIGetActive()->GetActiveView());
+    ASSERT_TRUE(first);
+    first->ToggleBottomSideView();
+    vx::SendCommand(&frame, vx::ID_WINDOW_NEW);
+    ASSERT_EQ(frame.MdiArea()->subWindowList().size(), 2);
+    auto* second = dynamic_cast<IVXFrameView*>(frame.MDIGetActive()->GetActiveView());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_GT(second->IsBottomSideView(), 0);
     doc->SetModifiedFlag(false);
     app.ExitInstance();
 }
