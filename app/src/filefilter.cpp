@@ -14,3 +14,15 @@ QString FileDialogFilter(uint32_t stringId)
     return (paren >= 0 ? text.left(paren).trimmed() : text.trimmed()) + QStringLiteral(" (") + patterns.join(u' ')
         + u')';
 }
+
+QString AskFileName(vx::FileDialogRequest::Mode mode, uint32_t filterStringId, const QString& folder)
+{
+    vx::FileDialogRequest request;
+    request.mode = mode;
+    request.filters = {FileDialogFilter(filterStringId)};
+    request.folder = folder;
+    request.mustExist = mode != vx::FileDialogRequest::Save;
+    request.overwritePrompt = true;
+    const vx::FileDialogResult result = vx::GetUi().FileDialog(request);
+    return result.accepted && !result.paths.isEmpty() ? result.paths.front() : QString();
+}

@@ -1,5 +1,6 @@
 #include "loadtoolbarsdlg.h"
 
+#include "dialogparts.h"
 #include "filefilter.h"
 #include "savefile.h"
 #include "toolbarfile.h"
@@ -75,16 +76,7 @@ void CVXDlgLoadToolbars::BuildControls()
     listLabel->setBuddy(list);
     layout->addWidget(listLabel, 2, 0, 1, 2);
     layout->addWidget(list, 3, 0, 1, 2);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row, 4, 0, 1, 2);
+    layout->addLayout(OkCancelRow(*this), 4, 0, 1, 2);
     setMinimumWidth(360);
 }
 
@@ -137,17 +129,11 @@ QStringList CVXDlgLoadToolbars::TickedTitles() const
 
 void CVXDlgLoadToolbars::OnBrowse()
 {
-    vx::FileDialogRequest request;
-    request.mode = m_mode == kSave ? vx::FileDialogRequest::Save : vx::FileDialogRequest::Open;
-    request.filters = {FileDialogFilter(IDS_ALL_FILES_FILTER)};
-    request.mustExist = m_mode == kLoad;
-    request.overwritePrompt = true;
-    if (m_manager)
-        request.folder = m_manager->GetTbarPath();
-    const vx::FileDialogResult result = vx::GetUi().FileDialog(request);
-    if (!result.accepted || result.paths.isEmpty())
+    const QString path = AskFileName(m_mode == kSave ? vx::FileDialogRequest::Save : vx::FileDialogRequest::Open,
+                                     IDS_ALL_FILES_FILTER, m_manager ? m_manager->GetTbarPath() : QString());
+    if (path.isEmpty())
         return;
-    m_fileName = result.paths.front();
+    m_fileName = path;
     if (m_manager)
         m_manager->SetTbarPath(QFileInfo(m_fileName).absolutePath());
     SetDlgItemText(IDC_FILENAME, m_fileName);

@@ -1,5 +1,6 @@
 #include "shortcutpage.h"
 
+#include "dialogparts.h"
 #include "filefilter.h"
 
 #include "foundation/stringcache.h"
@@ -68,17 +69,7 @@ void CVXKeyAssignDlg::BuildControls()
     vx::SetControlId(current, IDC_CURRENT);
     layout->addWidget(new QLabel(QStringLiteral("Currently assigned to:"), this), 2, 0);
     layout->addWidget(current, 2, 1);
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row, 3, 0, 1, 2);
+    layout->addLayout(OkCancelRow(*this), 3, 0, 1, 2);
 }
 
 bool CVXKeyAssignDlg::OnInitDialog()
@@ -318,29 +309,20 @@ void CVXShortcutPropPage::Replace(void (CVXShortcutTable::*load)())
 
 void CVXShortcutPropPage::OnLoadFile()
 {
-    vx::FileDialogRequest request;
-    request.mode = vx::FileDialogRequest::Open;
-    request.filters = {FileDialogFilter(IDS_ALL_FILES_FILTER)};
-    request.mustExist = true;
-    const vx::FileDialogResult result = vx::GetUi().FileDialog(request);
-    if (!result.accepted || result.paths.isEmpty())
+    const QString path = AskFileName(vx::FileDialogRequest::Open, IDS_ALL_FILES_FILTER);
+    if (path.isEmpty())
         return;
-    m_table->LoadFromFile(result.paths.front());
+    m_table->LoadFromFile(path);
     SetModified(true);
     ShowSelection();
 }
 
 void CVXShortcutPropPage::OnSaveFile()
 {
-    vx::FileDialogRequest request;
-    request.mode = vx::FileDialogRequest::Save;
-    request.filters = {FileDialogFilter(IDS_ALL_FILES_FILTER)};
-    request.mustExist = false;
-    request.overwritePrompt = true;
-    const vx::FileDialogResult result = vx::GetUi().FileDialog(request);
-    if (!result.accepted || result.paths.isEmpty())
+    const QString path = AskFileName(vx::FileDialogRequest::Save, IDS_ALL_FILES_FILTER);
+    if (path.isEmpty())
         return;
-    m_table->SaveToFile(result.paths.front());
+    m_table->SaveToFile(path);
 }
 
 bool CVXShortcutPropPage::OnSetActive()

@@ -1,5 +1,6 @@
 #include "toolbarpages.h"
 
+#include "dialogparts.h"
 #include "shortcutpage.h"
 
 #include "foundation/stringcache.h"
@@ -49,16 +50,7 @@ void CVXNewToolBarDlg::BuildControls()
     label->setBuddy(edit);
     layout->addWidget(label);
     layout->addWidget(edit);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
+    layout->addLayout(OkCancelRow(*this));
 }
 
 bool CVXNewToolBarDlg::OnInitDialog()
@@ -108,12 +100,7 @@ CVXToolBarsPage::CVXToolBarsPage(CVXToolBarMgr* manager) : CVXPropPage(IDD), m_m
 void CVXToolBarsPage::BuildControls()
 {
     auto* layout = new QGridLayout(this);
-    auto* list = new QListWidget(this);
-    BindControl(list, IDC_LIST);
-    auto* listLabel = new QLabel(QStringLiteral("Toolbars:"), this);
-    listLabel->setBuddy(list);
-    layout->addWidget(listLabel, 0, 0);
-    layout->addWidget(list, 1, 0);
+    QListWidget* list = AddLabelledList(*this, *layout, 0, 0, IDC_LIST, QStringLiteral("Toolbars:"));
     QObject::connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { OnItemChanged(item); });
 
     auto* buttons = new QVBoxLayout;
@@ -147,15 +134,9 @@ void CVXToolBarsPage::BuildControls()
     checks->addStretch();
     layout->addLayout(checks, 3, 0, 1, 2);
 
-    const std::pair<int, uint32_t> help[] = {{IDC_TOOLTIPS, 0x8900A85D}, {IDC_NAME, 0x8900A85E},
-                                             {IDC_COOL_LOOK, 0x8900A860}, {IDC_LIST, 0x8900A856},
-                                             {IDC_NEW, 0x8900A85A},      {IDC_LOAD_FILE, 0x8900E101},
-                                             {IDC_SAVE_FILE, 0x8900E103}, {IDC_RESET, 0x8900A85C},
-                                             {1247, 0x890004DF}};
-    for (const auto& [id, helpId] : help) {
-        if (QWidget* control = GetDlgItem(id))
-            vx::SetHelpId(control, helpId);
-    }
+    SetHelpIds(*this, {{IDC_TOOLTIPS, 0x8900A85D}, {IDC_NAME, 0x8900A85E}, {IDC_COOL_LOOK, 0x8900A860},
+                       {IDC_LIST, 0x8900A856}, {IDC_NEW, 0x8900A85A}, {IDC_LOAD_FILE, 0x8900E101},
+                       {IDC_SAVE_FILE, 0x8900E103}, {IDC_RESET, 0x8900A85C}, {1247, 0x890004DF}});
 }
 
 bool CVXToolBarsPage::OnInitDialog()
@@ -377,12 +358,7 @@ CVXToolBarCmdPage::CVXToolBarCmdPage(CVXToolBarMgr* manager) : CVXPropPage(IDD, 
 void CVXToolBarCmdPage::BuildControls()
 {
     auto* layout = new QGridLayout(this);
-    auto* categories = new QListWidget(this);
-    BindControl(categories, IDC_CATEGORIES);
-    auto* categoriesLabel = new QLabel(QStringLiteral("Categories:"), this);
-    categoriesLabel->setBuddy(categories);
-    layout->addWidget(categoriesLabel, 0, 0);
-    layout->addWidget(categories, 1, 0);
+    AddLabelledList(*this, *layout, 0, 0, IDC_CATEGORIES, QStringLiteral("&Categories:"));
     auto* buttons = new CVXCommandButtons(this);
     vx::SetControlId(buttons, IDC_BUTTONS);
     QObject::connect(buttons, &QListWidget::currentRowChanged, this,
@@ -396,12 +372,7 @@ void CVXToolBarCmdPage::BuildControls()
     (new QVBoxLayout(group))->addWidget(description);
     layout->addWidget(group, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    const std::pair<int, uint32_t> help[] = {
-        {IDC_CATEGORIES, 0x8900A855}, {IDC_DESCRIPTION, 0x8900A857}, {IDC_BUTTONS, 0x8900A858}};
-    for (const auto& [id, helpId] : help) {
-        if (QWidget* control = GetDlgItem(id))
-            vx::SetHelpId(control, helpId);
-    }
+    SetHelpIds(*this, {{IDC_CATEGORIES, 0x8900A855}, {IDC_DESCRIPTION, 0x8900A857}, {IDC_BUTTONS, 0x8900A858}});
 }
 
 bool CVXToolBarCmdPage::OnInitDialog()

@@ -257,25 +257,7 @@ const vx::CommandMap* KeyedFrame::ThisCommandMap()
     return &map;
 }
 
-// A key pressed on a widget; true when it was taken before the widget saw it.
-bool Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
-{
-    struct Seen : QObject {
-        bool press = false;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            press = press || e->type() == QEvent::KeyPress;
-            return false;
-        }
-    } seen;
-    widget->installEventFilter(&seen);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(widget, &release);
-    widget->removeEventFilter(&seen);
-    return !seen.press;
-}
+using vx::test::PressKey;
 
 TEST_F(Shortcuts, KeysReachTheFramesCommandsThroughTheInstalledTable)
 {
@@ -286,16 +268,16 @@ TEST_F(Shortcuts, KeysReachTheFramesCommandsThroughTheInstalledTable)
     CVXShortcutTable table = Defaults();
     table.Install();
     auto* edit = new QLineEdit(&frame);
-    EXPECT_TRUE(Press(&frame, Qt::Key_5, Qt::KeypadModifier, "5"));
-    EXPECT_TRUE(Press(&frame, Qt::Key_5, Qt::KeypadModifier | Qt::ControlModifier));
-    EXPECT_TRUE(Press(&frame, Qt::Key_Plus, Qt::KeypadModifier, "+"));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_5, Qt::KeypadModifier, "5"));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_5, Qt::KeypadModifier | Qt::ControlModifier));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_Plus, Qt::KeypadModifier, "+"));
     EXPECT_EQ(frame.commands, (QList<int>{32783, 32784, 32783}));
     // '*' is Select All, which is disabled: the key is taken and runs nothing.
-    EXPECT_TRUE(Press(&frame, Qt::Key_Asterisk, Qt::ShiftModifier, "*"));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_Asterisk, Qt::ShiftModifier, "*"));
     EXPECT_EQ(frame.commands.size(), 3);
     // Typed into a text field, keys stay text.
-    EXPECT_FALSE(Press(edit, Qt::Key_Asterisk, Qt::ShiftModifier, "*"));
-    EXPECT_FALSE(Press(edit, Qt::Key_5, Qt::KeypadModifier, "5"));
+    EXPECT_FALSE(PressKey(edit, Qt::Key_Asterisk, Qt::ShiftModifier, "*"));
+    EXPECT_FALSE(PressKey(edit, Qt::Key_5, Qt::KeypadModifier, "5"));
     EXPECT_EQ(edit->text(), "*5");
     EXPECT_EQ(frame.commands.size(), 3);
 }

@@ -120,26 +120,7 @@ public:
     int taken = 0;
 };
 
-// A key pressed on a widget: the application sends the override first, then the press.
-// Answers whether the press was taken before the widget saw it.
-bool Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
-{
-    struct Seen : QObject {
-        bool press = false;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            press = press || e->type() == QEvent::KeyPress;
-            return false;
-        }
-    } seen;
-    widget->installEventFilter(&seen);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(widget, &release);
-    widget->removeEventFilter(&seen);
-    return !seen.press;
-}
+using vx::test::PressKey;
 
 TEST(PreTranslation, TheWalkReachesTheFramesTableAndTextEditsKeepTheirTypedKeys)
 {
@@ -152,10 +133,10 @@ TEST(PreTranslation, TheWalkReachesTheFramesTableAndTextEditsKeepTheirTypedKeys)
     frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
     dock->setFloating(true); // a floating bar's keys still reach the main window's table
 
-    EXPECT_FALSE(Press(edit, Qt::Key_A, Qt::NoModifier, "a"));
-    EXPECT_TRUE(Press(edit, Qt::Key_A, Qt::ControlModifier, "\x01"));
-    EXPECT_TRUE(Press(edit, Qt::Key_F2));
-    EXPECT_TRUE(Press(edit, Qt::Key_F3));
+    EXPECT_FALSE(PressKey(edit, Qt::Key_A, Qt::NoModifier, "a"));
+    EXPECT_TRUE(PressKey(edit, Qt::Key_A, Qt::ControlModifier, "\x01"));
+    EXPECT_TRUE(PressKey(edit, Qt::Key_F2));
+    EXPECT_TRUE(PressKey(edit, Qt::Key_F3));
     EXPECT_EQ(frame.commands, (QList<int>{101, 102}));
     EXPECT_EQ(taker->taken, 1);
     EXPECT_EQ(edit->text(), "a"); // typed, and Ctrl+A did not reach the edit as select-all
@@ -163,13 +144,13 @@ TEST(PreTranslation, TheWalkReachesTheFramesTableAndTextEditsKeepTheirTypedKeys)
 
     // A key of a disabled command is taken and runs nothing.
     frame.commands.clear();
-    EXPECT_TRUE(Press(&frame, Qt::Key_B, Qt::NoModifier, "b"));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_B, Qt::NoModifier, "b"));
     EXPECT_TRUE(frame.commands.isEmpty());
 
     // A table installed now acts from the next key.
     frame.SetAccelerators(Table("  A 105\n"));
-    EXPECT_TRUE(Press(&frame, Qt::Key_A, Qt::NoModifier, "a"));
-    EXPECT_FALSE(Press(&frame, Qt::Key_F2));
+    EXPECT_TRUE(PressKey(&frame, Qt::Key_A, Qt::NoModifier, "a"));
+    EXPECT_FALSE(PressKey(&frame, Qt::Key_F2));
     EXPECT_EQ(frame.commands, QList<int>{105});
 }
 

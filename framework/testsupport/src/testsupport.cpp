@@ -232,6 +232,25 @@ void Type(QWidget& dialog, int id, const QString& text)
     emit edit->textEdited(text);
 }
 
+bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    struct Seen : QObject {
+        bool press = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            press = press || e->type() == QEvent::KeyPress;
+            return false;
+        }
+    } seen;
+    widget->installEventFilter(&seen);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+    widget->removeEventFilter(&seen);
+    return !seen.press;
+}
+
 void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = FocusedControl(dialog);

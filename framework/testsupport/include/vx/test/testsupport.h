@@ -145,6 +145,9 @@ void Click(QWidget& dialog, int id);
 void Type(QWidget& dialog, int id, const QString& text);
 // A key press and release sent to the focused control of the dialog (or the dialog).
 void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key pressed on a widget as the application delivers it (the shortcut override first); true
+// when the press was taken before the widget saw it.
+bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 // The control of the dialog that has (or gets, when the window becomes active) the focus.
 QWidget* FocusedControl(QWidget& dialog);
 
