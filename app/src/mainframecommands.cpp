@@ -133,6 +133,7 @@ void CMainFrame::OnCustomize()
     std::unique_ptr<CVXSavePropPage> save(m_app ? m_app->CreateSavePage() : CreateSavePropPage([](int) {}));
     for (vx::PropertyPage* page : std::initializer_list<vx::PropertyPage*>{&toolbars, &commands, &keys, &paths, &edit, save.get()})
         sheet.AddPage(page);
+    sheet.resize(sheet.sizeHint().expandedTo(QSize(640, 480)));
     SetCustomizing(true);
     sheet.DoModal();
     SetCustomizing(false);

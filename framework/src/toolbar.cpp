@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -273,6 +274,17 @@ bool ToolBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !g_showTooltips)
         return true;
+    // A disabled button takes no context-menu request; the toolbar's own menu still shows.
+    if (event->type() == QEvent::ContextMenu) {
+        auto* button = qobject_cast<QWidget*>(watched);
+        if (button && !button->isEnabled()) {
+            auto* menu = static_cast<QContextMenuEvent*>(event);
+            QContextMenuEvent forwarded(menu->reason(), button->mapToParent(menu->pos()), menu->globalPos(),
+                                        menu->modifiers());
+            QCoreApplication::sendEvent(this, &forwarded);
+            return true;
+        }
+    }
     if (!g_customizing)
         return QToolBar::eventFilter(watched, event);
     switch (event->type()) {
