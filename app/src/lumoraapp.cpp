@@ -12,6 +12,7 @@
 #include "componenttable.h"
 #include "demojob.h"
 #include "mainframe.h"
+#include "shortcuttable.h"
 #include "splashthread.h"
 #include "twobuttondlg.h"
 #include "vxstatusbar.h"
@@ -111,6 +112,7 @@ bool CLumoraApp::InitInstance()
         return false;
     RecordStartDirectory();
     InstallMenu();
+    InstallShortcuts();
     ShowMainWindow();
     HideSplash();
     RecoverAutosaveFiles();
@@ -236,6 +238,14 @@ void CLumoraApp::InstallMenu()
 {
     if (CMainFrame* frame = MainFrame())
         frame->ResetMenu();
+}
+
+void CLumoraApp::InstallShortcuts()
+{
+    CVXShortcutTable table;
+    if (!table.Load())
+        table.LoadDefaults();
+    table.Install();
 }
 
 void CLumoraApp::ShowMainWindow()
@@ -737,6 +747,8 @@ void CLumoraApp::UpdateCoordinates(CVXJob*)
 
 void CLumoraApp::UpdateUnitsCombo()
 {
+    if (CMainFrame* frame = MainFrame())
+        frame->UpdateUnitsCombo();
 }
 
 IVXViewRepair* CLumoraApp::CreateViewRepair()

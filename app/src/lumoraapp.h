@@ -132,6 +132,8 @@ protected:
     virtual bool ProcessCommandLine();
     virtual void RecordStartDirectory();
     virtual void InstallMenu();
+    // The saved keyboard shortcuts, or the defaults when none could be loaded.
+    virtual void InstallShortcuts();
     virtual void ShowMainWindow();
     virtual void HideSplash();
     virtual void RecoverAutosaveFiles();
