@@ -1,0 +1,56 @@
+// Converter files: read, write, read again. The second write must equal the first one after the
+// format has passed once through a file (the first write normalises what a hand-written file
+// may hold: blanks around keywords, a scale too small for six decimals, the delimiters' order).
+
+#include "vxai/vxtoollistparser.h"
+
+#include "vxdb/vxjob.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QByteArray Slurp(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads path into a fresh engine and writes it to out; the bytes written.
+QByteArray Pass(CVXJob& job, const QString& path, const QString& out)
+{
+    CVXToolListParser parser(&job, QString(), 0);
+    parser.ReadConverterFile(path);
+    if (!parser.WriteConverterFile(out))
+        std::abort();
+    return Slurp(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CVXJob job;
+    static QTemporaryDir dir;
+    const QString input = dir.filePath("in.cnv");
+    {
+        QFile f(input);
+        if (!f.open(QIODevice::WriteOnly))
+            std::abort();
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    Pass(job, input, dir.filePath("w1.cnv"));
+    const QByteArray second = Pass(job, dir.filePath("w1.cnv"), dir.filePath("w2.cnv"));
+    const QByteArray third = Pass(job, dir.filePath("w2.cnv"), dir.filePath("w3.cnv"));
+    if (second != third) {
+        std::fprintf(stderr, "second write:\n%s\nthird write:\n%s\n", second.constData(), third.constData());
+        std::abort();
+    }
+    return 0;
+}
