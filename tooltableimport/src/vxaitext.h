@@ -30,6 +30,25 @@ inline bool IsDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
+// The maximal runs of characters that are not separators, in order; separators make no empty
+// runs.
+template <class IsSeparator>
+QStringList SplitRuns(const QString& text, IsSeparator isSeparator)
+{
+    QStringList runs;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isSeparator(text[i])) {
+            if (start >= 0)
+                runs << text.mid(start, i - start);
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    return runs;
+}
+
 // Blanks (C-locale white space) off both ends.
 QString Trim(QStringView text);
 QString TrimLeft(QStringView text);

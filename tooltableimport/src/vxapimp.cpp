@@ -396,12 +396,15 @@ QString ApimpMatchMemorisedFormat(const QString& configDirectory, const QByteArr
         std::vector<bool> found;
         if (!KeywordMatcher(words).MarkFound(text, found))
             continue;
+        if (path.contains(QChar(0)))
+            continue;
         // A path written on another system may separate its parts with '\'.
         path.replace(u'\\', u'/');
         if (QDir::isRelativePath(path))
             path = folder + path;
+        // Only a regular file can be a converter (never a device or a pipe).
         QFile converter(path);
-        if (!converter.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !converter.open(QIODevice::ReadOnly))
             continue;
         if (shapeNames.isEmpty())
             shapeNames = CVXToolListParser(nullptr, QString(), 0).GetShapeNames();

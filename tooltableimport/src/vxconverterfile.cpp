@@ -250,17 +250,7 @@ bool CVXToolListParser::WriteConverterFile(const QString& path)
         format += QStringLiteral("C2D,");
     if (m_d2c)
         format += QStringLiteral("D2C,");
-    QString quoted;
-    for (QChar c : m_delimiters) {
-        if (c == u'#')
-            continue;
-        if (!quoted.isEmpty())
-            quoted += u',';
-        quoted += u'"';
-        quoted += c;
-        quoted += u'"';
-    }
-    line(QStringLiteral("FORMAT"), format + quoted);
+    line(QStringLiteral("FORMAT"), format + QuoteDelimiters(QString(m_delimiters).remove(u'#')));
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -292,18 +282,7 @@ bool CVXToolListParser::ConfirmFormatFile()
 
 void CVXToolListParser::SplitKeywordsSorted(const QString& text, QStringList& words)
 {
-    words.clear();
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool breaks = i == text.size() || IsSpace(text[i]) || IsPunct(text[i]);
-        if (breaks) {
-            if (start >= 0)
-                words << text.mid(start, i - start);
-            start = -1;
-        } else if (start < 0) {
-            start = i;
-        }
-    }
+    words = SplitRuns(text, [](QChar c) { return IsSpace(c) || IsPunct(c); });
     // Character order, as the bytes compare.
     std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
 }

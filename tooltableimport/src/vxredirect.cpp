@@ -88,6 +88,7 @@ int CVXRedirect::Run(const QString& commandLine, QObject* outputWindow)
         return 1;
     m_outputWindow = outputWindow;
     m_stopRequested = false;
+    m_terminating = false;
 
     QStringList arguments = QProcess::splitCommand(commandLine);
     QProcess process;
@@ -130,8 +131,10 @@ int CVXRedirect::Run(const QString& commandLine, QObject* outputWindow)
 void CVXRedirect::Stop()
 {
     m_stopRequested = true;
-    if (!m_process || m_process->state() == QProcess::NotRunning)
+    // Once is enough: the window that hears the cancelled text may ask again.
+    if (!m_process || m_process->state() == QProcess::NotRunning || m_terminating)
         return;
+    m_terminating = true;
     const qint64 pid = m_process->processId();
     if (pid > 0 && ::kill(-pid_t(pid), SIGKILL) == 0)
         AppendText(QStringLiteral("\nCancelled.\n\nProcess terminated successfully.\n"));

@@ -168,19 +168,24 @@ bool CVXToolListParser::GetDelimiters(QString& out) const
     return true;
 }
 
-bool CVXToolListParser::GetQuotedDelimiters(QString& out) const
+QString CVXToolListParser::QuoteDelimiters(const QString& delimiters)
 {
-    if (m_delimiters.isEmpty())
-        return false;
     QString text;
-    for (QChar c : m_delimiters) {
+    for (QChar c : delimiters) {
         if (!text.isEmpty())
             text += u',';
         text += u'"';
         text += c;
         text += u'"';
     }
-    out = text;
+    return text;
+}
+
+bool CVXToolListParser::GetQuotedDelimiters(QString& out) const
+{
+    if (m_delimiters.isEmpty())
+        return false;
+    out = QuoteDelimiters(m_delimiters);
     return true;
 }
 
@@ -461,21 +466,10 @@ void CVXToolListParser::SplitLine(const QString& line, QStringList& fields) cons
     }
     if (line.isEmpty())
         return;
-    if (m_delimiters.isEmpty()) {
+    if (m_delimiters.isEmpty())
         fields << line;
-    } else {
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= line.size(); ++i) {
-            const bool separator = i == line.size() || m_delimiters.contains(line[i]);
-            if (separator) {
-                if (start >= 0)
-                    fields << line.mid(start, i - start);
-                start = -1;
-            } else if (start < 0) {
-                start = i;
-            }
-        }
-    }
+    else
+        fields = SplitRuns(line, [this](QChar c) { return m_delimiters.contains(c); });
     if (m_d2c)
         SplitDigitToChar(fields);
     if (m_c2d)

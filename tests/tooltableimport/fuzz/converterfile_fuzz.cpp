@@ -2,6 +2,8 @@
 // format has passed once through a file (the first write normalises what a hand-written file
 // may hold: blanks around keywords, a scale too small for six decimals, the delimiters' order).
 
+#include "fuzzfiles.h"
+
 #include "vxai/vxtoollistparser.h"
 
 #include "vxdb/vxjob.h"
@@ -15,12 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-QByteArray Slurp(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Reads path into a fresh engine and writes it to out; the bytes written.
 QByteArray Pass(CVXJob& job, const QString& path, const QString& out)
@@ -39,12 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CVXJob job;
     static QTemporaryDir dir;
     const QString input = dir.filePath("in.cnv");
-    {
-        QFile f(input);
-        if (!f.open(QIODevice::WriteOnly))
-            std::abort();
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    Put(input, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     Pass(job, input, dir.filePath("w1.cnv"));
     const QByteArray second = Pass(job, dir.filePath("w1.cnv"), dir.filePath("w2.cnv"));
     const QByteArray third = Pass(job, dir.filePath("w2.cnv"), dir.filePath("w3.cnv"));

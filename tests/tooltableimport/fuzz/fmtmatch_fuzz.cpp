@@ -3,6 +3,8 @@
 // keeps every other line byte for byte and leaves no clashing entry.
 
 #include "vxai/vxapimp.h"
+#include "fuzzfiles.h"
+
 #include "vxai/vxtoollistparser.h"
 
 #include "vxdb/vxjob.h"
@@ -28,18 +30,18 @@ public:
     void Beep() override {}
 };
 
-QByteArray Slurp(const QString& path)
+// The lines of the file, each with its line end.
+QList<QByteArray> RawLines(const QByteArray& bytes)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        std::abort();
-    f.write(bytes);
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype next = lf < 0 ? bytes.size() : lf + 1;
+        lines << bytes.mid(start, next - start);
+        start = next;
+    }
+    return lines;
 }
 
 } // namespace
@@ -73,21 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     prompter.answer = kVXAnswerYes;
     if (parser.RemoveMatchingFormatEntries(keywords, name)) {
-        const QByteArray after = Slurp(cfg);
-        // What stays is the input's lines, in order, minus the clashing ones.
-        QList<QByteArray> kept = after.split('\n');
-        QList<QByteArray> all = bytes.split('\n');
+        // What stays is the input's lines with their line ends, in order, minus the clashing ones.
+        const QList<QByteArray> kept = RawLines(Slurp(cfg));
+        const QList<QByteArray> all = RawLines(bytes);
         qsizetype k = 0;
         for (qsizetype i = 0; i < all.size() && k < kept.size(); ++i)
             if (all[i] == kept[k])
                 ++k;
         if (k != kept.size())
             std::abort();
-        for (const QByteArray& line : kept) {
-            QByteArray content = line;
-            while (content.endsWith('\r'))
-                content.chop(1);
-            if (parser.ParseFormatEntry(keywords, name, QString::fromLatin1(content), oldName, oldKeywords))
+        for (QByteArray line : kept) {
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            if (parser.ParseFormatEntry(keywords, name, QString::fromLatin1(line), oldName, oldKeywords))
                 std::abort();
         }
     }

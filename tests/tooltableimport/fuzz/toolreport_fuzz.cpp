@@ -1,6 +1,8 @@
 // Tool reports: the bytes converted by three formats (a delimited aperture list with the digit
 // switches, a fixed-width aperture list, a drill list), each output read back as a native list.
 
+#include "fuzzfiles.h"
+
 #include "vxai/vxtoollistparser.h"
 
 #include "vxdb/vxarchive.h"
@@ -47,12 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CVXJob job;
     static QTemporaryDir dir;
     const QString report = dir.filePath("report.txt");
-    {
-        QFile f(report);
-        if (!f.open(QIODevice::WriteOnly))
-            std::abort();
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    Put(report, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QString out = dir.filePath("out.tbl");
     Convert(job, report, out, [](CVXToolListParser& p) {
         p.AddDelimiter(u' ');

@@ -55,6 +55,7 @@ private:
     unsigned long m_sleepInterval = 100;
     QPointer<QObject> m_outputWindow;
     QProcess* m_process = nullptr;
+    bool m_terminating = false;
 };
 
 class VXAI_EXPORT CVXRedirectDlg : public vx::Dialog {

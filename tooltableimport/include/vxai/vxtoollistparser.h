@@ -205,6 +205,7 @@ public:
     const QString& GetConvertError() const { return m_convertError; }
 
 private:
+    static QString QuoteDelimiters(const QString& delimiters);
     CVXJob* RequireJob() const;
     void Warn(const QString& text) const;
     void FileKeywordUnder(const QString& shape, const QString& keyword);
