@@ -280,6 +280,13 @@ protected:
         parser = std::make_unique<CVXToolListParser>(&job, dir.filePath("cfg"), 1);
         return *parser;
     }
+    // An engine whose folder holds the memorised-format file `existing`.
+    CVXToolListParser& EngineWithEntries()
+    {
+        QDir().mkpath(dir.filePath("cfg"));
+        WriteFile(Cfg(), existing);
+        return Engine();
+    }
     const QByteArray existing = "# memorised formats\r\n\r\n\"report gerber\" \"rptxconv C:\\cfg\\fmt1.cnv\"\r\n"
                                 "\"x y\" \"rptxconv ..\\other.cnv\"\n";
 };
@@ -302,9 +309,7 @@ TEST_F(MemorisedFormats, TheFirstMemorisingCreatesTheFile)
 
 TEST_F(MemorisedFormats, AClashIsAskedAboutAndNoChangesNothing)
 {
-    QDir().mkpath(dir.filePath("cfg"));
-    WriteFile(Cfg(), existing);
-    CVXToolListParser& p = Engine();
+    CVXToolListParser& p = EngineWithEntries();
     Prompter().Answer(kVXAnswerNo);
     QString name = "fmt2.cnv";
     EXPECT_FALSE(p.SaveMemorizedFormat(QString(), "Gerber  REPORT", name));
@@ -319,9 +324,7 @@ TEST_F(MemorisedFormats, AClashIsAskedAboutAndNoChangesNothing)
 
 TEST_F(MemorisedFormats, YesReplacesTheEntryAndKeepsTheOtherLinesByteForByte)
 {
-    QDir().mkpath(dir.filePath("cfg"));
-    WriteFile(Cfg(), existing);
-    CVXToolListParser& p = Engine();
+    CVXToolListParser& p = EngineWithEntries();
     Prompter().Answer(kVXAnswerYes);
     QString name = "fmt2.cnv";
     ASSERT_TRUE(p.SaveMemorizedFormat(QString(), "gerber report", name));

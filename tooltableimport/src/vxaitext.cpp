@@ -8,14 +8,19 @@
 
 namespace vxai {
 
-QString Trim(QStringView text)
+QStringView TrimView(QStringView text)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && IsSpace(text[b]))
         ++b;
     while (e > b && IsSpace(text[e - 1]))
         --e;
-    return text.mid(b, e - b).toString();
+    return text.mid(b, e - b);
+}
+
+QString Trim(QStringView text)
+{
+    return TrimView(text).toString();
 }
 
 QString TrimLeft(QStringView text)

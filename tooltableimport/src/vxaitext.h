@@ -30,12 +30,11 @@ inline bool IsDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// The maximal runs of characters that are not separators, in order; separators make no empty
-// runs.
+// Appends to runs the maximal runs of characters that are not separators, in order; separators
+// make no empty runs.
 template <class IsSeparator>
-QStringList SplitRuns(const QString& text, IsSeparator isSeparator)
+void SplitRuns(const QString& text, IsSeparator isSeparator, QStringList& runs)
 {
-    QStringList runs;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || isSeparator(text[i])) {
@@ -46,11 +45,11 @@ QStringList SplitRuns(const QString& text, IsSeparator isSeparator)
             start = i;
         }
     }
-    return runs;
 }
 
 // Blanks (C-locale white space) off both ends.
 QString Trim(QStringView text);
+QStringView TrimView(QStringView text);
 QString TrimLeft(QStringView text);
 
 // The lines of 8-bit text: split at LF, a CR before the LF (or at the very end) dropped; a last

@@ -19,28 +19,33 @@ CVXALAPropertySheet::CVXALAPropertySheet(CVXJob* job, CVXToolListParser* parser,
 
 CVXALAPropertySheet::~CVXALAPropertySheet() = default;
 
-void CVXALAPropertySheet::SetReportFile(const QString& path)
+namespace {
+// An empty path leaves the member as it is.
+void SetIfGiven(QString& member, const QString& path)
 {
     if (!path.isEmpty())
-        m_reportFile = path;
+        member = path;
+}
+} // namespace
+
+void CVXALAPropertySheet::SetReportFile(const QString& path)
+{
+    SetIfGiven(m_reportFile, path);
 }
 
 void CVXALAPropertySheet::SetDefaultOutFile(const QString& path)
 {
-    if (!path.isEmpty())
-        m_defaultOutputFile = path;
+    SetIfGiven(m_defaultOutputFile, path);
 }
 
 void CVXALAPropertySheet::SetOutputFile(const QString& path)
 {
-    if (!path.isEmpty())
-        m_outputFile = path;
+    SetIfGiven(m_outputFile, path);
 }
 
 void CVXALAPropertySheet::SetConverterFile(const QString& path)
 {
-    if (!path.isEmpty())
-        m_converterFile = path;
+    SetIfGiven(m_converterFile, path);
 }
 
 namespace {

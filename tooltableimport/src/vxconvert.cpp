@@ -329,60 +329,69 @@ bool CVXToolListParser::WriteToolListFile(CVXJob* job, CVXToolList& list, const 
     return true;
 }
 
-bool CVXToolListParser::ConvertReportFile(const QString& reportPath, const QString& outputPath,
-                                          unsigned& unknownShapes, unsigned& lines)
+std::unique_ptr<CVXToolList> CVXToolListParser::BuildToolList(CVXJob* job, const QString& reportPath,
+                                                            unsigned& unknownShapes, unsigned& lines)
 {
-    CVXJob* job = RequireJob();
-    m_convertError.clear();
     // Probe tables have no conversion: nothing is written rather than an empty file.
     if (m_listType != 12 && m_listType != 13) {
         m_convertError = FormatAssistantStr(IDS_ALA_CANNOT_WRITE_TYPE, m_listType);
-        return false;
+        return nullptr;
     }
     QStringList report;
     if (!ReadLatin1Lines(reportPath, report, &m_convertError))
-        return false;
+        return nullptr;
     const qsizetype first = std::min<qsizetype>(std::max(m_startRow, 1) - 1, report.size());
     qsizetype count = report.size() - first;
     count -= std::min<qsizetype>(count, std::max(m_trailingRows, 0));
 
-    JobChangeGuard guard(job);
-    CVXAperList apertures;
-    CVXDrillRack drills;
-    apertures.SetJob(job);
-    drills.SetJob(job);
-    CVXToolList& list = m_listType == 12 ? static_cast<CVXToolList&>(apertures) : drills;
-    list.SetDisplayUnits(IsValidUnits(m_layout.units) ? m_layout.units : kUnitsInch);
+    std::unique_ptr<CVXToolList> list;
+    if (m_listType == 12)
+        list = std::make_unique<CVXAperList>();
+    else
+        list = std::make_unique<CVXDrillRack>();
+    list->SetJob(job);
+    list->SetDisplayUnits(IsValidUnits(m_layout.units) ? m_layout.units : kUnitsInch);
     m_maxFieldCount = 0;
     bool numbering = false;
     // Lines beyond the list's capacity make no tool; only the tools' lines need splitting.
     const qsizetype built = std::min<qsizetype>(count, kVXMaxTools);
+    CVXALAListNode node(job, QString(), this);
     for (qsizetype k = 0; k < built; ++k) {
-        CVXALAListNode node(job, report[first + k], this);
+        node.SetLine(report[first + k]);
         node.Split();
         if (m_listType == 12) {
-            CVXAperture* a = apertures.AppendNewTool();
+            CVXAperture* a = static_cast<CVXAperList&>(*list).AppendNewTool();
             a->SetDefined(false);
             node.BuildApertureFromNode(*a, numbering);
         } else {
-            CVXDrill* d = drills.AppendNewTool();
+            CVXDrill* d = static_cast<CVXDrillRack&>(*list).AppendNewTool();
             d->SetDefined(false);
             node.BuildDrillFromNode(*d);
         }
     }
     unknownShapes = 0;
-    for (int i = 0; i < list.GetNTools(); ++i)
-        if (list.GetToolAt(i)->IsUnknownShape())
+    for (int i = 0; i < list->GetNTools(); ++i)
+        if (list->GetToolAt(i)->IsUnknownShape())
             ++unknownShapes;
     lines = unsigned(count);
-    return WriteToolListFile(job, list, outputPath, m_convertError);
+    return list;
+}
+
+bool CVXToolListParser::ConvertReportFile(const QString& reportPath, const QString& outputPath,
+                                          unsigned& unknownShapes, unsigned& lines)
+{
+    CVXJob* job = RequireJob();
+    m_convertError.clear();
+    JobChangeGuard guard(job);
+    const std::unique_ptr<CVXToolList> list = BuildToolList(job, reportPath, unknownShapes, lines);
+    return list && WriteToolListFile(job, *list, outputPath, m_convertError);
 }
 
 bool CVXToolListParser::ConvertMatchingFiles(CVXJob* job, const QString& pattern, const QString& outputPath)
 {
     if (job && !m_job)
         m_job = job;
-    RequireJob();
+    job = RequireJob();
     m_convertError.clear();
     // The folder part is used as given; the name part matches whatever the case.
     const qsizetype slash = pattern.lastIndexOf(u'/');
@@ -396,10 +405,22 @@ bool CVXToolListParser::ConvertMatchingFiles(CVXJob* job, const QString& pattern
         m_convertError = FormatAssistantStr(IDS_ALA_NO_MATCHING_FILE, pattern);
         return false;
     }
+    // Every match goes into the same output, so only the last one written stays: the output is
+    // written once, with the last report's tools, or with the last good one's when a later
+    // report fails.
+    JobChangeGuard guard(job);
+    std::unique_ptr<CVXToolList> last;
     for (const QString& match : matches) {
         unsigned unknown = 0, lines = 0;
-        if (!ConvertReportFile(folder + match, outputPath, unknown, lines))
+        std::unique_ptr<CVXToolList> list = BuildToolList(job, folder + match, unknown, lines);
+        if (!list) {
+            if (last) {
+                QString ignored;
+                WriteToolListFile(job, *last, outputPath, ignored);
+            }
             return false;
+        }
+        last = std::move(list);
     }
-    return true;
+    return WriteToolListFile(job, *last, outputPath, m_convertError);
 }

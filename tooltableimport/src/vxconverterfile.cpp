@@ -282,7 +282,8 @@ bool CVXToolListParser::ConfirmFormatFile()
 
 void CVXToolListParser::SplitKeywordsSorted(const QString& text, QStringList& words)
 {
-    words = SplitRuns(text, [](QChar c) { return IsSpace(c) || IsPunct(c); });
+    words.clear();
+    SplitRuns(text, [](QChar c) { return IsSpace(c) || IsPunct(c); }, words);
     // Character order, as the bytes compare.
     std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
 }

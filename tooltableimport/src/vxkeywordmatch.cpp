@@ -4,13 +4,6 @@
 
 namespace vxai {
 
-namespace {
-uint64_t LengthBit(size_t n)
-{
-    return uint64_t(1) << (n < 63 ? n : 63);
-}
-} // namespace
-
 KeywordMatcher::KeywordMatcher(const QStringList& keywords)
 {
     const Latin1Classes& c = Classes();
@@ -41,12 +34,13 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
             continue;
         }
         m_byHead[stored.text.substr(0, stored.headLength)].push_back(k);
-        m_headLengths |= LengthBit(stored.headLength);
-        m_firstByte[uint8_t(stored.text[0])] = true;
+        m_filter[FilterSlot(uint8_t(stored.text[0]), uint8_t(stored.text[stored.headLength - 1]),
+                            stored.headLength)] = true;
     }
 }
 
-bool KeywordMatcher::Scan(std::string_view text, const std::function<bool(int)>& hit) const
+template <class Hit>
+bool KeywordMatcher::Scan(std::string_view text, Hit hit) const
 {
     const Latin1Classes& c = Classes();
     const auto* d = reinterpret_cast<const uint8_t*>(text.data());
@@ -72,7 +66,7 @@ bool KeywordMatcher::Scan(std::string_view text, const std::function<bool(int)>&
             while (i < n && c.alnum[d[i]])
                 ++i;
             const size_t length = i - start;
-            if (!(m_headLengths & LengthBit(length)) || !m_firstByte[c.lower[d[start]]])
+            if (!m_filter[FilterSlot(c.lower[d[start]], c.lower[d[i - 1]], length)])
                 continue;
             head.resize(length);
             for (size_t j = 0; j < length; ++j)

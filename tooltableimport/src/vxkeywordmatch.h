@@ -6,9 +6,9 @@
 
 #include <QStringList>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,14 +33,21 @@ private:
         size_t headLength; // its leading run of letters and digits
     };
     // Calls hit(index) for each occurrence until it answers true; answers whether it did.
-    bool Scan(std::string_view text, const std::function<bool(int)>& hit) const;
+    template <class Hit>
+    bool Scan(std::string_view text, Hit hit) const;
+    // The filter slot of a word's first and last characters (folded) and its length.
+    static size_t FilterSlot(uint8_t first, uint8_t last, size_t length)
+    {
+        return (size_t(first) * 31 + size_t(last) * 7 + length) & (kFilterBits - 1);
+    }
+    static constexpr size_t kFilterBits = 4096;
 
     int m_count = 0;
     std::vector<Key> m_keys;
     std::unordered_map<std::string, std::vector<size_t>> m_byHead;
     std::vector<size_t> m_others; // keys that begin with neither letter nor digit
-    uint64_t m_headLengths = 0;   // bit n: a head of n characters (63 stands for longer)
-    bool m_firstByte[256] = {};
+    // A word can only be a head when its slot is set: few heads, so most words stop here.
+    std::bitset<kFilterBits> m_filter;
 };
 
 } // namespace vxai

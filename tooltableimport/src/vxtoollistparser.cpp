@@ -151,6 +151,8 @@ void CVXToolListParser::AddDelimiter(QChar c)
 {
     if (!m_delimiters.contains(c))
         m_delimiters += c;
+    if (c.unicode() < 256)
+        m_isDelimiter[c.unicode()] = true;
 }
 
 void CVXToolListParser::RemoveDelimiter(QChar c)
@@ -158,6 +160,8 @@ void CVXToolListParser::RemoveDelimiter(QChar c)
     m_delimiters.remove(c);
     if (m_delimiters.isEmpty())
         m_delimiters.squeeze();
+    if (c.unicode() < 256)
+        m_isDelimiter[c.unicode()] = false;
 }
 
 bool CVXToolListParser::GetDelimiters(QString& out) const
@@ -244,46 +248,64 @@ bool CVXToolListParser::SetFieldAttributes(int kind, CVXFormulaCustomParameter& 
     return true;
 }
 
-bool CVXToolListParser::IsValidToolCode(const QString& text)
-{
-    const QString t = Trim(text);
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (!IsDigit(c) && c != u'+')
-            return false;
-    // One optional sign, then digits only.
-    const QByteArray digits = (t.startsWith(u'+') ? t.mid(1) : t).toLatin1();
-    if (digits.isEmpty() || digits.contains('+'))
-        return false;
-    int value = 0;
-    const auto r = std::from_chars(digits.constData(), digits.constData() + digits.size(), value, 10);
-    return r.ec == std::errc() && r.ptr == digits.constData() + digits.size() && value >= 0 && value <= 65534;
-}
-
 namespace {
-// The number of a text of "-+0123456789." as a whole; false when it is no number.
-bool WholeNumber(const QString& t, double& value)
+
+// The whole number of a trimmed text of an optional '+' and digits; false when it is none or
+// outside 0-65,534.
+bool ToolCode(QStringView t, int& value)
 {
-    if (t.isEmpty())
+    if (t.startsWith(u'+'))
+        t = t.mid(1);
+    if (t.isEmpty() || t.size() > 9)
         return false;
-    for (QChar c : t)
-        if (!IsDigit(c) && c != u'.' && c != u'+' && c != u'-')
+    int v = 0;
+    for (QChar c : t) {
+        if (!IsDigit(c))
             return false;
-    QByteArray bytes = t.toLatin1();
-    if (bytes.startsWith('+')) {
-        bytes.remove(0, 1);
-        if (bytes.startsWith('-') || bytes.startsWith('+'))
-            return false;
+        v = v * 10 + (c.unicode() - '0');
     }
-    double v = 0;
-    const auto r = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != bytes.constData() + bytes.size() || !std::isfinite(v))
+    if (v > 65534)
         return false;
     value = v;
     return true;
 }
 
+// The number of a trimmed text of "-+0123456789." as a whole; false when it is no number.
+bool WholeNumber(QStringView t, double& value)
+{
+    char bytes[64] = {};
+    qsizetype n = 0;
+    if (t.isEmpty() || t.size() >= qsizetype(sizeof bytes))
+        return false;
+    for (QChar c : t) {
+        if (!IsDigit(c) && c != u'.' && c != u'+' && c != u'-')
+            return false;
+        bytes[n++] = char(c.unicode());
+    }
+    const char* begin = bytes;
+    const char* const end = bytes + n;
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-' || *begin == '+')
+            return false;
+    }
+    double v = 0;
+    const auto r = std::from_chars(begin, end, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+bool CVXToolListParser::IsValidToolCode(const QString& text)
+{
+    int value = 0;
+    return ToolCode(TrimView(text), value);
+}
+
+namespace {
 bool IsLengthKind(int kind)
 {
     switch (kind) {
@@ -303,8 +325,12 @@ bool IsLengthKind(int kind)
 
 bool CVXToolListParser::ValidateNumber(const QString& text, int kind, QString& errors) const
 {
-    const QString t = Trim(text);
     double value = 0;
+    return ParseNumber(TrimView(text), kind, value, errors);
+}
+
+bool CVXToolListParser::ParseNumber(QStringView t, int kind, double& value, QString& errors) const
+{
     if (!WholeNumber(t, value)) {
         errors += QStringLiteral("\"%1\" is not a number. ").arg(t);
         return false;
@@ -333,6 +359,29 @@ bool CVXToolListParser::ValidateNumber(const QString& text, int kind, QString& e
 void CVXToolListParser::FileKeywordUnder(const QString& shape, const QString& keyword)
 {
     m_keywords.emplace_back(shape, keyword);
+    m_keywordIndexValid = false;
+}
+
+int CVXToolListParser::KeywordEntry(const QString& keyword) const
+{
+    // Every report line looks its shape word up: an index instead of a walk through the table.
+    if (!m_keywordIndexValid) {
+        m_keywordIndex.clear();
+        for (size_t i = 0; i < m_keywords.size(); ++i) {
+            QString folded = m_keywords[i].second;
+            for (QChar& c : folded)
+                c = QChar(char16_t(QChar::toCaseFolded(c.unicode())));
+            if (!m_keywordIndex.contains(folded))
+                m_keywordIndex.insert(folded, int(i));
+        }
+        m_keywordIndexValid = true;
+    }
+    // Folded into a buffer kept for the purpose, so that a lookup allocates nothing.
+    m_foldBuffer.resize(keyword.size());
+    QChar* out = m_foldBuffer.data();
+    for (qsizetype i = 0; i < keyword.size(); ++i)
+        out[i] = QChar(char16_t(QChar::toCaseFolded(keyword[i].unicode())));
+    return m_keywordIndex.value(m_foldBuffer, -1);
 }
 
 void CVXToolListParser::SetShapeNames(const QStringList& names)
@@ -355,18 +404,17 @@ int CVXToolListParser::RemoveShapeKeyword(const QString& keyword)
     m_keywords.erase(std::remove_if(m_keywords.begin(), m_keywords.end(),
                                     [&](const auto& e) { return SameWord(e.second, keyword); }),
                      m_keywords.end());
+    m_keywordIndexValid = false;
     return int(before - m_keywords.size());
 }
 
 bool CVXToolListParser::FindShapeForKeyword(const QString& keyword, QString& shape) const
 {
-    for (const auto& e : m_keywords) {
-        if (SameWord(e.second, keyword)) {
-            shape = e.first;
-            return true;
-        }
-    }
-    return false;
+    const int entry = KeywordEntry(keyword);
+    if (entry < 0)
+        return false;
+    shape = m_keywords[size_t(entry)].first;
+    return true;
 }
 
 bool CVXToolListParser::GetShapeCodeForKeyword(const QString& keyword, int& code) const
@@ -469,7 +517,9 @@ void CVXToolListParser::SplitLine(const QString& line, QStringList& fields) cons
     if (m_delimiters.isEmpty())
         fields << line;
     else
-        fields = SplitRuns(line, [this](QChar c) { return m_delimiters.contains(c); });
+        SplitRuns(
+            line, [this](QChar c) { return c.unicode() < 256 ? m_isDelimiter[c.unicode()] : m_delimiters.contains(c); },
+            fields);
     if (m_d2c)
         SplitDigitToChar(fields);
     if (m_c2d)
@@ -521,7 +571,7 @@ bool CVXALAListNode::GetFieldValue(int kind, CVXFormulaCustomParameter& out, QSt
     const int n = parser->GetFieldNumber(kind);
     if (n - 1 < 0 || n - 1 >= parser->GetMaxFieldCount() || n > m_fields.size())
         return false;
-    QString text = GetField(n - 1);
+    const QStringView text = TrimView(m_fields[n - 1]);
     switch (kind) {
     case FK_DCODE:
     case FK_SHAPE:
@@ -529,25 +579,24 @@ bool CVXALAListNode::GetFieldValue(int kind, CVXFormulaCustomParameter& out, QSt
         qsizetype first = 0;
         while (first < text.size() && !IsDigit(text[first]))
             ++first;
-        if (first < text.size())
-            text = text.mid(first);
-        if (!CVXToolListParser::IsValidToolCode(text))
+        // A text without digits stays whole (and so is no code).
+        int code = 0;
+        if (!ToolCode(first < text.size() ? text.mid(first) : text, code))
             return false;
         out.kind = CVXFormulaCustomParameter::Number;
-        out.value = Trim(text).remove(u'+').toInt();
+        out.value = code;
         return true;
     }
     case FK_CUSTFILENAME:
     case FK_NUMGAPS:
     case FK_PLATED:
         out.kind = CVXFormulaCustomParameter::Text;
-        out.strValue = text;
+        out.strValue = text.toString();
         return true;
     default: {
-        if (!parser->ValidateNumber(text, kind, errors))
-            return false;
         double value = 0;
-        WholeNumber(Trim(text), value);
+        if (!parser->ParseNumber(text, kind, value, errors))
+            return false;
         out.kind = CVXFormulaCustomParameter::Number;
         out.value = value;
         return true;

@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,12 +32,9 @@ QByteArray Pass(CVXJob& job, const QString& path, const QString& out)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CVXJob job;
-    static QTemporaryDir dir;
-    const QString input = dir.filePath("in.cnv");
-    Put(input, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    Pass(job, input, dir.filePath("w1.cnv"));
-    const QByteArray second = Pass(job, dir.filePath("w1.cnv"), dir.filePath("w2.cnv"));
-    const QByteArray third = Pass(job, dir.filePath("w2.cnv"), dir.filePath("w3.cnv"));
+    Pass(job, InputFile("in.cnv", data, size), ScratchPath("w1.cnv"));
+    const QByteArray second = Pass(job, ScratchPath("w1.cnv"), ScratchPath("w2.cnv"));
+    const QByteArray third = Pass(job, ScratchPath("w2.cnv"), ScratchPath("w3.cnv"));
     if (second != third) {
         std::fprintf(stderr, "second write:\n%s\nthird write:\n%s\n", second.constData(), third.constData());
         std::abort();

@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,12 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CVXJob job;
     static AnswerAll prompter;
-    static QTemporaryDir dir;
     static bool installed = (VXSetPrompter(&prompter), true);
     (void)installed;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString cfg = dir.filePath("fmtmatch.cfg");
-    Put(cfg, bytes);
+    const QString cfg = InputFile("fmtmatch.cfg", data, size);
+    const QDir dir = QFileInfo(cfg).dir();
     Put(dir.filePath("fmt1.cnv"), "OUTPUT = RCK\n");
 
     unsigned flavor = 0;

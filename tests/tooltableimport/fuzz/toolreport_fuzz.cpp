@@ -10,7 +10,6 @@
 #include "vxdb/vxtool.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,10 +46,8 @@ void Convert(CVXJob& job, const QString& report, const QString& out,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CVXJob job;
-    static QTemporaryDir dir;
-    const QString report = dir.filePath("report.txt");
-    Put(report, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QString out = dir.filePath("out.tbl");
+    const QString report = InputFile("report.txt", data, size);
+    const QString out = ScratchPath("out.tbl");
     Convert(job, report, out, [](CVXToolListParser& p) {
         p.AddDelimiter(u' ');
         p.AddDelimiter(u'\t');

@@ -10,10 +10,14 @@
 
 #include "vxai/vxaiexport.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -147,6 +151,8 @@ public:
     static bool IsValidToolCode(const QString& text);
     // Appends a reason to errors when the text is no acceptable value of the kind.
     bool ValidateNumber(const QString& text, int kind, QString& errors) const;
+    // The same for a trimmed text, with its value.
+    bool ParseNumber(QStringView text, int kind, double& value, QString& errors) const;
 
     // ---- shape words
     void SetShapeNames(const QStringList& names);
@@ -206,9 +212,15 @@ public:
 
 private:
     static QString QuoteDelimiters(const QString& delimiters);
+    // A report's tools in a new list of the list type; null (with the reason) when it cannot be
+    // read or the type has no conversion.
+    std::unique_ptr<CVXToolList> BuildToolList(CVXJob* job, const QString& reportPath, unsigned& unknownShapes,
+                                               unsigned& lines);
     CVXJob* RequireJob() const;
     void Warn(const QString& text) const;
     void FileKeywordUnder(const QString& shape, const QString& keyword);
+    // The first entry of the keyword, case ignored; -1 when none.
+    int KeywordEntry(const QString& keyword) const;
 
     int m_interactive = 0;
     int m_listType = 12;
@@ -225,9 +237,14 @@ private:
     bool m_c2d = false;
     bool m_d2c = false;
     QString m_delimiters;
+    std::array<bool, 256> m_isDelimiter{}; // the 8-bit delimiters, for splitting
     std::vector<int> m_columnStarts;
     QStringList m_shapeNames;
     std::vector<std::pair<QString, QString>> m_keywords;
+    // Case-folded keyword to the index of its first entry; rebuilt after the table changed.
+    mutable QHash<QString, int> m_keywordIndex;
+    mutable bool m_keywordIndexValid = false;
+    mutable QString m_foldBuffer;
     QStringList m_keyNames;
     int m_maxFieldCount = 0;
     QString m_convertError;
