@@ -101,6 +101,26 @@ TEST_F(ConverterFiles, ReadingRules)
     }
 }
 
+TEST_F(ConverterFiles, AHandWrittenFileWithEveryRule)
+{
+    CVXToolListParser p(&job, dir.path(), 1);
+    ASSERT_TRUE(p.ReadConverterFile(ReportData("converters/hand.cnv")));
+    EXPECT_EQ(p.GetLayout().x, 3);
+    EXPECT_EQ(p.GetLayout().platedKeyword, "'#'");
+    EXPECT_EQ(p.GetUnits(), 1);
+    EXPECT_EQ(p.GetListType(), 12);
+    EXPECT_TRUE(p.ImpliesPlated());
+    EXPECT_EQ(p.GetShapeKeywords("SQUARE DONUT").mid(1), (QStringList{"a", " b"}));
+    EXPECT_EQ(p.GetScale(), 0.25);
+    QString d;
+    ASSERT_TRUE(p.GetDelimiters(d));
+    EXPECT_EQ(d, "\", ");
+    EXPECT_TRUE(p.IsFixedWidth());
+    EXPECT_EQ(p.GetColumnStarts(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(p.SplitsCharToDigit());
+    EXPECT_FALSE(p.SplitsDigitToChar()); // " D2C" is no token
+}
+
 TEST_F(ConverterFiles, ReadingAddsToTheStateThere)
 {
     const QString path = dir.filePath("in.cnv");
