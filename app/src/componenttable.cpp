@@ -2,6 +2,7 @@
 
 #include "foundation/stringcache.h"
 
+#include "vxai/vxapimp.h"
 #include "vxip/vxinputs.h"
 #include "vxuz/vxcompress.h"
 
@@ -12,9 +13,6 @@ void JobEdit_component_init(appinfo_struct* info, int);
 #endif
 #ifdef LUMORA_HAVE_VXRS45D
 void RepairStation_component_init(appinfo_struct* info, int);
-#endif
-#ifdef LUMORA_HAVE_VXAI45D
-void Apimp_component_init(appinfo_struct* info, int);
 #endif
 #ifdef LUMORA_HAVE_VXCE45D
 void contour_component_init(appinfo_struct* info, int);
@@ -135,11 +133,7 @@ ComponentInfoTable& ProgramComponents()
             Standing("Repair Station"),
 #endif
             inputs_component_init,
-#ifdef LUMORA_HAVE_VXAI45D
             Apimp_component_init,
-#else
-            Standing("Tool-Table Import Assistant"),
-#endif
             Compress_component_init,
 #ifdef LUMORA_HAVE_VXCE45D
             contour_component_init,
