@@ -4,6 +4,9 @@
 
 #include "vxip/vxinputs.h"
 #include "vxuz/vxcompress.h"
+#ifdef LUMORA_HAVE_VXGD45D
+#include "vxgd/getdata.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -18,10 +21,6 @@ void Apimp_component_init(appinfo_struct* info, int);
 #endif
 #ifdef LUMORA_HAVE_VXCE45D
 void contour_component_init(appinfo_struct* info, int);
-#endif
-#ifdef LUMORA_HAVE_VXGD45D
-void getdata_component_init(appinfo_struct* info, int);
-void GetdataHelpInit(void (*help)(int));
 #endif
 
 namespace {
