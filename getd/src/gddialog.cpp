@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <functional>
@@ -336,7 +337,7 @@ bool CVXDialog::OnSetActive()
 
 bool CVXDialog::OnKillActive()
 {
-    if (auto* sheet = dynamic_cast<CVXPropertySheet*>(GetParentSheet()); sheet && sheet->InOkSequence())
+    if (auto* sheet = dynamic_cast<CVXPropertySheet*>(GetParentSheet()); sheet && (sheet->InOkSequence() || sheet->IsEnded()))
         return true;
     return SaveAndValidate();
 }
@@ -634,8 +635,13 @@ CVXPropertySheet::CVXPropertySheet(CVXGetdata* run, const QString& caption, QWid
 {
 }
 
-// The pages belong to the run, which deletes them after the sheet.
-CVXPropertySheet::~CVXPropertySheet() = default;
+CVXPropertySheet::~CVXPropertySheet()
+{
+    // The pages belong to the run, which deletes them after the sheet; taking them out of the
+    // tabs is no page change.
+    if (auto* tabs = findChild<QTabWidget*>())
+        tabs->blockSignals(true);
+}
 
 const vx::CommandMap* CVXPropertySheet::ThisCommandMap()
 {
