@@ -49,6 +49,17 @@ bool Writable(const QString& name)
     return true;
 }
 
+// The name with the extension, in the case of a file that exists (".TXT" finds "report.txt");
+// as given when none does.
+QString WithExtension(const QString& name, const QString& ext)
+{
+    for (const QString& e : {ext, ext.toLower(), ext.toUpper()}) {
+        if (QFileInfo::exists(name + u'.' + e))
+            return name + u'.' + e;
+    }
+    return name + u'.' + ext;
+}
+
 } // namespace
 
 CVXFilenameCtrl::CVXFilenameCtrl(CVXDialog* dialog) : CVXTextCtrl(dialog)
@@ -108,7 +119,7 @@ void CVXFilenameCtrl::Validate(vx::DataExchange& dx, QString& value)
     const QString& ext = m_item->browseExtension;
     QString t = text();
     if (!ext.isEmpty() && !t.isEmpty() && !m_checked && !t.contains(u'"') && !t.contains(u'.')) {
-        t += u'.' + ext;
+        t = WithExtension(t, ext);
         setText(t);
         value = t;
         CopyToCaller(false);
@@ -214,8 +225,8 @@ void CVXFilenameCtrl::OnBrowse()
     const QString start = m_directory + text();
     if (EndsWithSeparator(start)) {
         request.folder = start.left(start.size() - 1);
-    } else if (!ext.isEmpty() && QFileInfo::exists(start + u'.' + m_item->browseExtension)) {
-        request.ProposePath(QFileInfo(start + u'.' + m_item->browseExtension).absoluteFilePath());
+    } else if (!ext.isEmpty() && QFileInfo::exists(WithExtension(start, m_item->browseExtension))) {
+        request.ProposePath(QFileInfo(WithExtension(start, m_item->browseExtension)).absoluteFilePath());
     } else if (!start.isEmpty() && QFileInfo(start).isDir()) {
         request.folder = start;
     } else {
