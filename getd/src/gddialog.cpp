@@ -198,7 +198,11 @@ void CVXDialog::BuildControls()
         if (!w)
             continue;
         vx::SetControlId(w, e.id);
-        w->setGeometry(PixelsX(e.x), PixelsY(e.y), PixelsX(e.cx), PixelsY(e.cy));
+        // A combo box's rectangle holds its drop-down list; the box itself is one row high.
+        const int cy = e.classAtom == kAtomComboBox ? std::min(e.cy, 14) : e.cy;
+        w->setGeometry(PixelsX(e.x), PixelsY(e.y), PixelsX(e.cx), PixelsY(cy));
+        // A page created after its sheet was shown shows its controls itself.
+        w->show();
         widgets.insert(e.id, w);
     }
 
@@ -238,11 +242,16 @@ void CVXDialog::BuildControls()
         if (need > w->width())
             w->resize(need, w->height());
     }
-    for (QWidget* w : std::as_const(widgets)) {
-        if (!IsButtonRow(vx::ControlId(w)))
-            right = std::max(right, w->x() + w->width());
+    for (auto it = widgets.begin(); it != widgets.end(); ++it) {
+        if (IsButtonRow(it.key()))
+            continue;
+        int end = it.value()->x() + it.value()->width();
+        // A distance field's unit tag stands after it.
+        const CDlgTempl::CDlgItemTempl* e = t.FindById(it.key());
+        if (e && e->setupItem && !e->isAux && e->setupItem->controlClass == CC_DISTANCE)
+            end += PixelsX(CVXDlgTemplate::UnitTagWidth());
+        right = std::max(right, end);
     }
-    // Room that aux buttons after a distance field's unit tag leave open is already counted.
     const int templateWidth = PixelsX(t.Width());
     const int width = std::max(templateWidth + shift, right + PixelsX(4));
     const int rowOffset = (width - templateWidth) / 2;

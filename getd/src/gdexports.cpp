@@ -87,7 +87,9 @@ int GetdataGetUnits(int currentUnits, int nUnits)
 int prompted_get_toggle(CVXJob* job, int helpId, const char** caption, const QString& prompt, int nChoices,
                         int current, const QString* choices, const QString& label)
 {
-    int16_t value = int16_t(std::clamp(current, -32768, std::max(nChoices - 1, -32768)));
+    // At most the last choice; the run clamps the rest.
+    const int last = nChoices > 0 ? std::min(nChoices - 1, 32767) : 0;
+    int16_t value = int16_t(std::clamp(current, -32768, last));
     GetdataItem item;
     item.value = &value;
     item.kind = GD_SHORT_TOGGLE;

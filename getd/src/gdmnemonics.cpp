@@ -216,7 +216,8 @@ void Duplicates(std::vector<Work>& work, Counts& counts)
 char16_t MoveTarget(const Counts& counts, const Work& holder, const Work& stealer, char16_t wanted)
 {
     for (QChar c : holder.text) {
-        if (c == u' ')
+        // A blank or a NUL marks nothing.
+        if (c == u' ' || c.isNull())
             continue;
         const char16_t l = Lower(c);
         // In no other entry's text, in either case.

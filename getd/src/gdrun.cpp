@@ -573,8 +573,9 @@ int LongestLabel(const std::vector<CVXSetupItem>& setup, size_t first, size_t la
 
 } // namespace
 
-void CVXGetdata::CreateDialogs(int focusItem)
+std::vector<CVXGetdata::PageTemplate> CVXGetdata::BuildTemplates(int focusItem)
 {
+    std::vector<PageTemplate> templates;
     const int nSetup = int(m_setup.size());
     const bool focusInside = focusItem >= 0 && focusItem < nSetup;
     // The header block is as wide as its longest line.
@@ -583,30 +584,28 @@ void CVXGetdata::CreateDialogs(int focusItem)
         for (const QString& line : header.split(u'\n'))
             headerWidth = std::max(headerWidth, 4 * int(line.size()) + 8);
     }
+    const bool header = m_nHeaderLines > 0 && m_headerFunc;
 
     if (m_singlePage) {
         auto templ = std::make_unique<CVXDlgTemplate>(Buttons(), false, m_caption);
         templ->SetLabelWidth(LongestLabel(m_setup, 0, m_setup.size()));
-        if (m_nHeaderLines > 0 && m_headerFunc)
+        if (header)
             templ->AddHeaderBlock(m_nHeaderLines, headerWidth);
         const int focus = focusInside ? focusItem : 0;
         for (int i = 0; i < nSetup; ++i)
             templ->AddField(m_setup[size_t(i)], i == focus);
         templ->Finish();
-        const int focusId = templ->FocusId();
-        m_dialog = std::make_unique<CVXDialog>();
-        m_dialog->Initialise(this, std::move(templ), focusId);
-        return;
+        templates.push_back({std::move(templ), true});
+        return templates;
     }
 
-    int startPage = 0;
     for (size_t first = 0; first < m_setup.size();) {
         size_t last = first + 1;
         while (last < m_setup.size() && m_setup[last].page == m_setup[first].page)
             ++last;
         auto templ = std::make_unique<CVXDlgTemplate>(Buttons(), true, m_setup[first].page);
         templ->SetLabelWidth(LongestLabel(m_setup, first, last));
-        if (m_pages.empty() && m_nHeaderLines > 0 && m_headerFunc)
+        if (templates.empty() && header)
             templ->AddHeaderBlock(m_nHeaderLines, headerWidth);
         bool holdsFocus = false;
         for (size_t i = first; i < last; ++i) {
@@ -615,13 +614,29 @@ void CVXGetdata::CreateDialogs(int focusItem)
             templ->AddField(m_setup[i], focus);
         }
         templ->Finish();
-        const int focusId = templ->FocusId();
+        templates.push_back({std::move(templ), holdsFocus});
+        first = last;
+    }
+    return templates;
+}
+
+void CVXGetdata::CreateDialogs(int focusItem)
+{
+    std::vector<PageTemplate> templates = BuildTemplates(focusItem);
+    if (m_singlePage) {
+        const int focusId = templates.front().templ->FocusId();
+        m_dialog = std::make_unique<CVXDialog>();
+        m_dialog->Initialise(this, std::move(templates.front().templ), focusId);
+        return;
+    }
+    int startPage = 0;
+    for (PageTemplate& t : templates) {
+        const int focusId = t.templ->FocusId();
         auto page = std::make_unique<CVXDialog>();
-        page->Initialise(this, std::move(templ), focusId);
-        if (holdsFocus)
+        page->Initialise(this, std::move(t.templ), focusId);
+        if (t.holdsFocus)
             startPage = int(m_pages.size());
         m_pages.push_back(std::move(page));
-        first = last;
     }
     m_sheet = std::make_unique<CVXPropertySheet>(this, m_caption, QApplication::activeWindow(), startPage);
     for (const auto& page : m_pages)

@@ -157,8 +157,14 @@ public:
     bool HasInit() const { return m_hasInit; }
     bool CanPrint() const { return m_canPrint; }
     GetdataButtons Buttons() const;
-    // The pages and the labels set for the mnemonics of fields first..last-1.
+    // The mnemonics of the fields first..last-1 (one page), the buttons' letters reserved.
     void AssignPageMnemonics(size_t first, size_t last);
+    // The templates of the pages (one for a lone dialog); holdsFocus marks the focus field's.
+    struct PageTemplate {
+        std::unique_ptr<CVXDlgTemplate> templ;
+        bool holdsFocus = false;
+    };
+    std::vector<PageTemplate> BuildTemplates(int focusItem);
 
     CVXJob* Job() const { return m_job; }
     CVXStatusLine& StatusLine() { return *m_statusLine; }

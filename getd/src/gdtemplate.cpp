@@ -129,16 +129,19 @@ int CVXDlgTemplate::UnitTagWidth()
 
 QSize CVXDlgTemplate::GetControlRect(const CVXSetupItem& item)
 {
-    const int param = item.Param();
+    // Sizes come from the caller's numbers and texts: computed wide, kept within what a
+    // dialog can hold.
+    const auto du = [](int64_t v) { return int(std::clamp<int64_t>(v, 0, 32767)); };
+    const int64_t param = std::max(item.Param(), 0);
     auto longestChoice = [&] {
-        int n = 0;
+        int64_t n = 0;
         for (const QString& c : item.choices)
-            n = std::max(n, int(c.size()));
+            n = std::max<int64_t>(n, c.size());
         return n;
     };
     switch (item.controlClass) {
     case CC_INTEGER:
-        return {4 * std::max(param, 0) + 16, kRowHeight};
+        return {du(4 * param + 16), kRowHeight};
     case CC_FLOAT:
     case CC_DISTANCE: {
         const int code = item.FormatCode();
@@ -147,15 +150,15 @@ QSize CVXDlgTemplate::GetControlRect(const CVXSetupItem& item)
     case CC_FILENAME:
         return {160, kRowHeight};
     case CC_TEXT:
-        return {std::min(4 * std::max(item.valueSize, 0) + 12, 80), kRowHeight};
+        return {du(std::min<int64_t>(4 * int64_t(std::max(item.valueSize, 0)) + 12, 80)), kRowHeight};
     case CC_RADIO:
-        return {4 * int(item.choices.value(0).size()) + 20, kRowHeight};
+        return {du(4 * int64_t(item.choices.value(0).size()) + 20), kRowHeight};
     case CC_CHECKBOX:
-        return {4 * int(item.label.size()) + 32, kRowHeight};
+        return {du(4 * int64_t(item.label.size()) + 32), kRowHeight};
     case CC_LISTBOX:
-        return {4 * longestChoice() + 22, std::min(8 * item.ChoiceCount() + 8, 160)};
+        return {du(4 * longestChoice() + 22), du(std::min<int64_t>(8 * int64_t(item.ChoiceCount()) + 8, 160))};
     case CC_COMBOBOX:
-        return {4 * longestChoice() + 20, std::min(14 * item.ChoiceCount(), 80)};
+        return {du(4 * longestChoice() + 20), du(std::min<int64_t>(14 * int64_t(item.ChoiceCount()), 80))};
     case AUXBUTTON_CTRL:
         return {14, 14};
     default:

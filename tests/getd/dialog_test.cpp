@@ -396,6 +396,7 @@ TEST_F(DialogTest, TheSheetsButtonsAndItsInitActOnTheActivePage)
         EXPECT_TRUE(sheet.Button(ID_INIT));
         EXPECT_FALSE(sheet.Button(ID_UNITS));
         sheet.SetActivePage(1);
+        EXPECT_TRUE(FieldWidget(*sheet.Page(1), 1)->isVisible()) << "a page made after the sheet showed shows its fields";
         sheet.Button(ID_INIT)->click();
         EXPECT_EQ(Field<QLineEdit>(*sheet.Page(1), 1)->text(), "50");
         EXPECT_EQ(Field<QLineEdit>(*sheet.Page(0), 0)->text(), "1");

@@ -173,7 +173,7 @@ void ReferenceAssignMnemonics(std::vector<vxgd::MnemonicEntry>& entries)
                     continue;
                 QChar target;
                 for (QChar c : r[h].text) {
-                    if (c != u' ' && !InOtherText(r, h, Low(c))) {
+                    if (c != u' ' && !c.isNull() && !InOtherText(r, h, Low(c))) {
                         target = Low(c);
                         break;
                     }

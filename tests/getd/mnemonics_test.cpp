@@ -88,7 +88,7 @@ TEST(Mnemonics, APageOfButtonsOnlyRunsNoAssignment)
 QString RandomLabel(std::mt19937& rng)
 {
     // Few characters, so that labels collide and every step has work.
-    static const QString alphabet = QStringLiteral("aAbBcCdDeE12 &\tXyZ\u00e9\u00c9\u0434");
+    static const QString alphabet = QStringLiteral("aAbBcCdDeE12 &\tXyZ\u00e9\u00c9\u0434") + QChar(0);
     std::uniform_int_distribution<int> length(0, 9), pick(0, int(alphabet.size()) - 1);
     QString label;
     for (int i = length(rng); i > 0; --i)

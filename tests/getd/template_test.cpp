@@ -10,18 +10,10 @@ using namespace vxgd;
 using TemplateTest = GetdataTest;
 
 // A lone dialog's template over the run's fields, as the run lays it out.
-std::unique_ptr<CVXDlgTemplate> Layout(CVXGetdata& run, bool page = false)
+std::unique_ptr<CVXDlgTemplate> Layout(CVXGetdata& run)
 {
     EXPECT_TRUE(run.BuildSetupItems());
-    auto t = std::make_unique<CVXDlgTemplate>(run.Buttons(), page, "T");
-    int longest = 0;
-    for (const CVXSetupItem& s : run.SetupItems())
-        longest = s.controlClass == CC_CHECKBOX ? longest : std::max(longest, ShownLength(s.label));
-    t->SetLabelWidth(longest);
-    for (CVXSetupItem& s : run.SetupItems())
-        t->AddField(s, false);
-    t->Finish();
-    return t;
+    return std::move(run.BuildTemplates(-1).front().templ);
 }
 
 QRect RectOf(const CVXDlgTemplate& t, int id)
