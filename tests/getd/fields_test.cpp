@@ -8,6 +8,7 @@
 #include "vxdb/vxunits.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <variant>
 
@@ -160,6 +161,33 @@ TEST_F(FieldTest, EachKindFromTheVariableToTheTextAndBack)
         GetdataDoModal(nullptr, 0, items, 2, 0, "Kinds");
         EXPECT_EQ(Describe(Get(s, c.kind)), Describe(c.before)) << "Cancel";
     }
+}
+
+TEST_F(FieldTest, NumbersReadAndWriteTheSameUnderADecimalCommaLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // where installed; the texts must not care
+    double d = 2.5;
+    int32_t nm = 2'540'000;
+    uint32_t other = 0;
+    GetdataItem items[] = {Item(&d, GD_DOUBLE, 36, "D"), Item(&nm, GD_DISTANCE, 136, "L"), Item(&other, GD_ULONG, 4, "O")};
+    Prompter().Answer(vx::IDOK);
+    ExpectDialog([&](CVXDialogHost& host, CVXDialog& page) {
+        EXPECT_EQ(Field<QLineEdit>(page, 0)->text(), "2.500000");
+        EXPECT_EQ(Field<QLineEdit>(page, 1)->text(), "2.5400");
+        TypeInto(FieldWidget(page, 0), "2,75");
+        Focus(FieldWidget(page, 2));
+        EXPECT_EQ(PromptTexts(), QStringList{"Please enter a number."});
+        TypeInto(FieldWidget(page, 0), "2.75");
+        Focus(FieldWidget(page, 2));
+        host.accept();
+    });
+    GetdataDoModal(nullptr, 0, items, 3, 0, "Locale");
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(previous);
+    EXPECT_EQ(d, 2.75);
+    EXPECT_EQ(nm, 2'540'000);
 }
 
 TEST_F(FieldTest, FloatsShowTheirFormatCode)

@@ -49,6 +49,7 @@ TEST_F(FileNameTest, EachKindChecksWhatItNeeds)
         {GD_INFILE, "missing.txt", 0, Refused, IDS_NOT_READABLE},
         {GD_INFILE, "folder.txt", 0, Refused, IDS_NOT_READABLE},
         {GD_INFILE, "\"exists.txt\"", 0, Refused, IDS_NOT_READABLE},
+        {GD_INFILE, "", 0, Refused, IDS_NOT_READABLE},
         {GD_OPT_INFILE, "", 0, Accepted, 0},
         {GD_OPT_INFILE, "missing.txt", 0, Refused, IDS_NOT_READABLE},
         {GD_FILENAME, "plain/sub.txt", 0, Accepted, 0},
@@ -57,6 +58,8 @@ TEST_F(FileNameTest, EachKindChecksWhatItNeeds)
         {GD_OUTFILE, "exists.txt", vx::IDYES, Accepted, IDS_OVERWRITE_QUESTION},
         {GD_OUTFILE, "folder.txt", 0, Refused, IDS_NOT_WRITABLE},
         {GD_OUTFILE, "plain/sub.txt", 0, Refused, IDS_NOT_WRITABLE},
+        {GD_OUTFILE, "nowhere/new.txt", 0, Refused, IDS_NOT_WRITABLE},
+        {GD_OUTFILE, "", 0, Accepted, 0},
         {GD_APPENDFILE, "exists.txt", vx::IDYES, Accepted, IDS_APPEND_QUESTION},
         {GD_APPENDFILE_NO, "plain/sub.txt", 0, Refused, IDS_NOT_WRITABLE},
     };

@@ -77,6 +77,19 @@ TEST_F(RunTest, TogglesBecomeRadioGroupsCheckBoxesCombosOrLists)
     }
 }
 
+TEST_F(RunTest, AToggleWithoutChoicesIsAnEmptyComboThatRefusesNothing)
+{
+    int16_t v = 4;
+    GetdataItem item = Item(&v, GD_SHORT_TOGGLE, 0, "Nothing");
+    ExpectDialog([&](CVXDialogHost& host, CVXDialog& page) {
+        EXPECT_EQ(Field<QComboBox>(page, 0)->count(), 0);
+        vx::test::Click(host, vx::IDOK);
+    });
+    EXPECT_EQ(GetdataDoModal(nullptr, 0, &item, 1, 0, "Empty"), 1);
+    EXPECT_EQ(v, 4);
+    EXPECT_TRUE(Prompter().Log().isEmpty());
+}
+
 TEST_F(RunTest, TogglesAreClampedIntoTheirChoicesAndCancelRestoresWhatWasThere)
 {
     const QString choices[] = {"A", "B", "C"};
