@@ -188,21 +188,13 @@ QString CVXDistanceCtrl::PrintText()
 
 void CVXDistanceCtrl::OnInitFunc()
 {
-    if (!m_item->item->initFunc)
-        return;
-    int answer = GD_NO_REFRESH;
-    if (!m_item->item->initFunc.Call(&answer, Run()->Job(), m_item->items, m_item->value))
-        InternalError(QStringLiteral("OnCallInitFunc: Invalid type for Distance control"));
-    Answer(answer);
+    RunInitFunc();
 }
 
 void CVXDistanceCtrl::OnAuxFunc()
 {
-    if (!m_item->item->auxFunc)
-        return;
-    if (!m_item->item->auxFunc.Call(nullptr, Run()->Job(), m_item->items, m_item->value, m_item->label))
-        InternalError(QStringLiteral("GETDATA: a distance function as the auxiliary function"));
-    Run()->RefreshAll();
+    // The variable itself, the integer: no display units here.
+    RunAuxFunc(false);
 }
 
 } // namespace vxgd

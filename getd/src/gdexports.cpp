@@ -84,22 +84,32 @@ int GetdataGetUnits(int currentUnits, int nUnits)
     return units;
 }
 
+namespace {
+
+// The one item of a toggle function under a caption taken literally.
+int RunToggleItem(CVXJob* job, int helpId, const char** caption, void* value, int kind, int nChoices,
+                  const QString& prompt, const QString* choices, const QString& label)
+{
+    GetdataItem item;
+    item.value = value;
+    item.kind = uint8_t(kind);
+    item.param = nChoices;
+    item.label = label;
+    item.prompt = prompt;
+    item.choices = choices;
+    CVXGetdata run(job, helpId, &item, 1);
+    return Run(run, caption && *caption ? QString::fromUtf8(*caption) : QString(), 0);
+}
+
+} // namespace
+
 int prompted_get_toggle(CVXJob* job, int helpId, const char** caption, const QString& prompt, int nChoices,
                         int current, const QString* choices, const QString& label)
 {
     // At most the last choice; the run clamps the rest.
     const int last = nChoices > 0 ? std::min(nChoices - 1, 32767) : 0;
     int16_t value = int16_t(std::clamp(current, -32768, last));
-    GetdataItem item;
-    item.value = &value;
-    item.kind = GD_SHORT_TOGGLE;
-    item.param = nChoices;
-    item.label = label;
-    item.prompt = prompt;
-    item.choices = choices;
-    CVXGetdata run(job, helpId, &item, 1);
-    const QString text = caption && *caption ? QString::fromUtf8(*caption) : QString();
-    if (Run(run, text, 0) == -1)
+    if (RunToggleItem(job, helpId, caption, &value, GD_SHORT_TOGGLE, nChoices, prompt, choices, label) == -1)
         return -1;
     return value;
 }
@@ -113,13 +123,5 @@ int get_toggle(CVXJob* job, int helpId, const char** caption, const QString& pro
 int get_toggle_list(CVXJob* job, int helpId, const char** caption, const QString& prompt, int nChoices, char* value,
                     const QString* choices)
 {
-    GetdataItem item;
-    item.value = value;
-    item.kind = GD_LIST_TOGGLE;
-    item.param = nChoices;
-    item.prompt = prompt;
-    item.choices = choices;
-    CVXGetdata run(job, helpId, &item, 1);
-    const QString text = caption && *caption ? QString::fromUtf8(*caption) : QString();
-    return Run(run, text, 0);
+    return RunToggleItem(job, helpId, caption, value, GD_LIST_TOGGLE, nChoices, prompt, choices, QString());
 }

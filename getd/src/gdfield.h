@@ -119,6 +119,31 @@ protected:
     // Writes the value to the caller, calls the item's callback and hands its answer to the
     // dialog.
     void RunCallback();
+    // The item's init function, its answer taken as a callback's.
+    void RunInitFunc()
+    {
+        if (m_item->item->initFunc)
+            Answer(CallFunc(m_item->item->initFunc, false, false));
+    }
+    // The item's auxiliary function (with the label, and param for text fields); then every
+    // field is reloaded, whatever it answered.
+    void RunAuxFunc(bool withParam)
+    {
+        if (!m_item->item->auxFunc)
+            return;
+        CallFunc(m_item->item->auxFunc, true, withParam);
+        Run()->RefreshAll();
+    }
+    int CallFunc(const GetdataFunc& f, bool withLabel, bool withParam)
+    {
+        int answer = GD_NO_REFRESH;
+        const QString label = withLabel ? m_item->label : QString();
+        const GetdataParam param = withParam ? m_item->item->param : GetdataParam();
+        // A function of the distance form takes a distance; here it would get the variable.
+        if (!f.Call(&answer, Run()->Job(), m_item->items, m_item->value, label, param))
+            InternalError(QStringLiteral("GETDATA: a distance function on the item \"%1\"").arg(m_item->CallerLabel()));
+        return answer;
+    }
     void Answer(int answer);
     CVXGetdata* Run() const { return m_item->run; }
     CVXDialog* Dialog() const { return m_dialog; }

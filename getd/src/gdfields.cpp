@@ -19,18 +19,6 @@ QString WithBreak(const CVXSetupItem& item, const QString& text)
     return item.printBreak ? u'\n' + text : text;
 }
 
-// Calls one of the item's functions; a distance-form function on another kind is the caller's
-// error.
-int CallItemFunc(const GetdataFunc& f, const CVXSetupItem& item, void* value, bool withLabel, bool withParam)
-{
-    int answer = GD_NO_REFRESH;
-    const QString label = withLabel ? item.label : QString();
-    const GetdataParam param = withParam ? item.item->param : GetdataParam();
-    if (!f.Call(&answer, item.Job(), item.items, value, label, param))
-        InternalError(QStringLiteral("GETDATA: a distance function on the item \"%1\"").arg(item.CallerLabel()));
-    return answer;
-}
-
 } // namespace
 
 // ---- integer -----------------------------------------------------------------------------
@@ -122,16 +110,12 @@ QString CVXIntegerCtrl::PrintText()
 
 void CVXIntegerCtrl::OnInitFunc()
 {
-    if (m_item->item->initFunc)
-        Answer(CallItemFunc(m_item->item->initFunc, *m_item, m_item->value, false, false));
+    RunInitFunc();
 }
 
 void CVXIntegerCtrl::OnAuxFunc()
 {
-    if (!m_item->item->auxFunc)
-        return;
-    CallItemFunc(m_item->item->auxFunc, *m_item, m_item->value, true, false);
-    Run()->RefreshAll();
+    RunAuxFunc(false);
 }
 
 // ---- float -------------------------------------------------------------------------------
@@ -196,8 +180,7 @@ QString CVXFloatCtrl::PrintText()
 
 void CVXFloatCtrl::OnInitFunc()
 {
-    if (m_item->item->initFunc)
-        Answer(CallItemFunc(m_item->item->initFunc, *m_item, m_item->value, false, false));
+    RunInitFunc();
 }
 
 // ---- text --------------------------------------------------------------------------------
@@ -299,15 +282,12 @@ void CVXTextCtrl::OnInitFunc()
             group.SetStyle(3);
         GroupToText(Run()->Job(), group);
     }
-    Answer(CallItemFunc(m_item->item->initFunc, *m_item, m_item->value, false, false));
+    RunInitFunc();
 }
 
 void CVXTextCtrl::OnAuxFunc()
 {
-    if (!m_item->item->auxFunc)
-        return;
-    CallItemFunc(m_item->item->auxFunc, *m_item, m_item->value, true, true);
-    Run()->RefreshAll();
+    RunAuxFunc(true);
 }
 
 // ---- toggles -----------------------------------------------------------------------------
@@ -392,16 +372,12 @@ void CVXCombobox::Validate(vx::DataExchange& dx, int& value)
 
 void CVXCombobox::OnInitFunc()
 {
-    if (m_item->item->initFunc)
-        Answer(CallItemFunc(m_item->item->initFunc, *m_item, m_item->value, false, false));
+    RunInitFunc();
 }
 
 void CVXCombobox::OnAuxFunc()
 {
-    if (!m_item->item->auxFunc)
-        return;
-    CallItemFunc(m_item->item->auxFunc, *m_item, m_item->value, true, false);
-    Run()->RefreshAll();
+    RunAuxFunc(false);
 }
 
 void CVXRadioButton::AttachControl()
