@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <vector>
@@ -133,6 +134,8 @@ struct Page {
     }
 };
 
+int g_callbacks = 0;
+
 void BM_GetdataTabThroughAHundredFields(benchmark::State& state)
 {
     App();
@@ -144,10 +147,14 @@ void BM_GetdataTabThroughAHundredFields(benchmark::State& state)
         item.kind = GD_ULONG;
         item.param = 8;
         item.label = QStringLiteral("Value %1").arg(i);
-        item.callback = [](CVXJob*, GetdataItem*, void*) { return GD_REFRESH_ALL; };
+        item.callback = [](CVXJob*, GetdataItem*, void*) {
+            ++g_callbacks;
+            return GD_REFRESH_ALL;
+        };
         items.push_back(item);
     }
     Page p(nullptr, items);
+    g_callbacks = 0;
     QLineEdit* first = p.Edit(0);
     QLineEdit* second = p.Edit(1);
     int n = 0;
@@ -162,6 +169,8 @@ void BM_GetdataTabThroughAHundredFields(benchmark::State& state)
     }
     if (values[0] != uint32_t(n))
         state.SkipWithError("the value did not arrive");
+    // Every field's callback on every Tab.
+    state.counters["callbacks per Tab"] = double(g_callbacks) / double(std::max(n, 1));
 }
 BENCHMARK(BM_GetdataTabThroughAHundredFields)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "gdmnemonics.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -237,9 +238,40 @@ char16_t MoveTarget(const Counts& counts, const Work& holder, const Work& steale
     return 0;
 }
 
+// The entries that hold each character and may give it up (not fixed), last entry first.
+class Holders {
+public:
+    explicit Holders(const std::vector<Work>& work)
+    {
+        for (int k = int(work.size()) - 1; k >= 0; --k) {
+            if (!work[size_t(k)].fixed && work[size_t(k)].chosen)
+                m_by[work[size_t(k)].chosen].push_back(k);
+        }
+    }
+    const std::vector<int>& Of(char16_t c) const
+    {
+        static const std::vector<int> none;
+        auto it = m_by.find(c);
+        return it == m_by.end() ? none : it->second;
+    }
+    void Move(int k, char16_t from, char16_t to)
+    {
+        if (from) {
+            std::vector<int>& v = m_by[from];
+            v.erase(std::find(v.begin(), v.end(), k));
+        }
+        std::vector<int>& v = m_by[to];
+        v.insert(std::upper_bound(v.begin(), v.end(), k, std::greater<int>()), k);
+    }
+
+private:
+    std::unordered_map<char16_t, std::vector<int>> m_by;
+};
+
 void Stealing(std::vector<Work>& work, Counts& counts)
 {
     const int n = int(work.size());
+    Holders holders(work);
     for (int s = 0; s < n; ++s) {
         Work& stealer = work[size_t(s)];
         if (stealer.fixed || stealer.chosen || stealer.text.isEmpty())
@@ -249,18 +281,17 @@ void Stealing(std::vector<Work>& work, Counts& counts)
             if (!IsAlnum(stealer.text[i]))
                 continue;
             const char16_t wanted = Lower(stealer.text[i]);
-            if (counts.Chosen(wanted) == 0)
-                continue;
-            for (int k = n - 1; k >= 0 && !done; --k) {
+            for (int k : holders.Of(wanted)) {
                 Work& holder = work[size_t(k)];
-                if (k == s || holder.fixed || holder.chosen != wanted)
-                    continue;
                 const char16_t target = MoveTarget(counts, holder, stealer, wanted);
                 if (!target)
                     continue;
                 counts.Choose(holder, target);
                 counts.Choose(stealer, wanted);
+                holders.Move(k, wanted, target);
+                holders.Move(s, 0, wanted);
                 done = true;
+                break;
             }
         }
     }
