@@ -5,6 +5,9 @@
 #include "vxai/vxapimp.h"
 #include "vxip/vxinputs.h"
 #include "vxuz/vxcompress.h"
+#ifdef LUMORA_HAVE_VXGD45D
+#include "vxgd/getdata.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -16,10 +19,6 @@ void RepairStation_component_init(appinfo_struct* info, int);
 #endif
 #ifdef LUMORA_HAVE_VXCE45D
 void contour_component_init(appinfo_struct* info, int);
-#endif
-#ifdef LUMORA_HAVE_VXGD45D
-void getdata_component_init(appinfo_struct* info, int);
-void GetdataHelpInit(void (*help)(int));
 #endif
 
 namespace {
