@@ -490,6 +490,16 @@ const QString& CVXDataLayer::GetPartText(uint32_t index) const
     return index < m_partTexts.size() ? m_partTexts[index] : empty;
 }
 
+void CVXDataLayer::RestoreAppendState(size_t partTexts, size_t runs, bool hasClear)
+{
+    if (partTexts < m_partTexts.size())
+        m_partTexts.resize(partTexts);
+    if (runs < m_runs.size())
+        m_runs.resize(runs);
+    m_hasClear = hasClear;
+    ChangeVersion();
+}
+
 namespace {
 template <class Obj>
 bool HasObjectsIn(const VXChunkList<Obj>& list, unsigned require, unsigned exclude, bool includeHidden,
