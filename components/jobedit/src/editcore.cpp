@@ -59,18 +59,17 @@ std::vector<CVXDataLayer*> PickOrder(CVXJob* job, bool bottomSide, bool editable
             }
     };
     visit(0);
+    const int lastPhysical = job->GetLastUsedPhysicalLayer();
     if (bottomSide)
-        for (int p = kVXPhysicalLayerSlots - 1; p >= 1; --p)
+        for (int p = lastPhysical; p >= 1; --p)
             visit(p);
     else
-        for (int p = 1; p < kVXPhysicalLayerSlots; ++p)
+        for (int p = 1; p <= lastPhysical; ++p)
             visit(p);
-    // Layers on no physical layer are drawn first of all.
-    for (int n = 0; n <= last; ++n) {
-        CVXDataLayer* layer = job->GetNthDataLayer(n);
-        if (!layer->IsOnAnyPhysicalLayer())
-            take(layer);
-    }
+    // Layers on no physical layer are drawn first of all; a layer only on physical layers above
+    // the last used one (placeholders) joins them.
+    for (int n = 0; n <= last; ++n)
+        take(job->GetNthDataLayer(n));
     return out;
 }
 

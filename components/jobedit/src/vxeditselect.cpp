@@ -328,6 +328,55 @@ bool ChunkMeets(const VXChunkList<Obj>& list, int32_t c, const CVXRect& search)
     return s.dirty || s.extents.Intersects(search);
 }
 
+// The chunks whose extents meet r, in order; whole groups of chunks are skipped by their
+// extents when the layer's extents tree is valid.
+template <class Obj>
+std::vector<int32_t> ChunksMeeting(const VXChunkList<Obj>& list, const CVXRect& r)
+{
+    std::vector<int32_t> out;
+    const bool tree = list.IsTreeValid();
+    const int32_t n = list.GetChunkCount();
+    for (int32_t c = 0; c < n;) {
+        const VXChunkSummary& s = list.Summary(c);
+        if (tree && c % kVXChunkGroup == 0 && !s.groupExtents.Intersects(r)) {
+            c = s.groupNext < 0 ? n : s.groupNext;
+            continue;
+        }
+        if (s.dirty || s.extents.Intersects(r))
+            out.push_back(c);
+        ++c;
+    }
+    return out;
+}
+
+// The area around the search that any object meeting it reaches into with its centre line:
+// the search grown by the layer's largest tool (turned pads included).
+CVXRect Reach(const CVXDataLayer& layer, const Pick& pick)
+{
+    int32_t most = 0;
+    if (!pick.ballStick)
+        if (const CVXToolList* list = layer.GetToolList())
+            for (const VXToolSummary& t : list->GetSummaries())
+                most = std::max({most, t.halfWidth, t.halfHeight});
+    const int32_t grow = SaturateToInt(int64_t(std::ceil(most * 1.4143)) + 1);
+    CVXRect r = pick.search;
+    r.InflateRect(grow, grow);
+    return r;
+}
+
+// Cheap tests that turn away objects that cannot meet the search; the rest take the full one.
+bool PointMayMeet(const CVXPointObj& o, const CVXRect& reach) { return reach.IsInside(o.x0, o.y); }
+
+bool LineMayMeet(const CVXLineObj& o, const CVXRect& reach)
+{
+    if (o.IsTestPoint())
+        return reach.IsInside(o.x0, o.x1);
+    if (o.IsArcHead())
+        return true;
+    return std::min(o.x0, o.x1) <= reach.right && std::max(o.x0, o.x1) >= reach.left &&
+           std::min(o.y0, o.y1) <= reach.bottom && std::max(o.y0, o.y1) >= reach.top;
+}
+
 } // namespace
 
 CVXDrawRef* CVXJobEditor::FindFirst(CVXSelectionCriteria& cr, int bottomSide, unsigned require, int mode)
@@ -343,16 +392,17 @@ CVXDrawRef* CVXJobEditor::FindFirst(CVXSelectionCriteria& cr, int bottomSide, un
         Pick pick = Pick::Make(cr, OwnOffset(*layer), mode, pickTolerance);
         pick.require = require;
         layer->UpdateExtents(2);
+        const CVXRect reach = Reach(*layer, pick);
         // Points are drawn after lines: the last point drawn is the topmost object.
         if (categories & 1) {
             const auto& points = layer->Points();
-            for (int32_t c = points.GetChunkCount() - 1; c >= 0; --c) {
-                if (!ChunkMeets(points, c, pick.search))
-                    continue;
+            const std::vector<int32_t> chunks = ChunksMeeting(points, pick.search);
+            for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+                const int32_t c = *it;
                 const auto& chunk = *points.GetChunk(c);
                 for (int32_t s = chunk.GetCount() - 1; s >= 0; --s) {
                     const CVXPointObj& o = chunk[s];
-                    if (o.IsMarkerSlot() || !CodeAccepted(o.GetEditCode(), require) ||
+                    if (o.IsMarkerSlot() || !PointMayMeet(o, reach) || !CodeAccepted(o.GetEditCode(), require) ||
                         !ToolShown(*layer, pick, o.GetToolNumber()) || !PointSelected(*layer, c, s, pick))
                         continue;
                     auto* ref = new CVXPointRef(layer, 0, VXPlacementArg(1), kGone, 1, 0);
@@ -363,19 +413,26 @@ CVXDrawRef* CVXJobEditor::FindFirst(CVXSelectionCriteria& cr, int bottomSide, un
         }
         if (categories & 2) {
             const auto& lines = layer->Lines();
-            for (int32_t c = lines.GetChunkCount() - 1; c >= 0; --c) {
-                if (!ChunkMeets(lines, c, pick.search))
-                    continue;
+            const std::vector<int32_t> chunks = ChunksMeeting(lines, pick.search);
+            for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+                const int32_t c = *it;
                 const auto& chunk = *lines.GetChunk(c);
                 for (int32_t s = chunk.GetCount() - 1; s >= 0; --s) {
                     const CVXLineObj& o = chunk[s];
-                    if (o.IsMarkerSlot() || !CodeAccepted(o.GetEditCode(), require) ||
-                        !ToolShown(*layer, pick, o.GetToolNumber()))
+                    if (o.IsMarkerSlot())
                         continue;
                     const VXChunkPolygon* poly = PolygonAt(chunk, s);
-                    if (!LineSelected(*layer, c, s, pick)) {
-                        if (poly)
-                            s = poly->first; // the polygon answered for all its edges
+                    if (poly) {
+                        // A polygon answers for all its edges, once.
+                        const bool meets = lines.Summary(c).dirty || poly->extents.Intersects(pick.search);
+                        const bool hit = meets && CodeAccepted(o.GetEditCode(), require) &&
+                                         ToolShown(*layer, pick, o.GetToolNumber()) && LineSelected(*layer, c, s, pick);
+                        if (!hit) {
+                            s = poly->first;
+                            continue;
+                        }
+                    } else if (!LineMayMeet(o, reach) || !CodeAccepted(o.GetEditCode(), require) ||
+                               !ToolShown(*layer, pick, o.GetToolNumber()) || !LineSelected(*layer, c, s, pick)) {
                         continue;
                     }
                     auto* ref = new CVXLineRef(layer, 0, VXPlacementArg(1), kGone, 1, 0);

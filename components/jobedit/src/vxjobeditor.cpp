@@ -198,7 +198,8 @@ int CVXJobEditor::jump_cursor(int kind, int commandId)
         y = RoundToInt(fy);
     } else {
         const CVXPoint origin = m_job->GetUserOrigin();
-        CVXPoint at{int32_t(int64_t(m_job->GetJumpPoint().x) - origin.x), int32_t(int64_t(m_job->GetJumpPoint().y) - origin.y)};
+        CVXPoint at{SaturateToInt(int64_t(m_job->GetJumpPoint().x) - origin.x),
+                    SaturateToInt(int64_t(m_job->GetJumpPoint().y) - origin.y)};
         if (!dialogs.AskCoordinate(title, units, &at))
             return 0;
         x = int64_t(origin.x) + at.x;
