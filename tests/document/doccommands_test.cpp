@@ -388,6 +388,20 @@ TEST_F(DocCommandTest, CutThenPasteRestoresTheData)
     EXPECT_EQ(doc.hints, std::vector<int>{2});
 }
 
+// A change of an object outside an edit redraws it: hint 10 in the marked colour when its edit
+// code (the record word shifted already) has the mark 0x10, else hint 9.
+TEST_F(DocCommandTest, AChangedObjectIsRedrawnMarkedByItsEditCode)
+{
+    RecordingDoc doc;
+    CVXDataLayer* layer = doc.GetJob().GetNthDataLayer(0);
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 0));
+    CVXPointRef pad(layer, 0, {}, 3);
+    ASSERT_TRUE(pad.Next());
+    pad.SetNetCode(5);
+    pad.SetEditCodeBits(0x70);
+    EXPECT_EQ(doc.hints, (std::vector<int>{9, 10}));
+}
+
 TEST_F(DocCommandTest, AnEmptyPasteSendsNoRedraw)
 {
     RecordingDoc doc;
