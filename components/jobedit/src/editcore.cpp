@@ -2,6 +2,7 @@
 
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxlayergroup.h"
+#include "vxje/vxjobeditor.h"
 
 namespace vxje {
 
@@ -17,6 +18,19 @@ void Refuse(const CVXJob* job, const QString& text)
 {
     if (job)
         job->Warn(text, nullptr, 2);
+}
+
+void RefuseRange(const CVXJob* job)
+{
+    Refuse(job, QStringLiteral("The result would lie beyond the storable coordinates (about 2.1 metres from the "
+                               "origin). Nothing was changed."));
+}
+
+int64_t MarkedCount(const CVXJob* job)
+{
+    if (job->GetEditMode() == 3)
+        return job->GetMarkedCopyCount();
+    return job->GetMarkedPointCount() + job->GetMarkedLineCount();
 }
 
 CVXPoint OwnOffset(const CVXDataLayer& layer) { return {layer.GetXOffset(), layer.GetYOffset()}; }
@@ -197,6 +211,17 @@ void EditScope::Abort()
     m_job->GetUndoJournal().AbortEdit();
 }
 
+bool CommitAndRedraw(EditScope& scope, CVXJobEditor& editor)
+{
+    if (!scope.Commit())
+        return false;
+    CVXRect after;
+    editor.GetFilteredExtents(&after, 16);
+    scope.Include(after);
+    Redraw(scope.Job(), scope.ChangedArea());
+    return true;
+}
+
 void UnmarkAll(EditScope& scope)
 {
     CVXJob* job = scope.Job();
@@ -204,24 +229,12 @@ void UnmarkAll(EditScope& scope)
         CVXDataLayer* layer = job->GetNthDataLayer(n);
         const CVXPoint off = OwnOffset(*layer);
         const auto unmark = [&](auto& list, int kind) {
-            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                const VXChunkSummary& sum = list.Summary(c);
-                if (!sum.dirty && !(sum.editUnion & kMarkBits))
-                    continue;
-                auto& chunk = *list.GetChunk(c);
-                bool touched = false;
-                for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                    auto& o = chunk[s];
-                    if (o.IsMarkerSlot() || !(o.GetEditCode() & kMarkBits))
-                        continue;
-                    scope.Keep(layer, kind, c, s);
-                    scope.Include(Offset(layer->ObjectExtents(kind, c, s), off));
-                    o.SetEditCodeRaw(o.GetEditCode() & ~kMarkBits);
-                    touched = true;
-                }
-                if (touched)
-                    scope.Touch(layer, kind, c);
-            }
+            EditRecords(scope, layer, list, kind, kMarkBits, false, [&](auto& chunk, int32_t c, int32_t s) {
+                scope.Keep(layer, kind, c, s);
+                scope.Include(Offset(layer->ObjectExtents(kind, c, s), off));
+                chunk[s].SetEditCodeRaw(chunk[s].GetEditCode() & ~kMarkBits);
+                return true;
+            });
         };
         unmark(layer->Points(), 0);
         unmark(layer->Lines(), 1);

@@ -15,6 +15,7 @@
 #include "vxdb/vxlayer.h"
 
 class CVXLayerGroup;
+class CVXJobEditor;
 
 namespace vxje {
 
@@ -27,6 +28,10 @@ inline bool IsMarked(const CVXDrawObj& o) { return IsLive(o) && (o.GetEditCode()
 
 QString CommandTitle(const CVXJob* job, int commandId);
 void Refuse(const CVXJob* job, const QString& text);
+// The refusal of an edit whose result would leave the storable coordinates.
+void RefuseRange(const CVXJob* job);
+// The marked data the edits act on: objects, or copies in the panel edit mode.
+int64_t MarkedCount(const CVXJob* job);
 // The world offset of the layer's own placement (always offset-only).
 CVXPoint OwnOffset(const CVXDataLayer& layer);
 // Layers that hold objects and can be edited.
@@ -91,5 +96,42 @@ private:
 // Unmarks every marked object and copy of the job (recorded in the edit); the changed area
 // joins the scope's.
 void UnmarkAll(EditScope& scope);
+
+// Keeps the edit, adds the marked data's extents after it to the changed area and redraws that.
+// False when nothing changed (nothing kept, nothing redrawn).
+bool CommitAndRedraw(EditScope& scope, CVXJobEditor& editor);
+
+// Calls edit(chunk, c, s) for each record of one of a layer's lists that carries any of `bits`
+// in its edit code (objects only; with liveOnly not deleted or replaced either), passing over
+// chunks whose summary shows none; edit answers whether it changed the record (it keeps the
+// record first), and chunks with a change are touched in the scope.
+template <class Obj, class Edit>
+void EditRecords(EditScope& scope, CVXDataLayer* layer, VXChunkList<Obj>& list, int kind, unsigned bits, bool liveOnly,
+                 Edit edit)
+{
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        const VXChunkSummary& sum = list.Summary(c);
+        if (!sum.dirty && !(sum.editUnion & bits))
+            continue;
+        auto& chunk = *list.GetChunk(c);
+        bool touched = false;
+        for (int32_t s = 0; s < chunk.GetCount(); ++s) {
+            const Obj& o = chunk[s];
+            if (o.IsMarkerSlot() || !(o.GetEditCode() & bits) || (liveOnly && !IsLive(o)))
+                continue;
+            if (edit(chunk, c, s))
+                touched = true;
+        }
+        if (touched)
+            scope.Touch(layer, kind, c);
+    }
+}
+
+// The same for each marked object.
+template <class Obj, class Edit>
+void EditMarked(EditScope& scope, CVXDataLayer* layer, VXChunkList<Obj>& list, int kind, Edit edit)
+{
+    EditRecords(scope, layer, list, kind, kVXEditMarked, true, edit);
+}
 
 } // namespace vxje

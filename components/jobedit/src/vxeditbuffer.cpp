@@ -88,6 +88,21 @@ CVXDataLayer* TargetLayer(CVXJob* job, const VXPasteLayer& pl)
     return nullptr;
 }
 
+// The number of a tool equal to `tool` in an aperture or drill list, added at its end when
+// there is none; -1 when the list is full or of another kind.
+int FindOrAddTool(EditScope& scope, CVXToolList* list, const CVXTool& tool)
+{
+    int index = -1;
+    if (auto* aper = dynamic_cast<CVXAperList*>(list); aper && dynamic_cast<const CVXAperture*>(&tool)) {
+        scope.KeepTools(list);
+        aper->FindOrAddToolAtEnd(static_cast<const CVXAperture&>(tool), &index);
+    } else if (auto* rack = dynamic_cast<CVXDrillRack*>(list); rack && dynamic_cast<const CVXDrill*>(&tool)) {
+        scope.KeepTools(list);
+        rack->FindOrAddToolAtEnd(static_cast<const CVXDrill&>(tool), &index);
+    }
+    return index;
+}
+
 // Buffered tool numbers to the target list's: the same when it is the source list, else found
 // or added by value (aperture and drill lists; other kinds keep their numbers).
 std::map<int, int> MapTools(EditScope& scope, const VXPasteLayer& pl, CVXDataLayer* target)
@@ -96,31 +111,11 @@ std::map<int, int> MapTools(EditScope& scope, const VXPasteLayer& pl, CVXDataLay
     CVXToolList* list = target->GetToolList();
     for (const auto& [number, tool] : pl.tools) {
         int index = number;
-        if (list && target->GetToolListNum() != pl.toolList && tool) {
-            if (auto* aper = dynamic_cast<CVXAperList*>(list); aper && dynamic_cast<const CVXAperture*>(tool.get())) {
-                scope.KeepTools(list);
-                aper->FindOrAddToolAtEnd(static_cast<const CVXAperture&>(*tool), &index);
-            } else if (auto* rack = dynamic_cast<CVXDrillRack*>(list); rack && dynamic_cast<const CVXDrill*>(tool.get())) {
-                scope.KeepTools(list);
-                rack->FindOrAddToolAtEnd(static_cast<const CVXDrill&>(*tool), &index);
-            }
-            if (index < 0)
-                index = number;
-        }
-        map[number] = index;
+        if (list && target->GetToolListNum() != pl.toolList && tool)
+            index = FindOrAddTool(scope, list, *tool);
+        map[number] = index < 0 ? number : index;
     }
     return map;
-}
-
-void RefuseRange(CVXJob* job)
-{
-    Refuse(job, QStringLiteral("The result would lie beyond the storable coordinates (about 2.1 metres from the "
-                               "origin). Nothing was changed."));
-}
-
-int64_t MarkedCount(const CVXJob* job)
-{
-    return job->GetEditMode() == 3 ? job->GetMarkedCopyCount() : job->GetMarkedPointCount() + job->GetMarkedLineCount();
 }
 
 } // namespace
@@ -362,50 +357,36 @@ bool InsertMarkedCopy(EditScope& scope)
 bool ScaleMarkedTools(EditScope& scope, double factor)
 {
     for (CVXDataLayer* layer : EditableLayers(scope.Job())) {
-        auto* list = dynamic_cast<CVXAperListOrDrillRackBase*>(layer->GetToolList());
-        if (!list)
+        CVXToolList* list = layer->GetToolList();
+        if (!dynamic_cast<CVXAperListOrDrillRackBase*>(list))
             continue;
         std::map<int, int> scaled;
-        const auto remap = [&](auto& records, int kind) {
-            for (int32_t c = 0; c < records.GetChunkCount(); ++c) {
-                auto& chunk = *records.GetChunk(c);
-                bool touched = false;
-                for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                    auto& o = chunk[s];
-                    if (!IsMarked(o))
-                        continue;
-                    const int t = o.GetToolNumber();
-                    auto it = scaled.find(t);
-                    if (it == scaled.end()) {
-                        int index = t;
-                        if (const auto* tool = dynamic_cast<const CVXApertureOrDrillTool*>(list->GetToolAt(t))) {
-                            std::unique_ptr<CVXTool> copy = CloneTool(tool);
-                            static_cast<CVXApertureOrDrillTool&>(*copy).AdjustSize(factor, factor);
-                            scope.KeepTools(list);
-                            if (auto* aper = dynamic_cast<CVXAperList*>(list))
-                                aper->FindOrAddToolAtEnd(static_cast<const CVXAperture&>(*copy), &index);
-                            else if (auto* rack = dynamic_cast<CVXDrillRack*>(list))
-                                rack->FindOrAddToolAtEnd(static_cast<const CVXDrill&>(*copy), &index);
-                            if (index < 0) {
-                                Refuse(scope.Job(), QStringLiteral("Tool table %1 is full.").arg(list->GetStrShortText()));
-                                return false;
-                            }
-                        }
-                        it = scaled.emplace(t, index).first;
-                    }
-                    if (it->second != t) {
-                        scope.Keep(layer, kind, c, s);
-                        o.SetToolNumberRaw(it->second);
-                        touched = true;
-                    }
+        bool full = false;
+        const auto remap = [&](auto& chunk, int32_t c, int32_t s, int kind) {
+            auto& o = chunk[s];
+            const int t = o.GetToolNumber();
+            auto it = scaled.find(t);
+            if (it == scaled.end()) {
+                int index = t;
+                if (std::unique_ptr<CVXTool> copy = CloneTool(list->GetToolAt(t))) {
+                    static_cast<CVXApertureOrDrillTool&>(*copy).AdjustSize(factor, factor);
+                    index = FindOrAddTool(scope, list, *copy);
+                    full = full || index < 0;
                 }
-                if (touched)
-                    scope.Touch(layer, kind, c);
+                it = scaled.emplace(t, index < 0 ? t : index).first;
             }
+            if (it->second == t)
+                return false;
+            scope.Keep(layer, kind, c, s);
+            o.SetToolNumberRaw(it->second);
             return true;
         };
-        if (!remap(layer->Points(), 0) || !remap(layer->Lines(), 1))
+        EditMarked(scope, layer, layer->Points(), 0, [&](auto& chunk, int32_t c, int32_t s) { return remap(chunk, c, s, 0); });
+        EditMarked(scope, layer, layer->Lines(), 1, [&](auto& chunk, int32_t c, int32_t s) { return remap(chunk, c, s, 1); });
+        if (full) {
+            Refuse(scope.Job(), QStringLiteral("Tool table %1 is full.").arg(list->GetStrShortText()));
             return false;
+        }
     }
     return true;
 }
@@ -482,27 +463,15 @@ int CVXJobEditor::DeleteMarked(int, CVXRect* changedOut)
             }
     } else {
         for (CVXDataLayer* layer : EditableLayers(m_job)) {
-            const auto erase = [&](auto& list, int kind) {
-                for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                    if (!list.Summary(c).dirty && !(list.Summary(c).editUnion & kVXEditMarked))
-                        continue;
-                    auto& chunk = *list.GetChunk(c);
-                    bool touched = false;
-                    for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                        auto& o = chunk[s];
-                        if (!IsMarked(o))
-                            continue;
-                        scope.Keep(layer, kind, c, s);
-                        o.SetEditCodeRaw((o.GetEditCode() | kVXEditDeleted) & ~kMarkBits);
-                        touched = true;
-                        ++deleted;
-                    }
-                    if (touched)
-                        scope.Touch(layer, kind, c);
-                }
+            const auto erase = [&](auto& chunk, int32_t c, int32_t s, int kind) {
+                scope.Keep(layer, kind, c, s);
+                auto& o = chunk[s];
+                o.SetEditCodeRaw((o.GetEditCode() | kVXEditDeleted) & ~kMarkBits);
+                ++deleted;
+                return true;
             };
-            erase(layer->Points(), 0);
-            erase(layer->Lines(), 1);
+            EditMarked(scope, layer, layer->Points(), 0, [&](auto& chunk, int32_t c, int32_t s) { return erase(chunk, c, s, 0); });
+            EditMarked(scope, layer, layer->Lines(), 1, [&](auto& chunk, int32_t c, int32_t s) { return erase(chunk, c, s, 1); });
         }
     }
     if (deleted == 0 || !scope.Commit())

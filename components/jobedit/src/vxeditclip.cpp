@@ -42,12 +42,6 @@ bool ClipSegment(const CVXRect& r, double& x0, double& y0, double& x1, double& y
     return true;
 }
 
-double NormAngle(double a)
-{
-    a = std::fmod(a, 2 * M_PI);
-    return a < 0 ? a + 2 * M_PI : a;
-}
-
 // One piece of an arc: start and end angles measured along its direction from its start.
 struct ArcPiece {
     double from, to;
@@ -122,20 +116,13 @@ int CVXClipMarkedData::clip_marked_data()
     for (CVXDataLayer* layer : EditableLayers(m_job)) {
         const CVXPoint off = OwnOffset(*layer);
         const CVXRect r = Offset(clip, {-off.x, -off.y});
-        auto& points = layer->Points();
-        for (int32_t c = 0; c < points.GetChunkCount(); ++c) {
-            auto& chunk = *points.GetChunk(c);
-            bool touched = false;
-            for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                CVXPointObj& o = chunk[s];
-                if (IsMarked(o) && !r.IsInside(o.x0, o.y)) {
-                    Remove(scope, layer, 0, c, s, o, kVXEditDeleted);
-                    touched = true;
-                }
-            }
-            if (touched)
-                scope.Touch(layer, 0, c);
-        }
+        EditMarked(scope, layer, layer->Points(), 0, [&](CVXPointChunk& chunk, int32_t c, int32_t s) {
+            CVXPointObj& o = chunk[s];
+            if (r.IsInside(o.x0, o.y))
+                return false;
+            Remove(scope, layer, 0, c, s, o, kVXEditDeleted);
+            return true;
+        });
         auto& lines = layer->Lines();
         std::vector<CVXLineObj> added; // pieces, appended after the walk (arcs as two slots)
         const int32_t chunks = lines.GetChunkCount();
@@ -228,11 +215,5 @@ int CVXClipMarkedData::clip_marked_data()
             }
         }
     }
-    if (!scope.Commit())
-        return 0;
-    CVXRect after;
-    editor.GetFilteredExtents(&after, 16);
-    scope.Include(after);
-    Redraw(m_job, scope.ChangedArea());
-    return 1;
+    return CommitAndRedraw(scope, editor) ? 1 : 0;
 }

@@ -26,79 +26,65 @@ const T* VXScriptedEditDialogs::Next(const char* question, const QString& title,
     return answer;
 }
 
+template <class T, class Out, class Assign>
+bool VXScriptedEditDialogs::Take(const char* question, const QString& title, const QString& shown, Out* out,
+                                 Assign assign)
+{
+    const T* a = Next<T>(question, title, shown);
+    if (a)
+        assign(*a, *out);
+    return a;
+}
+
 bool VXScriptedEditDialogs::AskOffset(const QString& title, int, CVXPoint* offset)
 {
-    const Offset* a = Next<Offset>("AskOffset", title, Shown(*offset));
-    if (a)
-        *offset = a->value;
-    return a;
+    return Take<Offset>("AskOffset", title, Shown(*offset), offset, [](const Offset& a, CVXPoint& o) { o = a.value; });
 }
 
 bool VXScriptedEditDialogs::AskCoordinate(const QString& title, int, CVXPoint* point)
 {
-    const Coordinate* a = Next<Coordinate>("AskCoordinate", title, Shown(*point));
-    if (a)
-        *point = a->value;
-    return a;
+    return Take<Coordinate>("AskCoordinate", title, Shown(*point), point,
+                            [](const Coordinate& a, CVXPoint& o) { o = a.value; });
 }
 
 bool VXScriptedEditDialogs::AskAngleDistance(const QString& title, int, double* degrees, int32_t* distance)
 {
-    const AngleDistance* a =
-        Next<AngleDistance>("AskAngleDistance", title, QStringLiteral("%1,%2").arg(*degrees).arg(*distance));
-    if (a) {
-        *degrees = a->degrees;
-        *distance = a->distance;
-    }
-    return a;
+    return Take<AngleDistance>("AskAngleDistance", title, QStringLiteral("%1,%2").arg(*degrees).arg(*distance), degrees,
+                               [distance](const AngleDistance& a, double& d) {
+                                   d = a.degrees;
+                                   *distance = a.distance;
+                               });
 }
 
 bool VXScriptedEditDialogs::AskRotation(const QString& title, int, double* degrees)
 {
-    const Rotation* a = Next<Rotation>("AskRotation", title, QString::number(*degrees));
-    if (a)
-        *degrees = a->degrees;
-    return a;
+    return Take<Rotation>("AskRotation", title, QString::number(*degrees), degrees,
+                          [](const Rotation& a, double& d) { d = a.degrees; });
 }
 
 bool VXScriptedEditDialogs::AskScale(const QString& title, int, double* factor)
 {
-    const Scale* a = Next<Scale>("AskScale", title, QString::number(*factor));
-    if (a)
-        *factor = a->factor;
-    return a;
+    return Take<Scale>("AskScale", title, QString::number(*factor), factor, [](const Scale& a, double& f) { f = a.factor; });
 }
 
 bool VXScriptedEditDialogs::AskArray(const QString& title, int, VXArrayAnswer* array)
 {
-    const VXArrayAnswer* a = Next<VXArrayAnswer>("AskArray", title, {});
-    if (a)
-        *array = *a;
-    return a;
+    return Take<VXArrayAnswer>("AskArray", title, {}, array, [](const VXArrayAnswer& a, VXArrayAnswer& o) { o = a; });
 }
 
 bool VXScriptedEditDialogs::AskRect(const QString& title, int, CVXRect* rect)
 {
-    const CVXRect* a = Next<CVXRect>("AskRect", title, Shown(*rect));
-    if (a)
-        *rect = *a;
-    return a;
+    return Take<CVXRect>("AskRect", title, Shown(*rect), rect, [](const CVXRect& a, CVXRect& o) { o = a; });
 }
 
 bool VXScriptedEditDialogs::AskPoint(const QString& title, int, CVXPoint* point)
 {
-    const Point* a = Next<Point>("AskPoint", title, Shown(*point));
-    if (a)
-        *point = a->value;
-    return a;
+    return Take<Point>("AskPoint", title, Shown(*point), point, [](const Point& a, CVXPoint& o) { o = a.value; });
 }
 
 bool VXScriptedEditDialogs::AskMarkFilter(const QString& title, int, VXMarkFilter* filter)
 {
-    const VXMarkFilter* a = Next<VXMarkFilter>("AskMarkFilter", title, {});
-    if (a)
-        *filter = *a;
-    return a;
+    return Take<VXMarkFilter>("AskMarkFilter", title, {}, filter, [](const VXMarkFilter& a, VXMarkFilter& o) { o = a; });
 }
 
 void VXScriptedEditDialogs::Clear()

@@ -13,22 +13,6 @@ using namespace vxje;
 
 namespace {
 
-double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1)
-{
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
-}
-
-double NormAngle(double a)
-{
-    const double twoPi = 2 * M_PI;
-    a = std::fmod(a, twoPi);
-    return a < 0 ? a + twoPi : a;
-}
-
 // Whether p lies within reach of the arc's centre line.
 bool NearArc(const CVXLineObj& head, const CVXLineObj& cont, CVXPoint p, double reach)
 {
@@ -213,83 +197,68 @@ void IncludeThroughPlacements(const CVXDataLayer& layer, const CVXRect& box, CVX
     }
 }
 
-// Marks or unmarks, in one layer, the objects `selects` accepts (a polygon as a whole when any
-// of its edges is accepted); the changed extents join `changed` (layer coordinates). Chunks
-// that `chunkMayHold` turns away are skipped. Answers the number of objects changed.
+// Marks or unmarks, in one list of a layer, the objects `selects` accepts (a polygon as a whole
+// when any of its edges is accepted); the changed extents join `changed` (layer coordinates).
+// Chunks that `chunkMayHold` turns away are skipped. Answers the number of objects changed.
+template <class Obj, class Selects, class ChunkFilter>
+int64_t MarkInList(CVXDataLayer& layer, VXChunkList<Obj>& list, int kind, bool mark, Selects& selects,
+                   ChunkFilter& chunkMayHold, CVXRect& changed, bool wantChanged)
+{
+    int64_t total = 0;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        if (!chunkMayHold(list, c))
+            continue;
+        auto& chunk = *list.GetChunk(c);
+        const auto& polygons = chunk.Polygons();
+        size_t next = 0;
+        int64_t n = 0, delta = 0;
+        const auto apply = [&](int32_t s) {
+            Obj& o = chunk[s];
+            if (!IsLive(o))
+                return;
+            const bool was = o.GetEditCode() & kVXEditMarked;
+            if (!ApplyMark(o, mark))
+                return;
+            ++n;
+            delta += int(mark) - int(was);
+            if (wantChanged)
+                changed.Include(layer.ObjectExtents(kind, c, s));
+        };
+        for (int32_t s = 0; s < chunk.GetCount(); ++s) {
+            while (next < polygons.size() && polygons[next].last < s)
+                ++next;
+            if (next < polygons.size() && s >= polygons[next].first) {
+                const VXChunkPolygon& p = polygons[next];
+                bool any = false;
+                for (int32_t k = p.first; k <= p.last && k < chunk.GetCount() && !any; ++k)
+                    any = IsLive(chunk[k]) && selects(kind, c, k);
+                if (any)
+                    for (int32_t k = p.first; k <= p.last && k < chunk.GetCount(); ++k)
+                        apply(k);
+                s = p.last;
+                continue;
+            }
+            if (IsLive(chunk[s]) && selects(kind, c, s))
+                apply(s);
+        }
+        if (n) {
+            NoteMarks(layer, list, kind, c, delta);
+            total += n;
+        }
+    }
+    return total;
+}
+
+// The same over the layer's points (category 1) and lines (category 2).
 template <class Selects, class ChunkFilter>
 int64_t MarkInLayer(CVXDataLayer& layer, bool mark, unsigned categories, Selects selects, ChunkFilter chunkMayHold,
                     CVXRect& changed, bool wantChanged)
 {
     int64_t total = 0;
-    if (categories & 1) {
-        auto& points = layer.Points();
-        for (int32_t c = 0; c < points.GetChunkCount(); ++c) {
-            if (!chunkMayHold(points, c))
-                continue;
-            auto& chunk = *points.GetChunk(c);
-            int64_t n = 0, delta = 0;
-            for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                CVXPointObj& o = chunk[s];
-                if (!IsLive(o) || !selects(0, c, s))
-                    continue;
-                const bool was = o.GetEditCode() & kVXEditMarked;
-                if (!ApplyMark(o, mark))
-                    continue;
-                ++n;
-                delta += int(mark) - int(was);
-                if (wantChanged)
-                    changed.Include(layer.ObjectExtents(0, c, s));
-            }
-            if (n) {
-                NoteMarks(layer, points, 0, c, delta);
-                total += n;
-            }
-        }
-    }
-    if (categories & 2) {
-        auto& lines = layer.Lines();
-        for (int32_t c = 0; c < lines.GetChunkCount(); ++c) {
-            if (!chunkMayHold(lines, c))
-                continue;
-            auto& chunk = *lines.GetChunk(c);
-            const auto& polygons = chunk.Polygons();
-            size_t next = 0;
-            int64_t n = 0, delta = 0;
-            const auto apply = [&](int32_t s) {
-                CVXLineObj& o = chunk[s];
-                if (!IsLive(o))
-                    return;
-                const bool was = o.GetEditCode() & kVXEditMarked;
-                if (!ApplyMark(o, mark))
-                    return;
-                ++n;
-                delta += int(mark) - int(was);
-                if (wantChanged)
-                    changed.Include(layer.ObjectExtents(1, c, s));
-            };
-            for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                while (next < polygons.size() && polygons[next].last < s)
-                    ++next;
-                if (next < polygons.size() && s >= polygons[next].first) {
-                    const VXChunkPolygon& p = polygons[next];
-                    bool any = false;
-                    for (int32_t k = p.first; k <= p.last && k < chunk.GetCount() && !any; ++k)
-                        any = IsLive(chunk[k]) && selects(1, c, k);
-                    if (any)
-                        for (int32_t k = p.first; k <= p.last && k < chunk.GetCount(); ++k)
-                            apply(k);
-                    s = p.last;
-                    continue;
-                }
-                if (IsLive(chunk[s]) && selects(1, c, s))
-                    apply(s);
-            }
-            if (n) {
-                NoteMarks(layer, lines, 1, c, delta);
-                total += n;
-            }
-        }
-    }
+    if (categories & 1)
+        total += MarkInList(layer, layer.Points(), 0, mark, selects, chunkMayHold, changed, wantChanged);
+    if (categories & 2)
+        total += MarkInList(layer, layer.Lines(), 1, mark, selects, chunkMayHold, changed, wantChanged);
     return total;
 }
 

@@ -117,25 +117,18 @@ bool MapMarkedObjects(EditScope& scope, const PlaneMap& m, int whole)
 {
     for (CVXDataLayer* layer : EditableLayers(scope.Job())) {
         const CVXPoint off = OwnOffset(*layer);
-        auto& points = layer->Points();
-        for (int32_t c = 0; c < points.GetChunkCount(); ++c) {
-            if (!points.Summary(c).dirty && !(points.Summary(c).editUnion & kVXEditMarked))
-                continue;
-            auto& chunk = *points.GetChunk(c);
-            bool touched = false;
-            for (int32_t s = 0; s < chunk.GetCount(); ++s) {
-                CVXPointObj& o = chunk[s];
-                if (!IsMarked(o))
-                    continue;
-                scope.Keep(layer, 0, c, s);
-                if (!MapPoint(o, m, off))
-                    return false;
-                o.SetEditCodeRaw(o.GetEditCode() | kVXEditChanged);
-                touched = true;
-            }
-            if (touched)
-                scope.Touch(layer, 0, c);
-        }
+        bool inRange = true;
+        EditMarked(scope, layer, layer->Points(), 0, [&](CVXPointChunk& chunk, int32_t c, int32_t s) {
+            if (!inRange)
+                return false;
+            scope.Keep(layer, 0, c, s);
+            CVXPointObj& o = chunk[s];
+            inRange = MapPoint(o, m, off);
+            o.SetEditCodeRaw(o.GetEditCode() | kVXEditChanged);
+            return true;
+        });
+        if (!inRange)
+            return false;
         auto& lines = layer->Lines();
         const unsigned wanted = whole ? kVXEditMarked : kMarkBits;
         for (int32_t c = 0; c < lines.GetChunkCount(); ++c) {
@@ -229,18 +222,7 @@ bool AddMappedCopies(EditScope& scope, const PlaneMap& m)
     return true;
 }
 
-bool AnythingMarked(CVXJob* job)
-{
-    if (job->GetEditMode() == 3)
-        return job->GetMarkedCopyCount() > 0;
-    return job->GetMarkedPointCount() + job->GetMarkedLineCount() > 0;
-}
-
-void RefuseRange(CVXJob* job)
-{
-    Refuse(job, QStringLiteral("The result would lie beyond the storable coordinates (about 2.1 metres from the "
-                               "origin). Nothing was changed."));
-}
+bool AnythingMarked(const CVXJob* job) { return MarkedCount(job) > 0; }
 
 // A turn by degrees (counter-clockwise) about the reference point; exact for quarter turns.
 PlaneMap TurnMap(double degrees, CVXPoint ref)
@@ -305,6 +287,22 @@ bool ApplyMap(EditScope& scope, const PlaneMap& m, int whole)
 
 } // namespace vxje
 
+namespace {
+
+// A mapped copy of the marked data (of the marked placements in the panel edit mode), which
+// becomes the marked data. False when refused.
+bool MapACopy(EditScope& scope, const PlaneMap& m)
+{
+    if (scope.Job()->GetEditMode() != 3)
+        return InsertMarkedCopy(scope) && ApplyMap(scope, m, 1);
+    if (AddMappedCopies(scope, m))
+        return true;
+    RefuseRange(scope.Job());
+    return false;
+}
+
+} // namespace
+
 int CVXJobEditor::shift_marked(int32_t dx, int32_t dy, int whole)
 {
     if (!m_job || (dx == 0 && dy == 0) || !AnythingMarked(m_job))
@@ -328,25 +326,9 @@ int EditByMap(CVXJobEditor& editor, int commandId, const PlaneMap& m, bool copy,
     editor.GetFilteredExtents(&before, 16);
     EditScope scope(job, commandId);
     scope.Include(before);
-    if (copy) {
-        if (job->GetEditMode() == 3) {
-            if (!AddMappedCopies(scope, m)) {
-                RefuseRange(job);
-                return 0;
-            }
-        } else if (!InsertMarkedCopy(scope) || !ApplyMap(scope, m, 1)) {
-            return 0;
-        }
-    } else if (!ApplyMap(scope, m, whole)) {
+    if (copy ? !MapACopy(scope, m) : !ApplyMap(scope, m, whole))
         return 0;
-    }
-    if (!scope.Commit())
-        return 0;
-    CVXRect after;
-    editor.GetFilteredExtents(&after, 16);
-    scope.Include(after);
-    Redraw(job, scope.ChangedArea());
-    return 1;
+    return CommitAndRedraw(scope, editor) ? 1 : 0;
 }
 
 } // namespace
@@ -427,15 +409,7 @@ int CVXJobEditor::CopyToRotate(int commandId)
     if (!AskTurn(*this, commandId, &m))
         return 0;
     EditScope scope(m_job, commandId);
-    if (m_job->GetEditMode() == 3) {
-        if (!AddMappedCopies(scope, m)) {
-            RefuseRange(m_job);
-            return 0;
-        }
-    } else if (!InsertMarkedCopy(scope) || !ApplyMap(scope, m, 1)) {
-        return 0;
-    }
-    return scope.Commit() ? 1 : 0;
+    return MapACopy(scope, m) && scope.Commit() ? 1 : 0;
 }
 
 int CVXJobEditor::rescale_marked(int scaleTools)
@@ -465,11 +439,5 @@ int CVXJobEditor::rescale_marked(int scaleTools)
         return 0;
     if (scaleTools && m_job->GetEditMode() != 3 && !ScaleMarkedTools(scope, factor))
         return 0;
-    if (!scope.Commit())
-        return 0;
-    CVXRect after;
-    GetFilteredExtents(&after, 16);
-    scope.Include(after);
-    Redraw(m_job, scope.ChangedArea());
-    return 1;
+    return CommitAndRedraw(scope, *this) ? 1 : 0;
 }

@@ -19,15 +19,6 @@ void IncludeBox(CVXRect& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     r.Include(ClampCoord(std::max(x0, x1)), ClampCoord(std::max(y0, y1)));
 }
 
-double NormAngle(double a)
-{
-    while (a < 0)
-        a += TWO_PI;
-    while (a >= TWO_PI)
-        a -= TWO_PI;
-    return a;
-}
-
 // Centre-line extents of an arc: its end points and the axis extremes inside its sweep.
 void IncludeArc(CVXRect& r, const CVXLineObj& head, const CVXLineObj& cont, int64_t hw, int64_t hh)
 {

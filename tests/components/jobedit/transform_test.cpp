@@ -2,29 +2,11 @@
 
 #include <cmath>
 
+#include "vxdb/vxrecordingdocument.h"
+
 namespace {
 
 using TransformTest = EditTest;
-
-class RecordingDocument : public IVXDocument {
-public:
-    void UpdateAllViews(QObject*, int hint, const VXHintObject& object) override
-    {
-        hints.push_back(hint);
-        if (const CVXRect* r = std::get_if<CVXRect>(&object))
-            areas.push_back(*r);
-    }
-    void SetModifiedFlag(bool m) override { modified = m; }
-    bool IsModified() override { return modified; }
-    QIODevice* GetAutosaveFile() override { return nullptr; }
-    int PickObjectWithQuery(CVXDrawRef*, QObject*) override { return -1; }
-    void ShowObjectProperties(CVXDrawRef*) override {}
-    void ShowStepAndRepeatProperties(CVXStepAndRepeatInfo*) override {}
-    int GetFileFormat() override { return 0; }
-    std::vector<int> hints;
-    std::vector<CVXRect> areas;
-    bool modified = false;
-};
 
 struct ArcState {
     CVXPoint start, end, centre;
@@ -47,7 +29,7 @@ TEST_F(TransformTest, MirrorsTurnArcsAndPadOrientations)
 {
     for (int axis : {1, 0}) {
         SCOPED_TRACE(axis);
-        RecordingDocument doc;
+        VXRecordingDocument doc;
         auto job = MakeEditJob(&doc);
         MarkAll(*job);
         job->editRefPoint = {0, 0};
@@ -174,7 +156,7 @@ TEST_F(TransformTest, ShiftMovesEveryMarkedObjectByTheSameVector)
 // A result beyond the storable coordinates is refused whole: nothing moved, no undo record.
 TEST_F(TransformTest, AnOffsetOutOfRangeIsRefusedWhole)
 {
-    RecordingDocument doc;
+    VXRecordingDocument doc;
     auto job = MakeEditJob(&doc);
     MarkAll(*job);
     const QByteArray before = SaveBytes(*job);
@@ -205,7 +187,7 @@ TEST_F(TransformTest, AnOffsetOutOfRangeIsRefusedWhole)
 // The building blocks the view calls redraw nothing; the view does.
 TEST_F(TransformTest, BuildingBlocksSendNoRedraw)
 {
-    RecordingDocument doc;
+    VXRecordingDocument doc;
     auto job = MakeEditJob(&doc);
     CVXJobEditor editor(job.get());
     editor.SetMarked(1, nullptr, 1, nullptr);

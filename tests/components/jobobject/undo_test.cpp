@@ -4,6 +4,7 @@
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxdrawref.h"
+#include "vxdb/vxrecordingdocument.h"
 #include "vxdb/vxsynth.h"
 
 namespace {
@@ -204,26 +205,11 @@ TEST(SortSpatially, KeepsEveryObjectRunAndUnitAndTightensChunks)
     EXPECT_EQ(loaded.GetNthDataLayer(0)->CountLines(), lines);
 }
 
-namespace {
-class ModifiedDocument : public IVXDocument {
-public:
-    void UpdateAllViews(QObject*, int, const VXHintObject&) override {}
-    void SetModifiedFlag(bool m) override { modified = m; }
-    bool IsModified() override { return modified; }
-    QIODevice* GetAutosaveFile() override { return nullptr; }
-    int PickObjectWithQuery(CVXDrawRef*, QObject*) override { return -1; }
-    void ShowObjectProperties(CVXDrawRef*) override {}
-    void ShowStepAndRepeatProperties(CVXStepAndRepeatInfo*) override {}
-    int GetFileFormat() override { return 0; }
-    bool modified = false;
-};
-} // namespace
-
 // Everything an insert changes that the workfile keeps comes back: a new tool, the bed, the
 // layer's part texts and its polarity runs.
 TEST(Undo, AnInsertTakesItsToolsTextsRunsAndTheBedBack)
 {
-    ModifiedDocument doc;
+    VXRecordingDocument doc;
     CVXJob job(&doc);
     int ok = 0;
     CVXAperList* list = job.GetNewAperList(ok);
@@ -268,7 +254,7 @@ TEST(Undo, AnInsertTakesItsToolsTextsRunsAndTheBedBack)
 // An edit that changed nothing is no edit: nothing to undo, the document stays unmodified.
 TEST(Undo, AnEmptyEditIsDroppedAndAnAbortLeavesTheDocumentAlone)
 {
-    ModifiedDocument doc;
+    VXRecordingDocument doc;
     CVXJob job(&doc);
     Populate(job);
     CVXUndoJournal& j = job.GetUndoJournal();

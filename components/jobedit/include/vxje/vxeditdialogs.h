@@ -120,6 +120,8 @@ public:
 private:
     template <class T>
     const T* Next(const char* question, const QString& title, const QString& shown);
+    template <class T, class Out, class Assign>
+    bool Take(const char* question, const QString& title, const QString& shown, Out* out, Assign assign);
 
     std::deque<Answer> m_answers;
     QStringList m_log;
