@@ -1,5 +1,6 @@
 #include "vx/inplaceedit.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -138,7 +139,7 @@ void InPlaceEditor::FocusLost(Qt::FocusReason reason)
         return;
     }
     // A drop-down opening, or the window losing its activation, is no leaving of the cell.
-    if (m_detached || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    if (m_detached || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || IsPopupOpen())
         return;
     if (Commit())
         m_host->CloseInPlaceEditor(m_self);
@@ -218,6 +219,12 @@ void InPlaceCombo::Show(int row, int column, const QRect& cell, int index)
     setEnabled(true);
     show();
     setFocus(Qt::OtherFocusReason);
+}
+
+bool InPlaceCombo::IsPopupOpen() const
+{
+    // The open list takes the focus from the combo, which is no leaving of the cell.
+    return view() && view()->window()->isVisible();
 }
 
 bool InPlaceCombo::event(QEvent* event)

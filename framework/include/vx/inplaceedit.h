@@ -60,6 +60,8 @@ protected:
     void Begin(int row, int column);
     virtual QString Value() const = 0;
     virtual void SelectValue() {}
+    // Whether a drop-down of the editor is open.
+    virtual bool IsPopupOpen() const { return false; }
     // Whether the editor keeps the key from the dialog around it.
     virtual bool IsOwnKey(const QKeyEvent& event) const;
     // Enter, Escape, Tab, Shift+Tab, and with arrows Up and Down; true when the key was used.
@@ -119,6 +121,7 @@ public:
 
 protected:
     QString Value() const override { return QString::number(currentIndex()); }
+    bool IsPopupOpen() const override;
     void DefaultKey(QKeyEvent& event) override { QComboBox::keyPressEvent(&event); }
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
