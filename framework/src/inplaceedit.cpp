@@ -25,6 +25,14 @@ void InPlaceEditor::Begin(int row, int column)
     m_detached = false;
 }
 
+void InPlaceEditor::ShowOver(const QRect& cell)
+{
+    m_self->setGeometry(cell);
+    m_self->setEnabled(true);
+    m_self->show();
+    m_self->setFocus(Qt::OtherFocusReason);
+}
+
 bool InPlaceEditor::Commit()
 {
     if (m_detached)
@@ -159,10 +167,7 @@ void InPlaceEdit::Begin(int row, int column, const QString& text)
 void InPlaceEdit::Show(int row, int column, const QRect& cell, const QString& text)
 {
     Begin(row, column, text);
-    setGeometry(cell);
-    setEnabled(true);
-    show();
-    setFocus(Qt::OtherFocusReason);
+    ShowOver(cell);
 }
 
 void InPlaceEdit::SelectValue()
@@ -215,10 +220,7 @@ void InPlaceCombo::Begin(int row, int column, int index)
 void InPlaceCombo::Show(int row, int column, const QRect& cell, int index)
 {
     Begin(row, column, index);
-    setGeometry(cell);
-    setEnabled(true);
-    show();
-    setFocus(Qt::OtherFocusReason);
+    ShowOver(cell);
 }
 
 bool InPlaceCombo::IsPopupOpen() const

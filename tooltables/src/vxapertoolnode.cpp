@@ -124,14 +124,6 @@ QString CVXAperToolNode::GetTypeName(int index) const
     return shape < kShapeCount ? CVXApertureOrDrillTool::GetStrFromShape(shape) : CVXFormulaCustom::GetShapeName(shape);
 }
 
-QStringList CVXAperToolNode::GetTypeNames() const
-{
-    QStringList names;
-    for (int p = 0; p < GetNumTypes(); ++p)
-        names << GetTypeName(p);
-    return names;
-}
-
 int CVXAperToolNode::GetTypeIndex() const
 {
     const CVXAperture* a = Aperture();
@@ -155,14 +147,8 @@ int CVXAperToolNode::GetBoolValue(int column) const
 int CVXAperToolNode::GetImageIndex() const
 {
     const CVXAperture* a = Aperture();
-    if (!a)
-        return TOOLIMAGE_BLANK;
-    if (a->IsUndefined())
-        return TOOLIMAGE_UNDEFINED;
-    if (a->IsInvisible())
-        return TOOLIMAGE_HIDDEN;
-    const int shape = a->GetShape();
-    return shape >= 0 && shape < kShapeCount ? kShapeImages[shape] : TOOLIMAGE_BLANK;
+    const int shape = a ? a->GetShape() : -1;
+    return StateImage(shape >= 0 && shape < kShapeCount ? kShapeImages[shape] : TOOLIMAGE_BLANK);
 }
 
 QString CVXAperToolNode::GetParamText(int column) const

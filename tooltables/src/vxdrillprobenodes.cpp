@@ -13,18 +13,48 @@ int Order(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-constexpr uint32_t kDrillCaptions[8] = {toolstr::kBlankCaption, toolstr::kShortName, toolstr::kDiameter,
-                                        toolstr::kTCode,        toolstr::kVisible,   toolstr::kPlated,
-                                        toolstr::kSpindle,      toolstr::kFeedSpeed};
-constexpr int kDrillWidths[8] = {15, 15, 15, 9, 9, 9, 15, 15};
-
-constexpr uint32_t kProbeCaptions[8] = {toolstr::kBlankCaption,  toolstr::kShortName,     toolstr::kType,
-                                        toolstr::kPinLength,     toolstr::kShaftDiameter, toolstr::kHeadDiameter,
-                                        toolstr::kFootDiameter,  toolstr::kMaxDeflection};
-constexpr int kProbeWidths[8] = {15, 15, 20, 15, 15, 15, 15, 15};
+const CVXEightColumnToolNode::Layout kDrillLayout = {
+    {toolstr::kBlankCaption, toolstr::kShortName, toolstr::kDiameter, toolstr::kTCode, toolstr::kVisible,
+     toolstr::kPlated, toolstr::kSpindle, toolstr::kFeedSpeed},
+    {15, 15, 15, 9, 9, 9, 15, 15},
+    TOOLIMAGE_DRILL};
+const CVXEightColumnToolNode::Layout kProbeLayout = {
+    {toolstr::kBlankCaption, toolstr::kShortName, toolstr::kType, toolstr::kPinLength, toolstr::kShaftDiameter,
+     toolstr::kHeadDiameter, toolstr::kFootDiameter, toolstr::kMaxDeflection},
+    {15, 15, 20, 15, 15, 15, 15, 15},
+    TOOLIMAGE_PROBE};
 constexpr uint32_t kProbeTypeNames = 61473; // 61473-61477
 
 } // namespace
+
+// ---- both ----
+
+CVXEightColumnToolNode::CVXEightColumnToolNode(SortHistory& history, CVXTool* tool, bool unitsFromToolList,
+                                               const Layout& layout)
+    : CVXBaseToolNode(history, tool, unitsFromToolList, tool ? 8 : 0), m_layout(layout)
+{
+}
+
+QString CVXEightColumnToolNode::GetColumnHeader(int column) const
+{
+    return column >= 0 && column < 8 ? LoadStr(m_layout.captions[column]) : QString();
+}
+
+int CVXEightColumnToolNode::GetImageIndex() const
+{
+    return StateImage(m_layout.visibleImage);
+}
+
+// Without a tool neither line: an empty table lists no captions.
+QString CVXEightColumnToolNode::GetHeaderLine() const
+{
+    return m_tool ? ListingLine(0, 7, m_layout.widths, true) : QString();
+}
+
+QString CVXEightColumnToolNode::GetRowLine() const
+{
+    return m_tool ? ListingLine(0, GetColumnCount() - 1, m_layout.widths, false) : QString();
+}
 
 // ---- drills ----
 
@@ -34,10 +64,10 @@ SortHistory& CVXDrillToolNode::ClassHistory()
     return history;
 }
 
-CVXDrillToolNode::CVXDrillToolNode() : CVXBaseToolNode(ClassHistory(), nullptr, true, 0) {}
+CVXDrillToolNode::CVXDrillToolNode() : CVXEightColumnToolNode(ClassHistory(), nullptr, true, kDrillLayout) {}
 
 CVXDrillToolNode::CVXDrillToolNode(CVXDrill* tool, bool unitsFromToolList)
-    : CVXBaseToolNode(ClassHistory(), tool, unitsFromToolList, 8)
+    : CVXEightColumnToolNode(ClassHistory(), tool, unitsFromToolList, kDrillLayout)
 {
 }
 
@@ -46,19 +76,9 @@ CVXDrill* CVXDrillToolNode::Drill() const
     return static_cast<CVXDrill*>(m_tool);
 }
 
-QString CVXDrillToolNode::GetColumnHeader(int column) const
-{
-    return column >= 0 && column < 8 ? LoadStr(kDrillCaptions[column]) : QString();
-}
-
 QString CVXDrillToolNode::GetTypeName(int index) const
 {
     return index == 0 ? LoadStr(toolstr::kBlankCaption) : QString();
-}
-
-QStringList CVXDrillToolNode::GetTypeNames() const
-{
-    return {GetTypeName(0)};
 }
 
 int CVXDrillToolNode::GetCellKind(int column) const
@@ -78,16 +98,6 @@ int CVXDrillToolNode::GetBoolValue(int column) const
     if (column == 5)
         return d->IsPlated() ? 0 : 1;
     return -1;
-}
-
-int CVXDrillToolNode::GetImageIndex() const
-{
-    const CVXDrill* d = Drill();
-    if (!d)
-        return TOOLIMAGE_BLANK;
-    if (d->IsUndefined())
-        return TOOLIMAGE_UNDEFINED;
-    return d->IsInvisible() ? TOOLIMAGE_HIDDEN : TOOLIMAGE_DRILL;
 }
 
 namespace {
@@ -225,16 +235,6 @@ int CVXDrillToolNode::Compare(int column, const CVXSortNode& otherNode) const
     }
 }
 
-QString CVXDrillToolNode::GetHeaderLine() const
-{
-    return m_tool ? ListingLine(0, 7, kDrillWidths, true) : QString();
-}
-
-QString CVXDrillToolNode::GetRowLine() const
-{
-    return m_tool ? ListingLine(0, GetColumnCount() - 1, kDrillWidths, false) : QString();
-}
-
 // ---- probes ----
 
 SortHistory& CVXProbeToolNode::ClassHistory()
@@ -243,10 +243,10 @@ SortHistory& CVXProbeToolNode::ClassHistory()
     return history;
 }
 
-CVXProbeToolNode::CVXProbeToolNode() : CVXBaseToolNode(ClassHistory(), nullptr, true, 0) {}
+CVXProbeToolNode::CVXProbeToolNode() : CVXEightColumnToolNode(ClassHistory(), nullptr, true, kProbeLayout) {}
 
 CVXProbeToolNode::CVXProbeToolNode(CVXProbe* tool, bool unitsFromToolList)
-    : CVXBaseToolNode(ClassHistory(), tool, unitsFromToolList, 8)
+    : CVXEightColumnToolNode(ClassHistory(), tool, unitsFromToolList, kProbeLayout)
 {
 }
 
@@ -255,22 +255,9 @@ CVXProbe* CVXProbeToolNode::Probe() const
     return static_cast<CVXProbe*>(m_tool);
 }
 
-QString CVXProbeToolNode::GetColumnHeader(int column) const
-{
-    return column >= 0 && column < 8 ? LoadStr(kProbeCaptions[column]) : QString();
-}
-
 QString CVXProbeToolNode::GetTypeName(int index) const
 {
     return index >= 0 && index < 5 ? LoadStr(kProbeTypeNames + uint32_t(index)) : QString();
-}
-
-QStringList CVXProbeToolNode::GetTypeNames() const
-{
-    QStringList names;
-    for (int p = 0; p < GetNumTypes(); ++p)
-        names << GetTypeName(p);
-    return names;
 }
 
 int CVXProbeToolNode::GetTypeIndex() const
@@ -286,16 +273,6 @@ int CVXProbeToolNode::GetCellKind(int column) const
     if (column == 2)
         return TOOLCELL_TYPE;
     return column >= 3 && column <= 7 ? TOOLCELL_LENGTH : TOOLCELL_READONLY;
-}
-
-int CVXProbeToolNode::GetImageIndex() const
-{
-    const CVXProbe* p = Probe();
-    if (!p)
-        return TOOLIMAGE_BLANK;
-    if (p->IsUndefined())
-        return TOOLIMAGE_UNDEFINED;
-    return p->IsInvisible() ? TOOLIMAGE_HIDDEN : TOOLIMAGE_PROBE;
 }
 
 int32_t CVXProbeToolNode::LengthOf(int column) const
@@ -375,12 +352,3 @@ int CVXProbeToolNode::Compare(int column, const CVXSortNode& otherNode) const
     return Order(LengthOf(column), other.LengthOf(column));
 }
 
-QString CVXProbeToolNode::GetHeaderLine() const
-{
-    return m_tool ? ListingLine(0, 7, kProbeWidths, true) : QString();
-}
-
-QString CVXProbeToolNode::GetRowLine() const
-{
-    return m_tool ? ListingLine(0, GetColumnCount() - 1, kProbeWidths, false) : QString();
-}

@@ -71,6 +71,23 @@ int CVXBaseToolNode::GetImageIndex() const
     return TOOLIMAGE_BLANK;
 }
 
+int CVXBaseToolNode::StateImage(int visibleImage) const
+{
+    if (!m_tool)
+        return TOOLIMAGE_BLANK;
+    if (m_tool->IsUndefined())
+        return TOOLIMAGE_UNDEFINED;
+    return m_tool->IsInvisible() ? TOOLIMAGE_HIDDEN : visibleImage;
+}
+
+QStringList CVXBaseToolNode::GetTypeNames() const
+{
+    QStringList names;
+    for (int p = 0; p < GetNumTypes(); ++p)
+        names << GetTypeName(p);
+    return names;
+}
+
 QString CVXBaseToolNode::GetCellPrompt(int) const
 {
     return {};

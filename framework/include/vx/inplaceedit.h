@@ -58,6 +58,8 @@ public:
 protected:
     // Starts an edit of the cell: flags cleared.
     void Begin(int row, int column);
+    // Placed over the cell, shown, enabled and focused.
+    void ShowOver(const QRect& cell);
     virtual QString Value() const = 0;
     virtual void SelectValue() {}
     // Whether a drop-down of the editor is open.

@@ -43,7 +43,6 @@ public:
     bool CanLoadCustom() const override { return true; }
     QString GetCellText(int column) const override;
     bool SetCellText(int column, const QString& text) override;
-    QStringList GetTypeNames() const override;
     int GetTypeIndex() const override;
     int GetBoolValue(int column) const override;
 

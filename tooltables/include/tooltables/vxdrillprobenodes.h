@@ -7,7 +7,31 @@
 class CVXDrill;
 class CVXProbe;
 
-class CVXDrillToolNode : public CVXBaseToolNode {
+// What both share: eight columns, their captions and listing field widths, and the image of a
+// visible tool.
+class CVXEightColumnToolNode : public CVXBaseToolNode {
+public:
+    struct Layout {
+        uint32_t captions[8]; // string ids
+        int widths[8];        // listing fields
+        int visibleImage;
+    };
+
+    int GetFixedColumnCount() const override { return 8; }
+    bool CanLoadCustom() const override { return false; }
+    QString GetHeaderLine() const override;
+    QString GetRowLine() const override;
+    int GetImageIndex() const override;
+    QString GetColumnHeader(int column) const override;
+
+protected:
+    CVXEightColumnToolNode(SortHistory& history, CVXTool* tool, bool unitsFromToolList, const Layout& layout);
+
+private:
+    const Layout& m_layout;
+};
+
+class CVXDrillToolNode : public CVXEightColumnToolNode {
 public:
     CVXDrillToolNode();
     CVXDrillToolNode(CVXDrill* tool, bool unitsFromToolList);
@@ -17,19 +41,12 @@ public:
     QString GetName() const override { return QStringLiteral("DRILL_TABLE"); }
     int Compare(int column, const CVXSortNode& other) const override;
 
-    int GetFixedColumnCount() const override { return 8; }
     int GetNumTypes() const override { return 1; }
     int GetFirstDataColumn() const override { return 2; }
-    QString GetHeaderLine() const override;
-    QString GetRowLine() const override;
-    int GetImageIndex() const override;
-    QString GetColumnHeader(int column) const override;
     QString GetTypeName(int index) const override;
     int GetCellKind(int column) const override;
-    bool CanLoadCustom() const override { return false; }
     QString GetCellText(int column) const override;
     bool SetCellText(int column, const QString& text) override;
-    QStringList GetTypeNames() const override;
     int GetTypeIndex() const override { return 0; }
     int GetBoolValue(int column) const override;
 
@@ -40,7 +57,7 @@ private:
     CVXDrill* Drill() const;
 };
 
-class CVXProbeToolNode : public CVXBaseToolNode {
+class CVXProbeToolNode : public CVXEightColumnToolNode {
 public:
     CVXProbeToolNode();
     CVXProbeToolNode(CVXProbe* tool, bool unitsFromToolList);
@@ -50,19 +67,12 @@ public:
     QString GetName() const override { return QStringLiteral("PROBE_TABLE"); }
     int Compare(int column, const CVXSortNode& other) const override;
 
-    int GetFixedColumnCount() const override { return 8; }
     int GetNumTypes() const override { return 5; }
     int GetFirstDataColumn() const override { return 1; }
-    QString GetHeaderLine() const override;
-    QString GetRowLine() const override;
-    int GetImageIndex() const override;
-    QString GetColumnHeader(int column) const override;
     QString GetTypeName(int index) const override;
     int GetCellKind(int column) const override;
-    bool CanLoadCustom() const override { return false; }
     QString GetCellText(int column) const override;
     bool SetCellText(int column, const QString& text) override;
-    QStringList GetTypeNames() const override;
     int GetTypeIndex() const override;
     int GetBoolValue(int) const override { return -1; }
 

@@ -90,7 +90,8 @@ public:
     // A value chosen in a drop-down comes as its position ("0", "1", ...). False when a check
     // refused the text; it has shown why and nothing was stored.
     virtual bool SetCellText(int column, const QString& text) = 0;
-    virtual QStringList GetTypeNames() const = 0;
+    // The type list's entries: GetTypeName of each position.
+    virtual QStringList GetTypeNames() const;
     virtual int GetTypeIndex() const = 0;
     // The position to preselect in a boolean cell's list; -1 for other columns.
     virtual int GetBoolValue(int column) const = 0;
@@ -125,6 +126,8 @@ public:
 protected:
     CVXJob* GetJob() const;
     void Warn(const QString& text) const;
+    // The blank, undefined or hidden image as the tool is, else visibleImage.
+    int StateImage(int visibleImage) const;
     // A length typed in the row's units, in nanometres.
     int ToNanometres(double value) const;
     // The texts of the columns [first, last] right-aligned in their fields, ending in CR LF.
