@@ -8,6 +8,7 @@
 //                          editor opened, the repaint (goal: 50 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "tooltables/vxapertoolnode.h"
 #include "tooltables/vxtooltablectrl.h"
 
 #include "vx/resources.h"
@@ -42,13 +43,14 @@ struct TableRig {
 
     TableRig()
     {
-        TableApp();
         vx::SetResourceProvider(&resources);
         int ok = 0;
         list = job.GetNewAperList(ok);
         const int shapes[] = {1, 3, 4, 5, 6, 0, 2, 7, 8, 10};
+        list->GrowToNTools(kTools);
         for (int i = 0; i < kTools; ++i) {
-            CVXAperture* a = list->AppendNewTool();
+            CVXAperture* a = list->GetTool(i);
+            a->SetToolSelectCode(10 + i);
             if (i % 10 == 9) {
                 a->SetShape(kShapeCustom);
                 CVXFormulaCustomParamSet set;
@@ -65,6 +67,7 @@ struct TableRig {
     }
     void Paint() { benchmark::DoNotOptimize(grid.grab()); }
 
+    QApplication& app = TableApp(); // before any widget
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     CVXJob job;
     CVXAperList* list = nullptr;

@@ -62,11 +62,6 @@ CVXAperToolNode::CVXAperToolNode(CVXAperture* tool, bool unitsFromToolList)
 
 CVXAperToolNode::~CVXAperToolNode() = default;
 
-CVXAperture* CVXAperToolNode::Aperture() const
-{
-    return static_cast<CVXAperture*>(m_tool);
-}
-
 bool CVXAperToolNode::IsFormulaShaped() const
 {
     const CVXAperture* a = Aperture();
@@ -469,12 +464,11 @@ CVXAperToolNode::DimensionKey CVXAperToolNode::MakeKey(int column) const
     const CVXAperture* a = Aperture();
     if (IsFormulaShaped()) {
         // The tool's own parameters, not the row's working copy.
-        CVXFormulaCustomParamSet set;
-        a->GetConstCustomToolDescription()->GetParamSet(set, GetDisplayUnits());
-        const int i = column - 7;
-        if (i >= set.GetCount())
+        const std::vector<CVXFormulaCustomParameter>& params = a->GetConstCustomToolDescription()->GetParams();
+        const size_t i = size_t(column - 7);
+        if (i >= params.size())
             return QString();
-        const CVXFormulaCustomParameter& p = set.params[size_t(i)];
+        const CVXFormulaCustomParameter& p = params[i];
         if (p.kind == CVXFormulaCustomParameter::Text)
             return p.strValue;
         if (p.kind == CVXFormulaCustomParameter::Length)
@@ -486,18 +480,28 @@ CVXAperToolNode::DimensionKey CVXAperToolNode::MakeKey(int column) const
     return double(column == 7 ? a->GetWidth() : a->GetHeight());
 }
 
-CVXAperToolNode::DimensionKey CVXAperToolNode::KeyOf(int column) const
+const CVXAperToolNode::DimensionKey& CVXAperToolNode::KeyOf(int column, DimensionKey& scratch) const
 {
     if (!m_sorting)
-        return MakeKey(column);
+        return scratch = MakeKey(column);
     std::optional<DimensionKey>& cached = m_sortKeys[size_t(column - 7)];
     if (!cached)
         cached = MakeKey(column);
     return *cached;
 }
 
+const QString& CVXAperToolNode::ShapeText(QString& scratch) const
+{
+    if (!m_sorting)
+        return scratch = GetCellText(2);
+    if (!m_sortShape)
+        m_sortShape = GetCellText(2);
+    return *m_sortShape;
+}
+
 void CVXAperToolNode::BeginSort()
 {
+    m_sortUndefined = m_tool && m_tool->IsUndefined();
     m_sorting = true;
 }
 
@@ -520,14 +524,8 @@ int CVXAperToolNode::Compare(int column, const CVXSortNode& otherNode) const
     switch (column) {
     case 0:
     case 2: {
-        const auto shapeText = [](const CVXAperToolNode& row) {
-            if (!row.m_sorting)
-                return row.GetCellText(2);
-            if (!row.m_sortShape)
-                row.m_sortShape = row.GetCellText(2);
-            return *row.m_sortShape;
-        };
-        return VXCompareBytes(shapeText(*this), shapeText(other));
+        QString x, y;
+        return VXCompareBytes(ShapeText(x), other.ShapeText(y));
     }
     case 1:
         return Order(a->GetIndex(), b->GetIndex());
@@ -544,9 +542,11 @@ int CVXAperToolNode::Compare(int column, const CVXSortNode& otherNode) const
     }
     if (column < 7 || column > 14)
         return 0;
-    if (a->IsUndefined() || b->IsUndefined())
-        return Order(a->IsUndefined(), b->IsUndefined());
-    const DimensionKey x = KeyOf(column), y = other.KeyOf(column);
+    if (Undefined() || other.Undefined())
+        return Order(Undefined(), other.Undefined());
+    DimensionKey scratchX, scratchY;
+    const DimensionKey& x = KeyOf(column, scratchX);
+    const DimensionKey& y = other.KeyOf(column, scratchY);
     if (x.index() != y.index())
         return x.index() == 0 ? -1 : 1; // a text comes before a number
     if (x.index() == 0)

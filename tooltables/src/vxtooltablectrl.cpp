@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -160,6 +161,29 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         editor->setGeometry(option.rect);
+    }
+    // The cells are plain text, and the row's image in the first column: drawn here directly,
+    // which is several times faster than the style's item drawing on a page of a large table.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        QRect text = option.rect.adjusted(3, 0, -3, 0);
+        if (index.column() == 0) {
+            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+            const QRect image(text.left(), text.top() + (text.height() - 16) / 2, 16, 16);
+            icon.paint(painter, image, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+            text.setLeft(image.right() + 4);
+        }
+        const QString cell = index.data(Qt::DisplayRole).toString();
+        if (cell.isEmpty() || text.width() <= 0)
+            return;
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString shown = option.fontMetrics.horizontalAdvance(cell) > text.width()
+                                  ? option.fontMetrics.elidedText(cell, Qt::ElideRight, text.width())
+                                  : cell;
+        painter->drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), shown);
     }
 
 protected:

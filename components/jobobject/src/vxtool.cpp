@@ -1085,15 +1085,14 @@ int CVXToolList::FindLastToolWithFilterBits(uint32_t mask) const
 }
 
 namespace {
-// Which select codes the list's tools have, by code.
+// Which select codes (0-65,534) the list's tools have, by code.
 std::vector<bool> TakenToolCodes(const CVXToolList& list)
 {
-    std::vector<bool> taken;
+    std::vector<bool> taken(65'535, false);
     for (int i = 0; i < list.GetNTools(); ++i) {
         const int c = list.GetToolAt(i)->GetToolSelectCode();
-        if (c >= int(taken.size()))
-            taken.resize(size_t(c) + 1, false);
-        taken[size_t(c)] = true;
+        if (c >= 0 && c < 65'535)
+            taken[size_t(c)] = true;
     }
     return taken;
 }

@@ -7,6 +7,8 @@
 
 #include "tooltables/vxtoolnode.h"
 
+#include "vxdb/vxtool.h"
+
 #include <array>
 #include <optional>
 #include <variant>
@@ -64,15 +66,19 @@ public:
     void EndSort() override;
 
 private:
-    CVXAperture* Aperture() const;
+    CVXAperture* Aperture() const { return static_cast<CVXAperture*>(m_tool); }
     // What a dimension column sorts by: a number, or a text (which sorts first).
     using DimensionKey = std::variant<QString, double>;
-    DimensionKey KeyOf(int column) const;
+    // The key, kept for the rest of a sort; outside one, made in scratch.
+    const DimensionKey& KeyOf(int column, DimensionKey& scratch) const;
     DimensionKey MakeKey(int column) const;
+    const QString& ShapeText(QString& scratch) const;
+    bool Undefined() const { return m_sorting ? m_sortUndefined : m_tool && m_tool->IsUndefined(); }
     void ResetColumnCount();
 
     std::unique_ptr<CVXFormulaCustomParamSet> m_paramSet;
     bool m_sorting = false;
+    bool m_sortUndefined = false;
     mutable std::array<std::optional<DimensionKey>, 8> m_sortKeys;
     mutable std::optional<QString> m_sortShape;
 };
