@@ -760,7 +760,7 @@ void CVXToolTableCtrl::CopyTool(int item)
     if (!tool)
         return;
     if (!source->CommitChanges()) {
-        EditCell(item, 0);
+        ReturnToRow(item);
         return;
     }
     CVXToolList* list = tool->GetToolList();
