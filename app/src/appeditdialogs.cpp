@@ -17,8 +17,8 @@ namespace {
 // Field widths and decimals (tens digit, units digit) of the number fields; distances show the
 // decimals of their units, so their code only sizes the field.
 constexpr int kDistanceFormat = 94;
-constexpr int kAngleFormat = 94;
-constexpr int kScaleFormat = 96;
+constexpr int kAngleFormat = 64;
+constexpr int kScaleFormat = 66;
 
 // The edited job, whose display units the dialog's Units button changes and whose layers a
 // layer list names; null without one.
