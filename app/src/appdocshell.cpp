@@ -3,6 +3,8 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "vxgd/getdata.h"
+
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
     return ::GetCommandName(commandId);
@@ -12,4 +14,9 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+int CLumoraDocShell::GetUnits(int current, int count)
+{
+    return GetdataGetUnits(current, count);
 }
