@@ -108,3 +108,11 @@ int CVXALAPropertySheet::DoModal()
     OnInitDialog();
     return vx::PropertySheet::DoModal();
 }
+
+bool CVXALAPropertySheet::OnCmdMsg(uint32_t id, int code, vx::CmdUI* ui, vx::HandlerProbe* probe)
+{
+    if (vx::PropertySheet::OnCmdMsg(id, code, ui, probe))
+        return true;
+    vx::PropertyPage* page = GetActivePage();
+    return page && page->OnCmdMsg(id, code, ui, probe);
+}
