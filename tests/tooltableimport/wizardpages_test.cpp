@@ -415,6 +415,23 @@ TEST_F(ToolFileLayout, FieldNumbersAreCheckedOnNextWithTheFocusOnTheField)
     }
 }
 
+// The field dialogs sit inside the page: Escape in one of their fields cancels the wizard rather
+// than closing the dialog.
+TEST_F(ToolFileLayout, EscapeInAFieldCancelsTheWizard)
+{
+    WriteFile(report, Lines({"D10 ROUND 5"}));
+    const int result = Wizard([&](CVXALAPropertySheet& sheet) {
+        Start(sheet);
+        Next(sheet);
+        auto* layout = Active<CVXFileLayoutPage>(sheet);
+        ASSERT_NE(layout, nullptr);
+        vx::test::PressKey(layout->GetDlgItem(CVXDlgApertureInfo::IDC_DCODE), Qt::Key_Escape);
+        EXPECT_TRUE(sheet.IsEnded());
+        EXPECT_FALSE(layout->ShapeDialog()->IsEnded());
+    });
+    EXPECT_EQ(result, 0);
+}
+
 using ShapeKeywords = WizardFixture;
 
 // The words of the shape field, each once as spelt; the engine's shapes whatever their case.

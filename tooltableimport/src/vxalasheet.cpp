@@ -96,6 +96,8 @@ bool CVXALAPropertySheet::OnInitDialog()
         }
     }
     // Both buttons sit left of the standard ones, Memorize first; the Results page shows them.
+    // Room for the report's lines and the field numbers under them.
+    resize(820, 660);
     m_memorizeButton = AddButton(IDC_ALA_MEMORIZE, QStringLiteral("Memorize"), 0);
     m_saveButton = AddButton(IDC_ALA_SAVE, QStringLiteral("SAVE"), 1);
     ShowMemorizeButton(false);

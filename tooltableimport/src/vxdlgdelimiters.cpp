@@ -38,13 +38,13 @@ QString WithoutBoxCharacters(QString text)
 } // namespace
 
 CVXDlgDelimiters::CVXDlgDelimiters(CVXToolListParser* parser, CVXFileLayoutPage* page)
-    : vx::Dialog(IDD), m_parser(parser), m_page(page)
+    : CVXChildDlg(IDD), m_parser(parser), m_page(page)
 {
 }
 
 const vx::CommandMap* CVXDlgDelimiters::ThisCommandMap()
 {
-    static const vx::CommandMap map = vx::CommandMapOf<CVXDlgDelimiters>(vx::Dialog::ThisCommandMap())
+    static const vx::CommandMap map = vx::CommandMapOf<CVXDlgDelimiters>(CVXChildDlg::ThisCommandMap())
                                           .OnCommandRange(IDC_TAB, IDC_SEMICOLON, &CVXDlgDelimiters::OnCharacterBox)
                                           .OnCommandRange(IDC_CHAR_TO_DIGIT, IDC_DIGIT_TO_CHAR,
                                                           &CVXDlgDelimiters::OnTransitionBox)
@@ -86,7 +86,7 @@ void CVXDlgDelimiters::BuildControls()
 bool CVXDlgDelimiters::OnInitDialog()
 {
     SetDlgItemText(IDC_OTHER_TEXT, m_other);
-    return vx::Dialog::OnInitDialog();
+    return CVXChildDlg::OnInitDialog();
 }
 
 void CVXDlgDelimiters::InitFromEngine()

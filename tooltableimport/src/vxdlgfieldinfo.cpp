@@ -18,7 +18,7 @@
 
 CVXDlgFieldInfo::CVXDlgFieldInfo(int templateId, std::vector<Field> fields, ToolFieldLayout* layout,
                                  CVXToolListParser* parser, CVXFileLayoutPage* page)
-    : vx::Dialog(templateId), m_layout(layout), m_parser(parser), m_page(page), m_fields(std::move(fields)),
+    : CVXChildDlg(templateId), m_layout(layout), m_parser(parser), m_page(page), m_fields(std::move(fields)),
       m_values(m_fields.size(), 0)
 {
 }
@@ -64,7 +64,7 @@ bool CVXDlgFieldInfo::OnInitDialog()
     if (m_parser->IsFormatLoaded())
         for (size_t i = 0; i < m_fields.size(); ++i)
             m_values[i] = m_layout->Field(m_fields[i].kind);
-    const bool result = vx::Dialog::OnInitDialog();
+    const bool result = CVXChildDlg::OnInitDialog();
     m_initialized = true;
     return result;
 }

@@ -237,6 +237,16 @@ class ColumnHeader : public QHeaderView {
 public:
     explicit ColumnHeader(CVXTTAColumnListCtrl* list) : QHeaderView(Qt::Horizontal, list), m_list(list) {}
 
+    // The markers stand in a strip of their own below the ruler, so that no digit is hidden.
+    static constexpr int kMarkerStrip = 7;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        size.rheight() += kMarkerStrip;
+        return size;
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
     {
@@ -245,7 +255,10 @@ protected:
         option.rect = rect;
         option.section = logicalIndex;
         option.text.clear();
+        // The style leaves its own clip behind.
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
         const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
         if (text.isEmpty())
             return;
@@ -253,8 +266,9 @@ protected:
         painter->setFont(font());
         painter->setPen(palette().color(QPalette::ButtonText));
         const int left = rect.left() + m_list->TextLeft(logicalIndex) - m_list->columnViewportPosition(logicalIndex);
-        painter->drawText(QRect(left, rect.top(), rect.right() - left, rect.height()),
+        painter->drawText(QRect(left, rect.top(), rect.right() - left, rect.height() - kMarkerStrip),
                           Qt::AlignLeft | Qt::AlignVCenter, text);
+
         painter->restore();
     }
 
@@ -272,7 +286,7 @@ protected:
         for (int x : xs) {
             // Pointing down at the starting character's cell.
             const int c = x + half;
-            painter.drawPolygon(QPolygon({QPoint(c - 4, bottom - 5), QPoint(c + 4, bottom - 5), QPoint(c, bottom)}));
+            painter.drawPolygon(QPolygon({QPoint(c - 3, bottom - 4), QPoint(c + 3, bottom - 4), QPoint(c, bottom)}));
         }
     }
 

@@ -42,6 +42,8 @@ QWidget* CVXInPlaceList::createEditor(QWidget* parent, const QStyleOptionViewIte
     auto* combo = new QComboBox(parent);
     vx::SetControlId(combo, IDC_IN_PLACE_LIST);
     combo->addItems(m_choices);
+    // Nine rows dropped below the cell, also in styles whose combo popups are menus.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->setMaxVisibleItems(9);
     // Escape in the open drop-down keeps the cell's text; the closed one is the base's business.
     combo->view()->installEventFilter(const_cast<CVXInPlaceList*>(this));
@@ -189,6 +191,12 @@ void CVXListCtrl::SetRows(std::vector<std::pair<QString, QString>> rows)
     m_inPlace->CommitEditor();
     m_model->Set(std::move(rows));
     FitColumns();
+    // The drop-down takes the cell's width: room for the longest shape name and the arrow.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& choice : m_inPlace->Choices())
+        widest = std::max(widest, metrics.horizontalAdvance(choice));
+    setColumnWidth(1, std::max(columnWidth(1), widest + 48));
 }
 
 const std::vector<std::pair<QString, QString>>& CVXListCtrl::Rows() const

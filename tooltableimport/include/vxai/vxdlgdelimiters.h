@@ -4,14 +4,14 @@
 
 #include "vxai/vxaiexport.h"
 
-#include "vx/dialog.h"
+#include "vxai/vxchilddlg.h"
 
 #include <QString>
 
 class CVXFileLayoutPage;
 class CVXToolListParser;
 
-class VXAI_EXPORT CVXDlgDelimiters : public vx::Dialog {
+class VXAI_EXPORT CVXDlgDelimiters : public CVXChildDlg {
     VX_DECLARE_COMMAND_MAP()
 
 public:

@@ -8,7 +8,7 @@
 #include "vxai/vxaiexport.h"
 #include "vxai/vxtoollistparser.h"
 
-#include "vx/dialog.h"
+#include "vxai/vxchilddlg.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@
 class CVXFileLayoutPage;
 
 // What the two dialogs share: their numbered fields and the column starts typed into them.
-class VXAI_EXPORT CVXDlgFieldInfo : public vx::Dialog {
+class VXAI_EXPORT CVXDlgFieldInfo : public CVXChildDlg {
 public:
     struct Field {
         int kind;    // ToolFieldKind
