@@ -2,12 +2,12 @@
 
 #include "vxai/vxaistrings.h"
 #include "vxai/vxtoollistparser.h"
+#include "vxdlgbuttons.h"
 
 #include "vx/messagebox.h"
 #include "vx/ui.h"
 #include "vxdb/vxarchive.h"
 
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -58,13 +58,7 @@ void CVXDlgALAMemorize::BuildControls()
     header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     vx::SetControlId(header, IDC_HEADER_TEXT);
     layout->addWidget(header, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    ok->setDefault(true);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    layout->addWidget(buttons);
+    vxai::AddOkCancel(*this, layout);
     resize(520, 360);
 }
 

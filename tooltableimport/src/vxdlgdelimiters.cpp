@@ -3,9 +3,9 @@
 #include "vxai/vxaistrings.h"
 #include "vxai/vxfilelayoutpage.h"
 #include "vxai/vxtoollistparser.h"
+#include "vxdlgbuttons.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,13 +156,7 @@ void CVXOtherDelimitersDlg::BuildControls()
     BindControl(edit, IDC_DELIMITERS);
     row->addWidget(edit, 1);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    ok->setDefault(true);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    layout->addWidget(buttons);
+    vxai::AddOkCancel(*this, layout);
 }
 
 void CVXOtherDelimitersDlg::DoDataExchange(vx::DataExchange& dx)
