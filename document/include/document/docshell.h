@@ -35,6 +35,9 @@ public:
     // The Query dialog over the job, opened on ref; after OK what it gives for the picked
     // object (ref left on it), else -1.
     virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
+    // The Layer Information sheet over the layers of the active job that the layer-group text
+    // names; false when it names none, and nothing opens.
+    virtual bool ShowLayerInformation(const QString& layerGroupText) { return false; }
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.

@@ -1,0 +1,481 @@
+#include "query/vxlayerinfopages.h"
+
+#include "vx/controlid.h"
+#include "vxdb/vxlayer.h"
+#include "vxdb/vxtool.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kNoPanelInformation = "(No Panel Information Available for this Layer)";
+
+// Builds the labelled read-only fields of a page into grids.
+class FieldGrid {
+public:
+    FieldGrid(QWidget* parent, QGridLayout* grid) : m_parent(parent), m_grid(grid) {}
+
+    // A label (static id or none) and a read-only field at row, label column col.
+    QLineEdit* Add(int row, int col, const QString& label, int fieldId, int labelId = vx::IDC_STATIC)
+    {
+        auto* text = new QLabel(label, m_parent);
+        vx::SetControlId(text, labelId);
+        auto* field = new QLineEdit(m_parent);
+        field->setReadOnly(true);
+        vx::SetControlId(field, fieldId);
+        text->setBuddy(field);
+        m_grid->addWidget(text, row, col);
+        m_grid->addWidget(field, row, col + 1);
+        return field;
+    }
+    // A count: a number field, "0" until filled.
+    QLineEdit* AddCount(int row, int col, const QString& label, int fieldId, int labelId = vx::IDC_STATIC)
+    {
+        QLineEdit* field = Add(row, col, label, fieldId, labelId);
+        field->setText(QStringLiteral("0"));
+        field->setAlignment(Qt::AlignRight);
+        return field;
+    }
+
+private:
+    QWidget* m_parent;
+    QGridLayout* m_grid;
+};
+
+QGroupBox* Group(QWidget* parent, const QString& title, int id = vx::IDC_STATIC)
+{
+    auto* box = new QGroupBox(title, parent);
+    vx::SetControlId(box, id);
+    return box;
+}
+
+QTreeWidget* MakeList(QWidget* parent, int id)
+{
+    auto* list = new QTreeWidget(parent);
+    vx::SetControlId(list, id);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    list->setColumnCount(0);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsClickable(false);
+    return list;
+}
+
+// Columns left-aligned, each as wide as its header text times its factor.
+void SetColumns(QTreeWidget* list, const std::initializer_list<std::pair<const char*, int>>& columns)
+{
+    QStringList headers;
+    for (const auto& c : columns)
+        headers << QString::fromLatin1(c.first);
+    list->setColumnCount(int(headers.size()));
+    list->setHeaderLabels(headers);
+    const QFontMetrics metrics = list->fontMetrics();
+    int i = 0;
+    for (const auto& c : columns) {
+        list->headerItem()->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+        list->header()->resizeSection(i, metrics.horizontalAdvance(headers[i]) * c.second);
+        ++i;
+    }
+}
+
+void SetText(vx::DialogCore& page, int id, const QString& text)
+{
+    page.SetDlgItemText(id, text);
+}
+
+void SetCount(vx::DialogCore& page, int id, int64_t n)
+{
+    page.SetDlgItemText(id, QString::number(n));
+}
+
+void Show(vx::DialogCore& page, int id, bool visible)
+{
+    if (QWidget* w = page.GetDlgItem(id))
+        w->setVisible(visible);
+}
+
+// Label and count rows of a page by the layer's kind: the labels of count 1, panel count 1,
+// count 2 and panel count 2. A layer of no kind shows empty labels and zero counts.
+struct KindLabels {
+    QString label1, panelLabel1, label2, panelLabel2;
+};
+
+} // namespace
+
+// ---- Summary ------------------------------------------------------------------------------
+
+CVXSummaryLyrPropPage::CVXSummaryLyrPropPage() : CVXPropPage(IDD)
+{
+    SetCaption(QStringLiteral("Summary"));
+}
+
+void CVXSummaryLyrPropPage::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    QGroupBox* layer = Group(this, QStringLiteral("Layer Information"), 1440);
+    auto* layerGrid = new QGridLayout(layer);
+    QGroupBox* extents = Group(layer, QStringLiteral("Extents"));
+    auto* extentsGrid = new QGridLayout(extents);
+    FieldGrid e(extents, extentsGrid);
+    e.Add(0, 0, QStringLiteral("Absolute:"), IDC_ABSOLUTE);
+    e.Add(1, 0, QStringLiteral("User :"), IDC_USER);
+    layerGrid->addWidget(extents, 0, 0, 1, 4);
+    FieldGrid l(layer, layerGrid);
+    l.Add(1, 0, QStringLiteral("Using :"), IDC_USING);
+    l.AddCount(2, 0, QString(), IDC_COUNT1, IDC_LABEL1);
+    l.AddCount(2, 2, QString(), IDC_COUNT2, IDC_LABEL2);
+    l.AddCount(3, 0, QStringLiteral("Total Nets :"), IDC_NETS);
+    l.AddCount(3, 2, QStringLiteral("Active Nets :"), IDC_ACTIVE_NETS);
+    layout->addWidget(layer);
+
+    QGroupBox* panel = Group(this, QStringLiteral("Panel Information for the Layer"), 1441);
+    auto* panelGrid = new QGridLayout(panel);
+    QGroupBox* panelExtents = Group(panel, QStringLiteral("Panel Extents"));
+    auto* panelExtentsGrid = new QGridLayout(panelExtents);
+    FieldGrid pe(panelExtents, panelExtentsGrid);
+    pe.Add(0, 0, QStringLiteral("Absolute:"), IDC_PANEL_ABSOLUTE);
+    pe.Add(1, 0, QStringLiteral("User :"), IDC_PANEL_USER);
+    panelGrid->addWidget(panelExtents, 0, 0, 1, 6);
+    FieldGrid p(panel, panelGrid);
+    p.AddCount(1, 0, QString(), IDC_PANEL_COUNT1, IDC_PANEL_LABEL1);
+    p.AddCount(1, 2, QString(), IDC_PANEL_COUNT2, IDC_PANEL_LABEL2);
+    p.AddCount(2, 0, QStringLiteral("Number of Copies :"), IDC_COPIES);
+    p.AddCount(2, 2, QStringLiteral("Number of copies in X :"), IDC_X_COPIES);
+    p.AddCount(2, 4, QStringLiteral("Number of Copies in Y :"), IDC_Y_COPIES);
+    layout->addWidget(panel);
+
+    QGroupBox* totals = Group(this, QStringLiteral("Grand Totals (For Selected Layers)"), 1442);
+    auto* totalsGrid = new QGridLayout(totals);
+    FieldGrid t(totals, totalsGrid);
+    t.AddCount(0, 0, QStringLiteral("Total Parts :"), IDC_TOTAL_PARTS);
+    t.AddCount(0, 2, QStringLiteral("Total Pads :"), IDC_TOTAL_PADS);
+    t.AddCount(0, 4, QStringLiteral("Total Traces :"), IDC_TOTAL_TRACES);
+    t.AddCount(1, 0, QStringLiteral("Total Drills :"), IDC_TOTAL_DRILLS);
+    t.AddCount(1, 2, QStringLiteral("Total Routs :"), IDC_TOTAL_ROUTS);
+    t.AddCount(1, 4, QStringLiteral("Total Testpoints :"), IDC_TOTAL_TESTPOINTS);
+    layout->addWidget(totals);
+    layout->addStretch(1);
+}
+
+bool CVXSummaryLyrPropPage::OnSetActive()
+{
+    UpdatePage();
+    return true;
+}
+
+void CVXSummaryLyrPropPage::UpdatePage()
+{
+    if (!HasWindow() || !m_info)
+        return;
+    const CVXLayerInfo& info = *m_info;
+    const int64_t copies = info.GetCopyCount();
+    KindLabels labels;
+    switch (info.GetKind()) {
+    case VXLayerKind::Parts:
+        labels = {QStringLiteral("Total Parts :"), QStringLiteral("Total Panel Parts Count:"), {}, {}};
+        break;
+    case VXLayerKind::Testpoints:
+        labels = {QStringLiteral("Total TestPoints :"), QStringLiteral("Total Panel Testpoints Count:"), {}, {}};
+        break;
+    case VXLayerKind::Drills:
+        labels = {QStringLiteral("Total Drills :"), QStringLiteral("Total Panel Drills Count:"),
+                  QStringLiteral("Total Routs :"), QStringLiteral("Total Panel Routs Count:")};
+        break;
+    case VXLayerKind::PadsTraces:
+        labels = {QStringLiteral("Total Pads :"), QStringLiteral("Total Panel Pads Count:"),
+                  QStringLiteral("Total Traces :"), QStringLiteral("Total Panel Trace Count:")};
+        break;
+    case VXLayerKind::None:
+        break;
+    }
+    // Parts and testpoints have one count; a layer of no kind keeps both rows, empty.
+    const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
+    for (int id : {IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2, IDC_PANEL_COUNT2})
+        Show(*this, id, row2);
+    SetText(*this, IDC_LABEL1, labels.label1);
+    SetText(*this, IDC_LABEL2, labels.label2);
+    SetText(*this, IDC_PANEL_LABEL1, labels.panelLabel1);
+    SetText(*this, IDC_PANEL_LABEL2, labels.panelLabel2);
+    SetCount(*this, IDC_COUNT1, info.GetCount1());
+    SetCount(*this, IDC_COUNT2, info.GetCount2());
+    SetCount(*this, IDC_NETS, info.GetNetCount());
+    SetCount(*this, IDC_ACTIVE_NETS, info.GetActiveNetCount());
+    SetCount(*this, IDC_TOTAL_PARTS, m_totals.parts);
+    SetCount(*this, IDC_TOTAL_PADS, m_totals.pads);
+    SetCount(*this, IDC_TOTAL_TRACES, m_totals.traces);
+    SetCount(*this, IDC_TOTAL_DRILLS, m_totals.drills);
+    SetCount(*this, IDC_TOTAL_ROUTS, m_totals.routs);
+    SetCount(*this, IDC_TOTAL_TESTPOINTS, m_totals.testpoints);
+    SetText(*this, IDC_ABSOLUTE, info.GetAbsoluteExtentsText());
+    SetText(*this, IDC_USER, info.GetUserExtentsText());
+    SetText(*this, IDC_USING, info.GetToolListText());
+    if (copies > 1) {
+        SetText(*this, IDC_PANEL_ABSOLUTE, info.GetPanelAbsoluteExtentsText());
+        SetText(*this, IDC_PANEL_USER, info.GetPanelUserExtentsText());
+        SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
+        SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
+        SetCount(*this, IDC_COPIES, copies);
+        SetCount(*this, IDC_X_COPIES, info.GetXCopies());
+        SetCount(*this, IDC_Y_COPIES, info.GetYCopies());
+        // The copy counts of X and Y mean something only when the copies form a grid.
+        Show(*this, IDC_X_COPIES, info.IsGrid());
+        Show(*this, IDC_Y_COPIES, info.IsGrid());
+    } else {
+        SetText(*this, IDC_PANEL_ABSOLUTE, QString::fromLatin1(kNoPanelInformation));
+        SetText(*this, IDC_PANEL_USER, QString());
+        for (int id : {IDC_PANEL_COUNT1, IDC_PANEL_COUNT2, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES})
+            SetCount(*this, id, 0);
+    }
+}
+
+// ---- Details ------------------------------------------------------------------------------
+
+CVXLyrDetailPropPage::CVXLyrDetailPropPage() : CVXPropPage(IDD)
+{
+    SetCaption(QStringLiteral("Details"));
+}
+
+QTreeWidget* CVXLyrDetailPropPage::List() const
+{
+    return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_LIST));
+}
+
+void CVXLyrDetailPropPage::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    QGroupBox* extents = Group(this, QStringLiteral("Extents"));
+    auto* extentsGrid = new QGridLayout(extents);
+    FieldGrid e(extents, extentsGrid);
+    e.Add(0, 0, QStringLiteral("Absolute :"), IDC_ABSOLUTE);
+    e.Add(1, 0, QStringLiteral("User:"), IDC_USER);
+    layout->addWidget(extents);
+    auto* usingGrid = new QGridLayout;
+    FieldGrid(this, usingGrid).Add(0, 0, QStringLiteral("Using :"), IDC_USING);
+    layout->addLayout(usingGrid);
+    layout->addWidget(MakeList(this, IDC_LIST), 1);
+    auto* counts = new QGridLayout;
+    FieldGrid c(this, counts);
+    c.AddCount(0, 0, QString(), IDC_COUNT1, IDC_LABEL1);
+    c.AddCount(0, 2, QString(), IDC_PANEL_COUNT1, IDC_PANEL_LABEL1);
+    c.AddCount(1, 0, QString(), IDC_COUNT2, IDC_LABEL2);
+    c.AddCount(1, 2, QString(), IDC_PANEL_COUNT2, IDC_PANEL_LABEL2);
+    layout->addLayout(counts);
+}
+
+bool CVXLyrDetailPropPage::OnSetActive()
+{
+    UpdatePage();
+    return true;
+}
+
+void CVXLyrDetailPropPage::InsertColumns(const std::initializer_list<std::pair<const char*, int>>& columns)
+{
+    SetColumns(List(), columns);
+}
+
+void CVXLyrDetailPropPage::InsertPartColumns()
+{
+    InsertColumns({{"Position", 2}, {"Part ID", 2}, {"Package Type", 2}, {"Parts", 2}, {"Parts In Panel", 2}});
+}
+
+void CVXLyrDetailPropPage::InsertDrillColumns()
+{
+    InsertColumns({{"Description", 5}, {"Drills", 2}, {"Drills In Panel", 2}, {"Routs", 2}, {"Routs In Panel", 2}});
+}
+
+void CVXLyrDetailPropPage::InsertPadColumns()
+{
+    InsertColumns({{"Description", 5}, {"Pads", 2}, {"Pads In Panel", 2}, {"Traces", 2}, {"Traces In Panel", 2}});
+}
+
+void CVXLyrDetailPropPage::FillPartRows()
+{
+    const CVXLayerInfo& info = *m_info;
+    const int64_t copies = info.GetCopyCount();
+    const CVXBOM* bom = info.GetLayer()->GetBOM();
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < info.GetToolCount(); ++i) {
+        const int64_t c = info.GetToolFlashes(i);
+        if (c == 0)
+            continue;
+        const CVXComponent* component = bom ? bom->GetTool(i) : nullptr;
+        const CVXPackage* package = component ? component->GetPackage() : nullptr;
+        rows << new QTreeWidgetItem(QStringList{QString::number(i + 1),
+                                                component ? component->GetStrShortText() : QString(),
+                                                package ? package->GetStrShortText() : QString(),
+                                                QString::number(c), QString::number(c * copies)});
+    }
+    List()->addTopLevelItems(rows);
+}
+
+void CVXLyrDetailPropPage::FillTestpointRows()
+{
+    const CVXLayerInfo& info = *m_info;
+    const int64_t copies = info.GetCopyCount();
+    const CVXToolList* list = info.GetLayer()->GetToolList();
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < info.GetToolCount(); ++i) {
+        const int64_t d = info.GetToolDraws(i);
+        if (d == 0)
+            continue;
+        const CVXTool* tool = list ? list->GetToolAt(i) : nullptr;
+        rows << new QTreeWidgetItem(
+            QStringList{tool ? tool->GetStrText(3) : QString(), QString::number(d), QString::number(d * copies)});
+    }
+    List()->addTopLevelItems(rows);
+}
+
+void CVXLyrDetailPropPage::FillToolRows()
+{
+    const CVXLayerInfo& info = *m_info;
+    const int64_t copies = info.GetCopyCount();
+    const CVXToolList* list = info.GetLayer()->GetToolList();
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < info.GetToolCount(); ++i) {
+        const int64_t f = info.GetToolFlashes(i), d = info.GetToolDraws(i);
+        if (f == 0 && d == 0)
+            continue;
+        const CVXTool* tool = list ? list->GetToolAt(i) : nullptr;
+        rows << new QTreeWidgetItem(QStringList{tool ? tool->GetStrText(3) : QString(), QString::number(f),
+                                                QString::number(f * copies), QString::number(d),
+                                                QString::number(d * copies)});
+    }
+    List()->addTopLevelItems(rows);
+}
+
+void CVXLyrDetailPropPage::UpdatePage()
+{
+    if (!HasWindow() || !m_info)
+        return;
+    const CVXLayerInfo& info = *m_info;
+    QTreeWidget* list = List();
+    list->clear();
+    list->setColumnCount(0);
+    // The layer's extents moved by its own X offset and copy 0's Y offset: copy 0's offsets, as
+    // on the Summary page.
+    SetText(*this, IDC_ABSOLUTE, info.GetAbsoluteExtentsText());
+    SetText(*this, IDC_USER, info.GetUserExtentsText());
+    SetText(*this, IDC_USING, info.GetToolListText());
+    KindLabels labels;
+    switch (info.GetKind()) {
+    case VXLayerKind::Parts:
+        InsertPartColumns();
+        labels = {QStringLiteral("Total Parts:"), QStringLiteral("Total Panel Parts Count:"), {}, {}};
+        FillPartRows();
+        break;
+    case VXLayerKind::Testpoints:
+        InsertColumns({{"Description", 5}, {"Testpoints", 2}, {"Testpoints In Panel", 2}});
+        labels = {QStringLiteral("Total Testpoints:"), QStringLiteral("Total Panel Testpoints Count:"), {}, {}};
+        FillTestpointRows();
+        break;
+    case VXLayerKind::Drills:
+        InsertDrillColumns();
+        labels = {QStringLiteral("Total Drills:"), QStringLiteral("Total Panel Drills Count:"),
+                  QStringLiteral("Total Routs:"), QStringLiteral("Total Panel Routs Count:")};
+        FillToolRows();
+        break;
+    case VXLayerKind::PadsTraces:
+        InsertPadColumns();
+        labels = {QStringLiteral("Total Pads:"), QStringLiteral("Total Panel Pads Count:"),
+                  QStringLiteral("Total Traces:"), QStringLiteral("Total Panel Trace Count:")};
+        FillToolRows();
+        break;
+    case VXLayerKind::None:
+        break;
+    }
+    const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
+    for (int id : {IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2, IDC_PANEL_COUNT2})
+        Show(*this, id, row2);
+    // Unlike the Summary page, the panel counts are the counts times the copies also for a
+    // layer of one copy.
+    const int64_t copies = info.GetCopyCount();
+    SetText(*this, IDC_LABEL1, labels.label1);
+    SetText(*this, IDC_PANEL_LABEL1, labels.panelLabel1);
+    SetText(*this, IDC_LABEL2, labels.label2);
+    SetText(*this, IDC_PANEL_LABEL2, labels.panelLabel2);
+    SetCount(*this, IDC_COUNT1, info.GetCount1());
+    SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
+    SetCount(*this, IDC_COUNT2, info.GetCount2());
+    SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
+}
+
+// ---- Panel --------------------------------------------------------------------------------
+
+CVXPanelLyrPropPage::CVXPanelLyrPropPage() : CVXPropPage(IDD)
+{
+    SetCaption(QStringLiteral("Panel"));
+}
+
+QTreeWidget* CVXPanelLyrPropPage::List() const
+{
+    return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_LIST));
+}
+
+void CVXPanelLyrPropPage::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    QGroupBox* extents = Group(this, QStringLiteral("Extents"));
+    auto* extentsGrid = new QGridLayout(extents);
+    FieldGrid e(extents, extentsGrid);
+    e.Add(0, 0, QStringLiteral("Absolute:"), IDC_ABSOLUTE);
+    e.Add(1, 0, QStringLiteral("User:"), IDC_USER);
+    layout->addWidget(extents);
+    QGroupBox* copies = Group(this, QStringLiteral("Copies"));
+    auto* copiesGrid = new QGridLayout(copies);
+    FieldGrid c(copies, copiesGrid);
+    c.AddCount(0, 0, QStringLiteral("Number of Copies :"), IDC_COPIES);
+    c.AddCount(0, 2, QStringLiteral("Number of Copies in X :"), IDC_X_COPIES);
+    c.AddCount(0, 4, QStringLiteral("Number of Copies in Y :"), IDC_Y_COPIES);
+    layout->addWidget(copies);
+    layout->addWidget(MakeList(this, IDC_LIST), 1);
+}
+
+bool CVXPanelLyrPropPage::OnSetActive()
+{
+    UpdatePage();
+    return true;
+}
+
+void CVXPanelLyrPropPage::UpdatePage()
+{
+    if (!HasWindow() || !m_info)
+        return;
+    const CVXLayerInfo& info = *m_info;
+    QTreeWidget* list = List();
+    const int copies = info.GetCopyCount();
+    list->clear();
+    if (copies <= 1) {
+        SetText(*this, IDC_ABSOLUTE, QString::fromLatin1(kNoPanelInformation));
+        SetText(*this, IDC_USER, QString());
+        for (int id : {IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES})
+            SetCount(*this, id, 0);
+        return;
+    }
+    SetCount(*this, IDC_COPIES, copies);
+    SetText(*this, IDC_ABSOLUTE, info.GetPanelAbsoluteExtentsText());
+    SetText(*this, IDC_USER, info.GetPanelUserExtentsText());
+    SetCount(*this, IDC_X_COPIES, info.GetXCopies());
+    SetCount(*this, IDC_Y_COPIES, info.GetYCopies());
+    Show(*this, IDC_X_COPIES, info.IsGrid());
+    Show(*this, IDC_Y_COPIES, info.IsGrid());
+    // The columns are the same for every layer: made once.
+    if (list->columnCount() == 0)
+        SetColumns(list, {{"Copy Number", 1}, {"X - Offset", 3}, {"Y - Offset", 3}, {"Rotation", 2}, {"Mirroring", 2}});
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(copies);
+    for (int i = 0; i < copies; ++i) {
+        rows << new QTreeWidgetItem(QStringList{QString::number(i + 1), info.GetShownLengthText(info.GetPanelXOffset(i)),
+                                                info.GetShownLengthText(info.GetPanelYOffset(i)),
+                                                info.GetPanelRotation(i), info.GetPanelMirroring(i)});
+    }
+    list->addTopLevelItems(rows);
+}
