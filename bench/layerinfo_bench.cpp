@@ -10,6 +10,7 @@
 //   BM_LayerInfoSyntheticBoard  the statistics of every layer of the generator's Board job
 //                               (about a million objects). Target: under 25 ms.
 
+#include "benchapp.h"
 #include "boardfiles.h"
 
 #include "query/vxlayerinfo.h"
@@ -27,31 +28,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDialog>
 
-#include <clocale>
 #include <memory>
 #include <vector>
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        auto* a = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return a;
-    }();
-    return *app;
-}
 
 // The LimeSDR board, imported on first use; null when its files are missing.
 CVXJob* LimeJob()
@@ -163,7 +145,7 @@ private:
 
 void BM_LayerInfoLimeSheet(benchmark::State& state)
 {
-    App();
+    VXBenchApplication();
     CVXJob* job = LimeJob();
     if (!job) {
         state.SkipWithError("LimeSDR files not found (LUMORA_LIMESDR_DIR)");

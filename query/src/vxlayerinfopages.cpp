@@ -55,6 +55,17 @@ QGroupBox* Group(QWidget* parent, const QString& title, int id = vx::IDC_STATIC)
     return box;
 }
 
+// A group of the two extents fields.
+QGroupBox* ExtentsGroup(QWidget* parent, const QString& title, const QString& absoluteLabel, int absoluteId,
+                        const QString& userLabel, int userId)
+{
+    QGroupBox* box = Group(parent, title);
+    FieldGrid fields(box, new QGridLayout(box));
+    fields.Add(0, 0, absoluteLabel, absoluteId);
+    fields.Add(1, 0, userLabel, userId);
+    return box;
+}
+
 QTreeWidget* MakeList(QWidget* parent, int id)
 {
     auto* list = new QTreeWidget(parent);
@@ -110,9 +121,28 @@ struct KindLabels {
 
 } // namespace
 
+// ---- What the pages share -----------------------------------------------------------------
+
+void CVXLayerInfoPage::UpdatePage()
+{
+    if (HasWindow() && m_info)
+        Fill(*m_info);
+}
+
+bool CVXLayerInfoPage::OnSetActive()
+{
+    UpdatePage();
+    return true;
+}
+
+QTreeWidget* CVXLayerInfoPage::ListControl(int id) const
+{
+    return qobject_cast<QTreeWidget*>(GetDlgItem(id));
+}
+
 // ---- Summary ------------------------------------------------------------------------------
 
-CVXSummaryLyrPropPage::CVXSummaryLyrPropPage() : CVXPropPage(IDD)
+CVXSummaryLyrPropPage::CVXSummaryLyrPropPage() : CVXLayerInfoPage(IDD)
 {
     SetCaption(QStringLiteral("Summary"));
 }
@@ -123,12 +153,9 @@ void CVXSummaryLyrPropPage::BuildControls()
 
     QGroupBox* layer = Group(this, QStringLiteral("Layer Information"), 1440);
     auto* layerGrid = new QGridLayout(layer);
-    QGroupBox* extents = Group(layer, QStringLiteral("Extents"));
-    auto* extentsGrid = new QGridLayout(extents);
-    FieldGrid e(extents, extentsGrid);
-    e.Add(0, 0, QStringLiteral("Absolute:"), IDC_ABSOLUTE);
-    e.Add(1, 0, QStringLiteral("User :"), IDC_USER);
-    layerGrid->addWidget(extents, 0, 0, 1, 4);
+    layerGrid->addWidget(ExtentsGroup(layer, QStringLiteral("Extents"), QStringLiteral("Absolute:"), IDC_ABSOLUTE,
+                                      QStringLiteral("User :"), IDC_USER),
+                         0, 0, 1, 4);
     FieldGrid l(layer, layerGrid);
     l.Add(1, 0, QStringLiteral("Using :"), IDC_USING);
     l.AddCount(2, 0, QString(), IDC_COUNT1, IDC_LABEL1);
@@ -139,12 +166,9 @@ void CVXSummaryLyrPropPage::BuildControls()
 
     QGroupBox* panel = Group(this, QStringLiteral("Panel Information for the Layer"), 1441);
     auto* panelGrid = new QGridLayout(panel);
-    QGroupBox* panelExtents = Group(panel, QStringLiteral("Panel Extents"));
-    auto* panelExtentsGrid = new QGridLayout(panelExtents);
-    FieldGrid pe(panelExtents, panelExtentsGrid);
-    pe.Add(0, 0, QStringLiteral("Absolute:"), IDC_PANEL_ABSOLUTE);
-    pe.Add(1, 0, QStringLiteral("User :"), IDC_PANEL_USER);
-    panelGrid->addWidget(panelExtents, 0, 0, 1, 6);
+    panelGrid->addWidget(ExtentsGroup(panel, QStringLiteral("Panel Extents"), QStringLiteral("Absolute:"),
+                                      IDC_PANEL_ABSOLUTE, QStringLiteral("User :"), IDC_PANEL_USER),
+                         0, 0, 1, 6);
     FieldGrid p(panel, panelGrid);
     p.AddCount(1, 0, QString(), IDC_PANEL_COUNT1, IDC_PANEL_LABEL1);
     p.AddCount(1, 2, QString(), IDC_PANEL_COUNT2, IDC_PANEL_LABEL2);
@@ -166,17 +190,8 @@ void CVXSummaryLyrPropPage::BuildControls()
     layout->addStretch(1);
 }
 
-bool CVXSummaryLyrPropPage::OnSetActive()
+void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
 {
-    UpdatePage();
-    return true;
-}
-
-void CVXSummaryLyrPropPage::UpdatePage()
-{
-    if (!HasWindow() || !m_info)
-        return;
-    const CVXLayerInfo& info = *m_info;
     const int64_t copies = info.GetCopyCount();
     KindLabels labels;
     switch (info.GetKind()) {
@@ -239,25 +254,16 @@ void CVXSummaryLyrPropPage::UpdatePage()
 
 // ---- Details ------------------------------------------------------------------------------
 
-CVXLyrDetailPropPage::CVXLyrDetailPropPage() : CVXPropPage(IDD)
+CVXLyrDetailPropPage::CVXLyrDetailPropPage() : CVXLayerInfoPage(IDD)
 {
     SetCaption(QStringLiteral("Details"));
-}
-
-QTreeWidget* CVXLyrDetailPropPage::List() const
-{
-    return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_LIST));
 }
 
 void CVXLyrDetailPropPage::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    QGroupBox* extents = Group(this, QStringLiteral("Extents"));
-    auto* extentsGrid = new QGridLayout(extents);
-    FieldGrid e(extents, extentsGrid);
-    e.Add(0, 0, QStringLiteral("Absolute :"), IDC_ABSOLUTE);
-    e.Add(1, 0, QStringLiteral("User:"), IDC_USER);
-    layout->addWidget(extents);
+    layout->addWidget(ExtentsGroup(this, QStringLiteral("Extents"), QStringLiteral("Absolute :"), IDC_ABSOLUTE,
+                                   QStringLiteral("User:"), IDC_USER));
     auto* usingGrid = new QGridLayout;
     FieldGrid(this, usingGrid).Add(0, 0, QStringLiteral("Using :"), IDC_USING);
     layout->addLayout(usingGrid);
@@ -271,35 +277,23 @@ void CVXLyrDetailPropPage::BuildControls()
     layout->addLayout(counts);
 }
 
-bool CVXLyrDetailPropPage::OnSetActive()
-{
-    UpdatePage();
-    return true;
-}
-
-void CVXLyrDetailPropPage::InsertColumns(const std::initializer_list<std::pair<const char*, int>>& columns)
-{
-    SetColumns(List(), columns);
-}
-
 void CVXLyrDetailPropPage::InsertPartColumns()
 {
-    InsertColumns({{"Position", 2}, {"Part ID", 2}, {"Package Type", 2}, {"Parts", 2}, {"Parts In Panel", 2}});
+    SetColumns(List(), {{"Position", 2}, {"Part ID", 2}, {"Package Type", 2}, {"Parts", 2}, {"Parts In Panel", 2}});
 }
 
 void CVXLyrDetailPropPage::InsertDrillColumns()
 {
-    InsertColumns({{"Description", 5}, {"Drills", 2}, {"Drills In Panel", 2}, {"Routs", 2}, {"Routs In Panel", 2}});
+    SetColumns(List(), {{"Description", 5}, {"Drills", 2}, {"Drills In Panel", 2}, {"Routs", 2}, {"Routs In Panel", 2}});
 }
 
 void CVXLyrDetailPropPage::InsertPadColumns()
 {
-    InsertColumns({{"Description", 5}, {"Pads", 2}, {"Pads In Panel", 2}, {"Traces", 2}, {"Traces In Panel", 2}});
+    SetColumns(List(), {{"Description", 5}, {"Pads", 2}, {"Pads In Panel", 2}, {"Traces", 2}, {"Traces In Panel", 2}});
 }
 
-void CVXLyrDetailPropPage::FillPartRows()
+void CVXLyrDetailPropPage::FillPartRows(const CVXLayerInfo& info)
 {
-    const CVXLayerInfo& info = *m_info;
     const int64_t copies = info.GetCopyCount();
     const CVXBOM* bom = info.GetLayer()->GetBOM();
     QList<QTreeWidgetItem*> rows;
@@ -317,9 +311,8 @@ void CVXLyrDetailPropPage::FillPartRows()
     List()->addTopLevelItems(rows);
 }
 
-void CVXLyrDetailPropPage::FillTestpointRows()
+void CVXLyrDetailPropPage::FillTestpointRows(const CVXLayerInfo& info)
 {
-    const CVXLayerInfo& info = *m_info;
     const int64_t copies = info.GetCopyCount();
     const CVXToolList* list = info.GetLayer()->GetToolList();
     QList<QTreeWidgetItem*> rows;
@@ -334,9 +327,8 @@ void CVXLyrDetailPropPage::FillTestpointRows()
     List()->addTopLevelItems(rows);
 }
 
-void CVXLyrDetailPropPage::FillToolRows()
+void CVXLyrDetailPropPage::FillToolRows(const CVXLayerInfo& info)
 {
-    const CVXLayerInfo& info = *m_info;
     const int64_t copies = info.GetCopyCount();
     const CVXToolList* list = info.GetLayer()->GetToolList();
     QList<QTreeWidgetItem*> rows;
@@ -352,11 +344,8 @@ void CVXLyrDetailPropPage::FillToolRows()
     List()->addTopLevelItems(rows);
 }
 
-void CVXLyrDetailPropPage::UpdatePage()
+void CVXLyrDetailPropPage::Fill(const CVXLayerInfo& info)
 {
-    if (!HasWindow() || !m_info)
-        return;
-    const CVXLayerInfo& info = *m_info;
     QTreeWidget* list = List();
     list->clear();
     list->setColumnCount(0);
@@ -370,24 +359,24 @@ void CVXLyrDetailPropPage::UpdatePage()
     case VXLayerKind::Parts:
         InsertPartColumns();
         labels = {QStringLiteral("Total Parts:"), QStringLiteral("Total Panel Parts Count:"), {}, {}};
-        FillPartRows();
+        FillPartRows(info);
         break;
     case VXLayerKind::Testpoints:
-        InsertColumns({{"Description", 5}, {"Testpoints", 2}, {"Testpoints In Panel", 2}});
+        SetColumns(List(), {{"Description", 5}, {"Testpoints", 2}, {"Testpoints In Panel", 2}});
         labels = {QStringLiteral("Total Testpoints:"), QStringLiteral("Total Panel Testpoints Count:"), {}, {}};
-        FillTestpointRows();
+        FillTestpointRows(info);
         break;
     case VXLayerKind::Drills:
         InsertDrillColumns();
         labels = {QStringLiteral("Total Drills:"), QStringLiteral("Total Panel Drills Count:"),
                   QStringLiteral("Total Routs:"), QStringLiteral("Total Panel Routs Count:")};
-        FillToolRows();
+        FillToolRows(info);
         break;
     case VXLayerKind::PadsTraces:
         InsertPadColumns();
         labels = {QStringLiteral("Total Pads:"), QStringLiteral("Total Panel Pads Count:"),
                   QStringLiteral("Total Traces:"), QStringLiteral("Total Panel Trace Count:")};
-        FillToolRows();
+        FillToolRows(info);
         break;
     case VXLayerKind::None:
         break;
@@ -410,25 +399,16 @@ void CVXLyrDetailPropPage::UpdatePage()
 
 // ---- Panel --------------------------------------------------------------------------------
 
-CVXPanelLyrPropPage::CVXPanelLyrPropPage() : CVXPropPage(IDD)
+CVXPanelLyrPropPage::CVXPanelLyrPropPage() : CVXLayerInfoPage(IDD)
 {
     SetCaption(QStringLiteral("Panel"));
-}
-
-QTreeWidget* CVXPanelLyrPropPage::List() const
-{
-    return qobject_cast<QTreeWidget*>(GetDlgItem(IDC_LIST));
 }
 
 void CVXPanelLyrPropPage::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    QGroupBox* extents = Group(this, QStringLiteral("Extents"));
-    auto* extentsGrid = new QGridLayout(extents);
-    FieldGrid e(extents, extentsGrid);
-    e.Add(0, 0, QStringLiteral("Absolute:"), IDC_ABSOLUTE);
-    e.Add(1, 0, QStringLiteral("User:"), IDC_USER);
-    layout->addWidget(extents);
+    layout->addWidget(ExtentsGroup(this, QStringLiteral("Extents"), QStringLiteral("Absolute:"), IDC_ABSOLUTE,
+                                   QStringLiteral("User:"), IDC_USER));
     QGroupBox* copies = Group(this, QStringLiteral("Copies"));
     auto* copiesGrid = new QGridLayout(copies);
     FieldGrid c(copies, copiesGrid);
@@ -439,17 +419,8 @@ void CVXPanelLyrPropPage::BuildControls()
     layout->addWidget(MakeList(this, IDC_LIST), 1);
 }
 
-bool CVXPanelLyrPropPage::OnSetActive()
+void CVXPanelLyrPropPage::Fill(const CVXLayerInfo& info)
 {
-    UpdatePage();
-    return true;
-}
-
-void CVXPanelLyrPropPage::UpdatePage()
-{
-    if (!HasWindow() || !m_info)
-        return;
-    const CVXLayerInfo& info = *m_info;
     QTreeWidget* list = List();
     const int copies = info.GetCopyCount();
     list->clear();

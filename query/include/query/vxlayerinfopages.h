@@ -11,7 +11,27 @@
 
 class QTreeWidget;
 
-class CVXSummaryLyrPropPage : public CVXPropPage {
+// What the three pages share: the layer they show (not owned), and a refresh whenever the page
+// is shown.
+class CVXLayerInfoPage : public CVXPropPage {
+public:
+    using CVXPropPage::CVXPropPage;
+
+    void SetLayerInfo(const CVXLayerInfo* info) { m_info = info; }
+    // Fills the page from its layer and the live job; nothing before the page has been shown.
+    void UpdatePage();
+
+protected:
+    bool OnSetActive() override;
+    virtual void Fill(const CVXLayerInfo& info) = 0;
+    // The page's list view with the id.
+    QTreeWidget* ListControl(int id) const;
+
+private:
+    const CVXLayerInfo* m_info = nullptr;
+};
+
+class CVXSummaryLyrPropPage : public CVXLayerInfoPage {
 public:
     enum {
         IDD = 325,
@@ -43,21 +63,17 @@ public:
 
     CVXSummaryLyrPropPage();
 
-    void SetLayerInfo(const CVXLayerInfo* info) { m_info = info; }
     void SetGrandTotals(const CVXLayerInfoTotals& totals) { m_totals = totals; }
-    // Fills the page from its layer; nothing before the page has been shown.
-    void UpdatePage();
 
 protected:
     void BuildControls() override;
-    bool OnSetActive() override;
+    void Fill(const CVXLayerInfo& info) override;
 
 private:
-    const CVXLayerInfo* m_info = nullptr;
     CVXLayerInfoTotals m_totals;
 };
 
-class CVXLyrDetailPropPage : public CVXPropPage {
+class CVXLyrDetailPropPage : public CVXLayerInfoPage {
 public:
     enum {
         IDD = 283,
@@ -77,28 +93,22 @@ public:
 
     CVXLyrDetailPropPage();
 
-    void SetLayerInfo(const CVXLayerInfo* info) { m_info = info; }
-    void UpdatePage();
-    QTreeWidget* List() const;
+    QTreeWidget* List() const { return ListControl(IDC_LIST); }
 
 protected:
     void BuildControls() override;
-    bool OnSetActive() override;
+    void Fill(const CVXLayerInfo& info) override;
 
 private:
-    // The columns of a kind, with their width factors.
-    void InsertColumns(const std::initializer_list<std::pair<const char*, int>>& columns);
     void InsertPartColumns();
     void InsertDrillColumns();
     void InsertPadColumns();
-    void FillPartRows();
-    void FillTestpointRows();
-    void FillToolRows();
-
-    const CVXLayerInfo* m_info = nullptr;
+    void FillPartRows(const CVXLayerInfo& info);
+    void FillTestpointRows(const CVXLayerInfo& info);
+    void FillToolRows(const CVXLayerInfo& info);
 };
 
-class CVXPanelLyrPropPage : public CVXPropPage {
+class CVXPanelLyrPropPage : public CVXLayerInfoPage {
 public:
     enum {
         IDD = 284,
@@ -112,14 +122,9 @@ public:
 
     CVXPanelLyrPropPage();
 
-    void SetLayerInfo(const CVXLayerInfo* info) { m_info = info; }
-    void UpdatePage();
-    QTreeWidget* List() const;
+    QTreeWidget* List() const { return ListControl(IDC_LIST); }
 
 protected:
     void BuildControls() override;
-    bool OnSetActive() override;
-
-private:
-    const CVXLayerInfo* m_info = nullptr;
+    void Fill(const CVXLayerInfo& info) override;
 };
