@@ -16,13 +16,12 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
         m_app->UpdateCoordinates(job);
 }
 
-bool CLumoraDocShell::ShowLayerInformation(const QString& layerGroupText)
+// A text that names no data layer of the job opens nothing and says nothing.
+void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title)
 {
-    if (layerGroupText.isEmpty())
-        return false;
-    CVXLyrInfoPropSheet sheet(QStringLiteral("Layer Information"), nullptr, 0);
-    if (!sheet.InitForLayers(layerGroupText))
-        return false;
-    sheet.DoModal();
-    return true;
+    if (layers.isEmpty())
+        return;
+    CVXLyrInfoPropSheet sheet(title, nullptr, 0);
+    if (sheet.InitForLayers(layers, job))
+        sheet.DoModal();
 }

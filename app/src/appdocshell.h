@@ -13,7 +13,7 @@ public:
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
-    bool ShowLayerInformation(const QString& layerGroupText) override;
+    void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) override;
 
 private:
     CLumoraApp* m_app;

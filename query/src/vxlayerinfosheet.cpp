@@ -40,12 +40,12 @@ const vx::CommandMap* CVXLyrInfoPropSheet::ThisCommandMap()
     return &map;
 }
 
-void CVXLyrInfoPropSheet::BuildLayerInfos(const QString& text)
+void CVXLyrInfoPropSheet::BuildLayerInfos(const QString& text, CVXJob* job)
 {
     m_totals = {};
     m_layerInfos.clear();
     IVXAppServices* app = VXGetProcessAppServices();
-    m_job = app ? app->GetActiveJob() : nullptr;
+    m_job = job ? job : app ? app->GetActiveJob() : nullptr;
     if (!m_job)
         return;
     const CVXLayerGroup group(text, 2, 0);
@@ -58,9 +58,9 @@ void CVXLyrInfoPropSheet::BuildLayerInfos(const QString& text)
     m_summaryPage.SetGrandTotals(m_totals);
 }
 
-bool CVXLyrInfoPropSheet::InitForLayers(const QString& text)
+bool CVXLyrInfoPropSheet::InitForLayers(const QString& text, CVXJob* job)
 {
-    BuildLayerInfos(text);
+    BuildLayerInfos(text, job);
     if (m_layerInfos.empty())
         return false;
     m_current = 1;

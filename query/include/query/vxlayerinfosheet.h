@@ -26,10 +26,11 @@ public:
     explicit CVXLyrInfoPropSheet(const QString& caption, QWidget* parent = nullptr, int firstPage = 0);
     ~CVXLyrInfoPropSheet() override;
 
-    // Takes the statistics of the data layers of the active job that the layer-group text
-    // names, in ascending slot order, and prepares the pages and buttons for the first. False
-    // when it names no layer that holds data (or does not parse): the sheet is then not shown.
-    bool InitForLayers(const QString& text);
+    // Takes the statistics of the data layers of job (null: the active job) that the layer-group
+    // text names, in ascending slot order, and prepares the pages and buttons for the first.
+    // False when it names no layer that holds data (or does not parse): the sheet is then not
+    // shown.
+    bool InitForLayers(const QString& text, CVXJob* job = nullptr);
 
     int GetLayerCount() const { return int(m_layerInfos.size()); }
     // 1-based position of the layer shown.
@@ -52,7 +53,7 @@ public:
     void OnSave();
 
 private:
-    void BuildLayerInfos(const QString& text);
+    void BuildLayerInfos(const QString& text, CVXJob* job);
     void LayoutButtons();
     // Gives the layer at the current position to the pages, refreshes the page in front and
     // titles the sheet after the layer.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "vxdb/vxdrawobj.h"
@@ -396,6 +397,10 @@ struct VXToolSummary {
     int32_t halfWidth = 0;
     int32_t halfHeight = 0;
 };
+
+// A list of codes such as "10-20,31" as inclusive ranges; false (and nothing filled) when a
+// part is not a number or a range runs backwards. An empty text is an empty list.
+bool VXParseCodeRanges(const QString& text, std::vector<std::pair<int, int>>* ranges);
 
 class CVXToolList : public CVXObject {
 public:
