@@ -119,6 +119,53 @@ struct KindLabels {
     QString label1, panelLabel1, label2, panelLabel2;
 };
 
+// The ids of a page's count rows.
+struct CountIds {
+    int label1, count1, panelLabel1, panelCount1, label2, count2, panelLabel2, panelCount2;
+};
+
+// The labels and the counts 1 and 2 of the layer's kind. Parts and testpoints have one count,
+// so row 2 is hidden for them; a layer of no kind keeps both rows, empty.
+void SetCountRows(vx::DialogCore& page, const CVXLayerInfo& info, const KindLabels& labels, const CountIds& ids)
+{
+    const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
+    for (int id : {ids.label2, ids.count2, ids.panelLabel2, ids.panelCount2})
+        Show(page, id, row2);
+    SetText(page, ids.label1, labels.label1);
+    SetText(page, ids.label2, labels.label2);
+    SetText(page, ids.panelLabel1, labels.panelLabel1);
+    SetText(page, ids.panelLabel2, labels.panelLabel2);
+    SetCount(page, ids.count1, info.GetCount1());
+    SetCount(page, ids.count2, info.GetCount2());
+}
+
+// The ids of a page's panel extents and copy counts.
+struct PanelIds {
+    int absolute, user, copies, xCopies, yCopies;
+};
+
+// The panel extents and the copy counts; the X and Y counts show only when the copies form a
+// grid. A layer of one copy gets the no-panel text and zeros, and the counts keep their
+// visibility. True when the layer has copies.
+bool SetPanelFields(vx::DialogCore& page, const CVXLayerInfo& info, const PanelIds& ids)
+{
+    if (info.GetCopyCount() <= 1) {
+        SetText(page, ids.absolute, QString::fromLatin1(kNoPanelInformation));
+        SetText(page, ids.user, QString());
+        for (int id : {ids.copies, ids.xCopies, ids.yCopies})
+            SetCount(page, id, 0);
+        return false;
+    }
+    SetText(page, ids.absolute, info.GetPanelAbsoluteExtentsText());
+    SetText(page, ids.user, info.GetPanelUserExtentsText());
+    SetCount(page, ids.copies, info.GetCopyCount());
+    SetCount(page, ids.xCopies, info.GetXCopies());
+    SetCount(page, ids.yCopies, info.GetYCopies());
+    Show(page, ids.xCopies, info.IsGrid());
+    Show(page, ids.yCopies, info.IsGrid());
+    return true;
+}
+
 } // namespace
 
 // ---- What the pages share -----------------------------------------------------------------
@@ -192,7 +239,6 @@ void CVXSummaryLyrPropPage::BuildControls()
 
 void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
 {
-    const int64_t copies = info.GetCopyCount();
     KindLabels labels;
     switch (info.GetKind()) {
     case VXLayerKind::Parts:
@@ -212,16 +258,9 @@ void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
     case VXLayerKind::None:
         break;
     }
-    // Parts and testpoints have one count; a layer of no kind keeps both rows, empty.
-    const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
-    for (int id : {IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2, IDC_PANEL_COUNT2})
-        Show(*this, id, row2);
-    SetText(*this, IDC_LABEL1, labels.label1);
-    SetText(*this, IDC_LABEL2, labels.label2);
-    SetText(*this, IDC_PANEL_LABEL1, labels.panelLabel1);
-    SetText(*this, IDC_PANEL_LABEL2, labels.panelLabel2);
-    SetCount(*this, IDC_COUNT1, info.GetCount1());
-    SetCount(*this, IDC_COUNT2, info.GetCount2());
+    SetCountRows(*this, info, labels,
+                 {IDC_LABEL1, IDC_COUNT1, IDC_PANEL_LABEL1, IDC_PANEL_COUNT1, IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2,
+                  IDC_PANEL_COUNT2});
     SetCount(*this, IDC_NETS, info.GetNetCount());
     SetCount(*this, IDC_ACTIVE_NETS, info.GetActiveNetCount());
     SetCount(*this, IDC_TOTAL_PARTS, m_totals.parts);
@@ -233,23 +272,12 @@ void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
     SetText(*this, IDC_ABSOLUTE, info.GetAbsoluteExtentsText());
     SetText(*this, IDC_USER, info.GetUserExtentsText());
     SetText(*this, IDC_USING, info.GetToolListText());
-    if (copies > 1) {
-        SetText(*this, IDC_PANEL_ABSOLUTE, info.GetPanelAbsoluteExtentsText());
-        SetText(*this, IDC_PANEL_USER, info.GetPanelUserExtentsText());
-        SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
-        SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
-        SetCount(*this, IDC_COPIES, copies);
-        SetCount(*this, IDC_X_COPIES, info.GetXCopies());
-        SetCount(*this, IDC_Y_COPIES, info.GetYCopies());
-        // The copy counts of X and Y mean something only when the copies form a grid.
-        Show(*this, IDC_X_COPIES, info.IsGrid());
-        Show(*this, IDC_Y_COPIES, info.IsGrid());
-    } else {
-        SetText(*this, IDC_PANEL_ABSOLUTE, QString::fromLatin1(kNoPanelInformation));
-        SetText(*this, IDC_PANEL_USER, QString());
-        for (int id : {IDC_PANEL_COUNT1, IDC_PANEL_COUNT2, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES})
-            SetCount(*this, id, 0);
-    }
+    // Panel counts only for a layer of copies: a layer of one copy shows 0.
+    const bool panel =
+        SetPanelFields(*this, info, {IDC_PANEL_ABSOLUTE, IDC_PANEL_USER, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES});
+    const int64_t copies = panel ? info.GetCopyCount() : 0;
+    SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
+    SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
 }
 
 // ---- Details ------------------------------------------------------------------------------
@@ -381,19 +409,13 @@ void CVXLyrDetailPropPage::Fill(const CVXLayerInfo& info)
     case VXLayerKind::None:
         break;
     }
-    const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
-    for (int id : {IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2, IDC_PANEL_COUNT2})
-        Show(*this, id, row2);
+    SetCountRows(*this, info, labels,
+                 {IDC_LABEL1, IDC_COUNT1, IDC_PANEL_LABEL1, IDC_PANEL_COUNT1, IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2,
+                  IDC_PANEL_COUNT2});
     // Unlike the Summary page, the panel counts are the counts times the copies also for a
     // layer of one copy.
     const int64_t copies = info.GetCopyCount();
-    SetText(*this, IDC_LABEL1, labels.label1);
-    SetText(*this, IDC_PANEL_LABEL1, labels.panelLabel1);
-    SetText(*this, IDC_LABEL2, labels.label2);
-    SetText(*this, IDC_PANEL_LABEL2, labels.panelLabel2);
-    SetCount(*this, IDC_COUNT1, info.GetCount1());
     SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
-    SetCount(*this, IDC_COUNT2, info.GetCount2());
     SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
 }
 
@@ -424,20 +446,8 @@ void CVXPanelLyrPropPage::Fill(const CVXLayerInfo& info)
     QTreeWidget* list = List();
     const int copies = info.GetCopyCount();
     list->clear();
-    if (copies <= 1) {
-        SetText(*this, IDC_ABSOLUTE, QString::fromLatin1(kNoPanelInformation));
-        SetText(*this, IDC_USER, QString());
-        for (int id : {IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES})
-            SetCount(*this, id, 0);
+    if (!SetPanelFields(*this, info, {IDC_ABSOLUTE, IDC_USER, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES}))
         return;
-    }
-    SetCount(*this, IDC_COPIES, copies);
-    SetText(*this, IDC_ABSOLUTE, info.GetPanelAbsoluteExtentsText());
-    SetText(*this, IDC_USER, info.GetPanelUserExtentsText());
-    SetCount(*this, IDC_X_COPIES, info.GetXCopies());
-    SetCount(*this, IDC_Y_COPIES, info.GetYCopies());
-    Show(*this, IDC_X_COPIES, info.IsGrid());
-    Show(*this, IDC_Y_COPIES, info.IsGrid());
     // The columns are the same for every layer: made once.
     if (list->columnCount() == 0)
         SetColumns(list, {{"Copy Number", 1}, {"X - Offset", 3}, {"Y - Offset", 3}, {"Rotation", 2}, {"Mirroring", 2}});
