@@ -98,43 +98,81 @@ void CVXLayerInfo::ParseCopyText(const QString& description, QString* rotation, 
     *rotation = length < 0 ? QString() : description.mid(r + 1, length);
 }
 
-// Tool numbers index the tools table directly. An object whose number is not below the tool
-// count (a list that lost tools) counts in the totals only.
+namespace {
+
+// The tool numbers whose objects the walk leaves out: hidden tools of the list (a number past
+// the list's end is never hidden). Empty when no tool is hidden.
+std::vector<uint8_t> HiddenTools(const CVXToolList* list)
+{
+    std::vector<uint8_t> hidden;
+    if (!list)
+        return hidden;
+    const std::vector<VXToolSummary>& summaries = list->GetSummaries();
+    if (std::none_of(summaries.begin(), summaries.end(), [](const VXToolSummary& t) { return t.hidden; }))
+        return hidden;
+    hidden.reserve(summaries.size());
+    for (const VXToolSummary& t : summaries)
+        hidden.push_back(t.hidden);
+    return hidden;
+}
+
+} // namespace
+
+// Objects of hidden tools are not counted. The walks take every tool and the counting leaves
+// the hidden ones out by a table of tool numbers: a walk's own tool test runs object by object,
+// while a walk without one steps through whole chunks at once. Tool numbers index the tools
+// table directly; an object whose number is not below the tool count (a list that lost tools)
+// counts in the totals only.
 void CVXLayerInfo::CountLayerPoints()
 {
-    CVXPointRef ref(m_layer, 0, 1, kDeletedOrSuperseded, 0, 0);
+    const std::vector<uint8_t> hidden = HiddenTools(m_toolList);
+    const size_t hiddenCount = hidden.size();
     Tools* tools = m_tools.data();
     const size_t toolCount = m_tools.size();
+    int64_t flashes = 0, nets = 0, activeNets = 0;
+    CVXPointRef ref(m_layer, 0, 1, kDeletedOrSuperseded, 1, 0);
     while (ref.Next()) {
         const CVXPointObj& o = ref.GetRecord();
-        if (o.GetNetCode() != 0) {
-            ++m_nets;
-            if (o.GetNetPointType() != 2)
-                ++m_activeNets;
-        }
         const size_t tool = size_t(o.GetToolNumber());
+        if (tool < hiddenCount && hidden[tool])
+            continue;
+        if (o.GetNetCode() != 0) {
+            ++nets;
+            if (o.GetNetPointType() != 2)
+                ++activeNets;
+        }
         if (tool < toolCount)
             ++tools[tool].flashes;
-        ++m_flashes;
+        ++flashes;
     }
+    m_flashes += flashes;
+    m_nets += nets;
+    m_activeNets += activeNets;
 }
 
 // Every line object once: traces, routs, an arc (its head), a test point, each edge of a
 // region. Deleted lines are left out as deleted points are.
 void CVXLayerInfo::CountLayerLines()
 {
-    CVXLineRef ref(m_layer, 0, 1, kDeletedOrSuperseded, 0, 0);
+    const std::vector<uint8_t> hidden = HiddenTools(m_toolList);
+    const size_t hiddenCount = hidden.size();
     Tools* tools = m_tools.data();
     const size_t toolCount = m_tools.size();
+    int64_t draws = 0, nets = 0;
+    CVXLineRef ref(m_layer, 0, 1, kDeletedOrSuperseded, 1, 0);
     while (ref.Next()) {
         const CVXLineObj& o = ref.GetRecord();
-        if (o.GetNetCode() != 0)
-            ++m_nets;
         const size_t tool = size_t(o.GetToolNumber());
+        if (tool < hiddenCount && hidden[tool])
+            continue;
+        if (o.GetNetCode() != 0)
+            ++nets;
         if (tool < toolCount)
             ++tools[tool].draws;
-        ++m_draws;
+        ++draws;
     }
+    m_draws += draws;
+    m_nets += nets;
 }
 
 int64_t CVXLayerInfo::GetCount1() const

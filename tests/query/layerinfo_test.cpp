@@ -85,7 +85,8 @@ TEST_F(LayerStatistics, CountsPerToolByKind)
     Pad(layer, 0, 0, 0);
     Pad(layer, kMm, 0, 0);
     Pad(layer, 2 * kMm, 0, 2);
-    Pad(layer, 3 * kMm, 0, 3); // hidden tool
+    Pad(layer, 3 * kMm, 0, 3);          // hidden tool
+    Trace(layer, 0, kMm, kMm, kMm, 3); // hidden tool
     Trace(layer, 0, 0, kMm, 0, 1);
     CVXLineObj deleted = CVXLineObj::MakeSegment(0, 0, 0, kMm, 1);
     deleted.SetEditCodeRaw(kVXEditDeleted);
@@ -101,7 +102,7 @@ TEST_F(LayerStatistics, CountsPerToolByKind)
     const CVXLayerInfo info(layer);
     EXPECT_EQ(info.GetKind(), VXLayerKind::PadsTraces);
     EXPECT_EQ(info.GetFlashCount(), 4); // 3 pads and the pad of tool 5, not the hidden tool's
-    EXPECT_EQ(info.GetDrawCount(), 6);  // trace, arc, 4 region edges
+    EXPECT_EQ(info.GetDrawCount(), 6);  // trace, arc, 4 region edges, not the hidden tool's
     const std::pair<int64_t, int64_t> perTool[] = {{2, 4}, {0, 2}, {1, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(info.GetToolFlashes(i), perTool[i].first) << i;
