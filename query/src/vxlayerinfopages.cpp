@@ -124,9 +124,11 @@ struct CountIds {
     int label1, count1, panelLabel1, panelCount1, label2, count2, panelLabel2, panelCount2;
 };
 
-// The labels and the counts 1 and 2 of the layer's kind. Parts and testpoints have one count,
-// so row 2 is hidden for them; a layer of no kind keeps both rows, empty.
-void SetCountRows(vx::DialogCore& page, const CVXLayerInfo& info, const KindLabels& labels, const CountIds& ids)
+// The labels, the counts 1 and 2 of the layer's kind and the panel counts, each count times
+// copies. Parts and testpoints have one count, so row 2 is hidden for them; a layer of no kind
+// keeps both rows, empty.
+void SetCountRows(vx::DialogCore& page, const CVXLayerInfo& info, const KindLabels& labels, const CountIds& ids,
+                  int64_t copies)
 {
     const bool row2 = info.HasCount2() || info.GetKind() == VXLayerKind::None;
     for (int id : {ids.label2, ids.count2, ids.panelLabel2, ids.panelCount2})
@@ -137,6 +139,8 @@ void SetCountRows(vx::DialogCore& page, const CVXLayerInfo& info, const KindLabe
     SetText(page, ids.panelLabel2, labels.panelLabel2);
     SetCount(page, ids.count1, info.GetCount1());
     SetCount(page, ids.count2, info.GetCount2());
+    SetCount(page, ids.panelCount1, info.GetCount1() * copies);
+    SetCount(page, ids.panelCount2, info.GetCount2() * copies);
 }
 
 // The ids of a page's panel extents and copy counts.
@@ -258,9 +262,13 @@ void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
     case VXLayerKind::None:
         break;
     }
+    // Panel counts only for a layer of copies: a layer of one copy shows 0.
+    const bool panel =
+        SetPanelFields(*this, info, {IDC_PANEL_ABSOLUTE, IDC_PANEL_USER, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES});
     SetCountRows(*this, info, labels,
                  {IDC_LABEL1, IDC_COUNT1, IDC_PANEL_LABEL1, IDC_PANEL_COUNT1, IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2,
-                  IDC_PANEL_COUNT2});
+                  IDC_PANEL_COUNT2},
+                 panel ? info.GetCopyCount() : 0);
     SetCount(*this, IDC_NETS, info.GetNetCount());
     SetCount(*this, IDC_ACTIVE_NETS, info.GetActiveNetCount());
     SetCount(*this, IDC_TOTAL_PARTS, m_totals.parts);
@@ -272,12 +280,6 @@ void CVXSummaryLyrPropPage::Fill(const CVXLayerInfo& info)
     SetText(*this, IDC_ABSOLUTE, info.GetAbsoluteExtentsText());
     SetText(*this, IDC_USER, info.GetUserExtentsText());
     SetText(*this, IDC_USING, info.GetToolListText());
-    // Panel counts only for a layer of copies: a layer of one copy shows 0.
-    const bool panel =
-        SetPanelFields(*this, info, {IDC_PANEL_ABSOLUTE, IDC_PANEL_USER, IDC_COPIES, IDC_X_COPIES, IDC_Y_COPIES});
-    const int64_t copies = panel ? info.GetCopyCount() : 0;
-    SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
-    SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
 }
 
 // ---- Details ------------------------------------------------------------------------------
@@ -409,14 +411,12 @@ void CVXLyrDetailPropPage::Fill(const CVXLayerInfo& info)
     case VXLayerKind::None:
         break;
     }
-    SetCountRows(*this, info, labels,
-                 {IDC_LABEL1, IDC_COUNT1, IDC_PANEL_LABEL1, IDC_PANEL_COUNT1, IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2,
-                  IDC_PANEL_COUNT2});
     // Unlike the Summary page, the panel counts are the counts times the copies also for a
     // layer of one copy.
-    const int64_t copies = info.GetCopyCount();
-    SetCount(*this, IDC_PANEL_COUNT1, info.GetCount1() * copies);
-    SetCount(*this, IDC_PANEL_COUNT2, info.GetCount2() * copies);
+    SetCountRows(*this, info, labels,
+                 {IDC_LABEL1, IDC_COUNT1, IDC_PANEL_LABEL1, IDC_PANEL_COUNT1, IDC_LABEL2, IDC_COUNT2, IDC_PANEL_LABEL2,
+                  IDC_PANEL_COUNT2},
+                 info.GetCopyCount());
 }
 
 // ---- Panel --------------------------------------------------------------------------------
