@@ -40,6 +40,10 @@ public:
         QLineEdit* field = Add(row, col, label, fieldId, labelId);
         field->setText(QStringLiteral("0"));
         field->setAlignment(Qt::AlignRight);
+        // A hidden count (copies that form no grid) leaves its place empty; the row keeps its look.
+        QSizePolicy policy = field->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        field->setSizePolicy(policy);
         return field;
     }
 
