@@ -4,6 +4,7 @@
 #include "lumoraapp.h"
 
 #include "vxgd/getdata.h"
+#include "query/vxlayerinfosheet.h"
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -19,4 +20,14 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 int CLumoraDocShell::GetUnits(int current, int count)
 {
     return GetdataGetUnits(current, count);
+}
+
+// A text that names no data layer of the job opens nothing and says nothing.
+void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title)
+{
+    if (layers.isEmpty())
+        return;
+    CVXLyrInfoPropSheet sheet(title, nullptr, 0);
+    if (sheet.InitForLayers(layers, job))
+        sheet.DoModal();
 }
