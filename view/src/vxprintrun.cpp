@@ -538,19 +538,22 @@ void CVXPrintRun::DrawPicture(QPainter& painter, vx::PrintInfo& info)
         } else {
             painter.save();
             painter.translate(info.m_rectDraw.topLeft());
-            const CVXColor colours(COLORREF(0));
-            QPainterGdi gdi(&painter, colours.ToRgbTable(), true);
-            CVXViewSurface* surface = m_pPrintSurfMgr->BackSurface();
-            surface->SetDc(&gdi);
-            surface->ResetSelectionCache();
-            struct Detach {
-                CVXViewSurface* surface;
-                ~Detach() { surface->SetDc(nullptr); }
-            } detach{surface};
-            m_pPrintSurfMgr->BeginDraw(QPoint(0, 0));
-            m_view.DrawJobLayers(m_pJob, m_pPrintSurfMgr.get(),
-                                 CVXRect(0, 0, info.m_rectDraw.width(), info.m_rectDraw.height()), s.m_pOrientation.get(),
-                                 nullptr, &s);
+            {
+                const CVXColor colours(COLORREF(0));
+                QPainterGdi gdi(&painter, colours.ToRgbTable(), true);
+                CVXViewSurface* surface = m_pPrintSurfMgr->BackSurface();
+                surface->SetDc(&gdi);
+                surface->ResetSelectionCache();
+                struct Detach {
+                    CVXViewSurface* surface;
+                    ~Detach() { surface->SetDc(nullptr); }
+                } detach{surface};
+                m_pPrintSurfMgr->BeginDraw(QPoint(0, 0));
+                m_view.DrawJobLayers(m_pJob, m_pPrintSurfMgr.get(),
+                                     CVXRect(0, 0, info.m_rectDraw.width(), info.m_rectDraw.height()),
+                                     s.m_pOrientation.get(), nullptr, &s);
+                gdi.Flush();
+            }
             painter.restore();
             drawn = true;
         }
