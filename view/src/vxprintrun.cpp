@@ -259,6 +259,8 @@ bool CVXPrintRun::Prepare(vx::PrintInfo& info)
     } else if (options.negativeMode == 0) {
         run.m_bLayerPerPage = true;
     }
+    // A direct print without last settings prints "Visible", which the settings then remember.
+    run.m_strLayers = m_group->GetText();
     const int layerPages = CountLayerPages(m_pJob, *m_group);
     run.m_rectExtents = PrintExtents(run);
     const bool oneSheet = run.m_nFormat == kPrintSnapshot || run.m_nFormat == kPrintFitToPage;
@@ -471,16 +473,9 @@ void CVXPrintRun::PrintPage(QPainter& painter, vx::PrintInfo& info)
         return;
     }
     if (s.m_bLayerPerPage) {
-        if (it->IsDone())
-            return;
         QString title;
-        if (!it->IsInUnassignedPass()) {
-            const int phys = it->GetCurrentPhysicalLayer();
-            const CVXPhysicalLayer* layer = m_pJob->GetNthPhysicalLayer(phys);
-            title = layer ? layer->GetName() : QString();
-            if (title.isEmpty())
-                title = FormatStr(IDS_PRINT_PHYSICAL_LAYER, phys - 1);
-        }
+        if (!PageTitle(&title))
+            return;
         PrintPageFrame(painter, info, &title);
         it->RewindDataLayers();
     } else {
@@ -522,6 +517,24 @@ void CVXPrintRun::PrintPage(QPainter& painter, vx::PrintInfo& info)
         painter.setClipRect(info.m_rectDraw);
     DrawPicture(painter, info);
     painter.restore();
+}
+
+bool CVXPrintRun::PageTitle(QString* title) const
+{
+    const CVXPrintInfo& s = Settings();
+    const CVXPhysicalLayerIterator* it = s.m_pLayerIterator.get();
+    title->clear();
+    if (!s.m_bLayerPerPage || !it || it->IsDone() || !m_pJob)
+        return false;
+    // The page of the layers on no physical layer has an empty title.
+    if (it->IsInUnassignedPass())
+        return true;
+    const int phys = it->GetCurrentPhysicalLayer();
+    const CVXPhysicalLayer* layer = m_pJob->GetNthPhysicalLayer(phys);
+    *title = layer ? layer->GetName() : QString();
+    if (title->isEmpty())
+        *title = FormatStr(IDS_PRINT_PHYSICAL_LAYER, phys - 1);
+    return true;
 }
 
 void CVXPrintRun::DrawPicture(QPainter& painter, vx::PrintInfo& info)

@@ -153,6 +153,11 @@ public:
     void PrintLogo(QPainter& painter, const VXPageRect& r);
     void PrintNavigationPicture(QPainter& painter, const VXPageRect& r, const CVXRect& world);
 
+    // The title of the layer page the run stands on (a run of a page per layer): the physical
+    // layer's name, else "Physical Layer %d"; empty for the layers on no physical layer. False
+    // when the run has no layer pages or has passed its last.
+    bool PageTitle(QString* title) const;
+
     CVXPrintInfo& Settings() const;
     CVXViewSurfMgr* PrinterSurfMgr() const { return m_pPrintSurfMgr.get(); }
     // Whether a run of any view is open (from Prepare to End).
