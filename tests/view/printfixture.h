@@ -11,6 +11,7 @@
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "vx/print.h"
+#include "vx/profile.h"
 #include "vx/resources.h"
 #include "vx/test/printsupport.h"
 #include "vx/test/testsupport.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -62,6 +64,12 @@ protected:
         // The program's printer is a PDF file here; a test that prints to it says where.
         printer = vx::test::PdfPrinter(dir.filePath(QStringLiteral("program.pdf")));
         vx::SetAppPrinter(printer.get());
+        // A logo for the banner pages.
+        QImage logo(60, 20, QImage::Format_RGB32);
+        logo.fill(QColor(0, 0, 160));
+        const QString logoPath = dir.filePath(QStringLiteral("logo.png"));
+        logo.save(logoPath);
+        vx::AppProfile().WriteProfileString(QStringLiteral("Printing"), QStringLiteral("Logo File"), logoPath);
     }
     void TearDown() override
     {
@@ -116,6 +124,7 @@ protected:
         doc->AddView(view.get());
         view->show();
         view->OnInitialUpdate();
+        view->DrawNow();
         services.view = view.get();
     }
 
