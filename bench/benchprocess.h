@@ -3,7 +3,10 @@
 // resident memory of the program itself (GNU time reports it; a program started from the
 // benchmark directly would inherit the benchmark's high-water mark).
 
+#include <benchmark/benchmark.h>
+
 #include <QFile>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -67,3 +70,25 @@ private:
     bool m_viaTime = false;
     long m_peakKb = 0;
 };
+
+// A benchmark of a whole program run on the files: wall time per run and the program's peak
+// memory (peak_rss_kb). Skipped when there are no files or no program (empty args).
+inline void VXBenchProcessOnFiles(benchmark::State& state, std::vector<std::string> args, const QStringList& files,
+                                  const char* label)
+{
+    if (files.isEmpty() || args.empty()) {
+        state.SkipWithError("files or program missing");
+        return;
+    }
+    for (const QString& f : files)
+        args.push_back(f.toStdString());
+    VXTimedProcess process(args);
+    for (auto _ : state) {
+        if (!process.Run()) {
+            state.SkipWithError(("could not run " + process.Name()).c_str());
+            return;
+        }
+    }
+    state.counters["peak_rss_kb"] = double(process.PeakKb());
+    state.SetLabel(label);
+}

@@ -64,21 +64,7 @@ void BM_LimePrintProcess(benchmark::State& state)
     } else {
         args = {"gerbv", "--export=pdf", "--output=" + dir.filePath("peer.pdf").toStdString()};
     }
-    if (files.isEmpty() || args.empty()) {
-        state.SkipWithError("files or program missing");
-        return;
-    }
-    for (const QString& f : files)
-        args.push_back(f.toStdString());
-    VXTimedProcess process(args);
-    for (auto _ : state) {
-        if (!process.Run()) {
-            state.SkipWithError(("could not run " + process.Name()).c_str());
-            return;
-        }
-    }
-    state.counters["peak_rss_kb"] = double(process.PeakKb());
-    state.SetLabel(state.range(0) == 0 ? "lumora-print" : "gerbv");
+    VXBenchProcessOnFiles(state, std::move(args), files, state.range(0) == 0 ? "lumora-print" : "gerbv");
 }
 BENCHMARK(BM_LimePrintProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -178,21 +178,7 @@ void BM_LimeProcess(benchmark::State& state)
     } else {
         args = {"gerbv", "--export=png", "--window=1920x1080", "--output=" + dir.filePath("peer.png").toStdString()};
     }
-    if (files.isEmpty() || args.empty()) {
-        state.SkipWithError("files or program missing");
-        return;
-    }
-    for (const QString& f : files)
-        args.push_back(f.toStdString());
-    VXTimedProcess process(args);
-    for (auto _ : state) {
-        if (!process.Run()) {
-            state.SkipWithError(("could not run " + process.Name()).c_str());
-            return;
-        }
-    }
-    state.counters["peak_rss_kb"] = double(process.PeakKb());
-    state.SetLabel(state.range(0) == 0 ? "lumora-render" : "gerbv");
+    VXBenchProcessOnFiles(state, std::move(args), files, state.range(0) == 0 ? "lumora-render" : "gerbv");
 }
 BENCHMARK(BM_LimeProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
