@@ -85,7 +85,9 @@ void PrintPreviewDialog::Paint(QPrinter* printer)
 void PrintPreviewDialog::SetTwoPages(bool two)
 {
     m_twoPages = two;
-    m_widget->setViewMode(two ? QPrintPreviewWidget::FacingPagesView : QPrintPreviewWidget::SinglePageView);
+    // Qt's facing-pages view puts the first page alone on the right, as a book's cover; the pages
+    // side by side from page 1 on are its grid of all pages.
+    m_widget->setViewMode(two ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
     SetDlgItemText(IDC_PREVIEW_NUMPAGE, two ? QStringLiteral("&One Page") : QStringLiteral("&Two Page"));
 }
 
