@@ -306,6 +306,39 @@ TEST_F(PrintRun, AMissingLogoIsWarnedAboutOnceAndItsPathKept)
     EXPECT_EQ(vx::AppProfile().GetProfileString(QStringLiteral("Printing"), QStringLiteral("Logo File")), logo);
 }
 
+TEST_F(PrintRun, NotesOfAnyLengthWrapWithinTheBannerFrame)
+{
+    Import(Pad(2, 2));
+    Show();
+    CVXPrintInfo& s = Settings(kPrintFitToPage, false, true);
+    s.m_bBannerProductId = false;
+    s.m_nElements = 0;
+    // Lines of their own, a paragraph far longer than the page, and a word wider than the frame.
+    QString notes = QStringLiteral("First line\n") + QString(400, QLatin1Char('x')) + QStringLiteral("\nThird line\n");
+    for (int i = 0; i < 3000; ++i)
+        notes += QStringLiteral("word%1 ").arg(i);
+    s.m_strBannerText = notes;
+    RecordingPageSink sink(QPageSize(QPageSize::A6), 600, 50);
+    vx::PrintInfo info;
+    info.m_bDirect = true;
+    ASSERT_TRUE(view->OnPreparePrinting(info));
+    vx::RunPrintLoop(*view, info, sink);
+    ASSERT_EQ(sink.Pages().size(), 2);
+    // Ink only inside the frame, half an inch (25 pixels here) in from every edge, and down to
+    // its bottom: the notes wrapped into many lines.
+    const QImage& banner = sink.Pages().front();
+    QRect ink;
+    for (int y = 0; y < banner.height(); ++y)
+        for (int x = 0; x < banner.width(); ++x)
+            if (banner.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x, y, 1, 1);
+    const QRect frame(25, 25, banner.width() - 50, banner.height() - 50);
+    EXPECT_TRUE(frame.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                                            << ink.height();
+    EXPECT_GT(ink.bottom(), frame.bottom() - 15);
+    EXPECT_GT(ink.right(), frame.right() - 15);
+}
+
 TEST_F(PrintRun, PaperColoursOfMarkedSelectedAndAllBlackPrints)
 {
     // Two pads of colour index 2, the right one marked.
