@@ -61,6 +61,15 @@ int CountLayerPages(CVXJob* job, const CVXLayerGroup& group)
     return count;
 }
 
+// The font of the printouts: Arial where there is one, else the usual sans faces of this system,
+// else any; false when there is none at all.
+bool ChoosePrintFont(int dpi, QFont* font)
+{
+    return FindPrinterFont(LoadStr(IDS_PRINT_FONT), dpi, font) ||
+           FindPrinterFont(QStringLiteral("Liberation Sans"), dpi, font) ||
+           FindPrinterFont(QStringLiteral("DejaVu Sans"), dpi, font) || FindPrinterFont(QString(), dpi, font);
+}
+
 } // namespace
 
 // ---- the seams: banner picture and marked extents ----
@@ -309,10 +318,7 @@ VXFrameMetrics CVXPrintRun::FrameMetrics(const CVXPrintInfo& s, const vx::PrintI
     QFont font = s.m_logFont;
     if (font.pixelSize() <= 0) {
         // Before the run has chosen its font (the check before the print dialog).
-        FindPrinterFont(LoadStr(IDS_PRINT_FONT), info.m_nResolution, &font) ||
-            FindPrinterFont(QStringLiteral("Liberation Sans"), info.m_nResolution, &font) ||
-            FindPrinterFont(QStringLiteral("DejaVu Sans"), info.m_nResolution, &font) ||
-            FindPrinterFont(QString(), info.m_nResolution, &font);
+        ChoosePrintFont(info.m_nResolution, &font);
     }
     const QFontMetrics fm(font);
     QFont small = font;
@@ -329,11 +335,7 @@ void CVXPrintRun::Begin(QPainter&, vx::PrintInfo& info)
     CVXPrintInfo& s = Settings();
     const int dpi = info.m_nResolution;
     m_dpi = dpi;
-    // The font: Arial where there is one, else the usual sans faces of this system, else any.
-    if (!FindPrinterFont(LoadStr(IDS_PRINT_FONT), dpi, &s.m_logFont) &&
-        !FindPrinterFont(QStringLiteral("Liberation Sans"), dpi, &s.m_logFont) &&
-        !FindPrinterFont(QStringLiteral("DejaVu Sans"), dpi, &s.m_logFont) &&
-        !FindPrinterFont(QString(), dpi, &s.m_logFont)) {
+    if (!ChoosePrintFont(dpi, &s.m_logFont)) {
         Warn(LoadStr(IDS_PRINT_NO_FONTS), 1);
         s.m_logFont = QFont();
         s.m_logFont.setPixelSize(std::max(1, 12 * dpi / 72));
