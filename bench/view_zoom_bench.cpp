@@ -65,7 +65,7 @@ struct DemoView {
 
     bool Open()
     {
-        App();
+        VXBenchApplication();
         doc.SetAutoDelete(false);
         if (!ImportAll(doc.GetJob(), DemoFiles()))
             return false;
