@@ -3,6 +3,22 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "query/querydlg.h"
+
+#include <QWidget>
+
+namespace {
+
+// The dialog over the window of parent (a view), else over the active window.
+int RunModal(CVXQueryDlg& dialog, QObject* parent)
+{
+    if (auto* widget = qobject_cast<QWidget*>(parent))
+        dialog.setParent(widget->window(), dialog.windowFlags() | Qt::Dialog);
+    return dialog.DoModal();
+}
+
+} // namespace
+
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
     return ::GetCommandName(commandId);
@@ -12,4 +28,34 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    if (!ref) {
+        RunQueryDialogOnObject(job, nullptr, parent);
+        return -1;
+    }
+    CVXQueryDlg dialog(job, QString(), ref);
+    if (RunModal(dialog, parent) != vx::IDOK)
+        return -1;
+    return dialog.SeekToChosen(ref);
+}
+
+int CLumoraDocShell::RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, copy);
+    return RunModal(dialog, parent);
+}
+
+int CLumoraDocShell::RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, ref);
+    return RunModal(dialog, parent);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the document asks of the program's window: command names from the command table and the
-// coordinates bar's texts. The navigation view, the view's modes and the explorer's pages join
-// it as they arrive.
+// What the document asks of the program's window: command names from the command table, the
+// coordinates bar's texts and the Query dialog. The navigation view, the view's modes and the
+// explorer's pages join it as they arrive.
 
 #include "document/docshell.h"
 
@@ -13,6 +13,11 @@ public:
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
+    // The Query dialog: picking a line object of ref (null ref: the whole job, nothing picked),
+    // opened on a copy, or opened on an object.
+    int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
+    int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) override;
+    int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
 
 private:
     CLumoraApp* m_app;

@@ -35,6 +35,10 @@ public:
     // The Query dialog over the job, opened on ref; after OK what it gives for the picked
     // object (ref left on it), else -1.
     virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
+    // The Query command's forms: the dialog opened on a step-and-repeat copy, or on a drawn object
+    // (null or unmarked: the whole job). The dialog's answer (1 OK, 2 Cancel), -1 without one.
+    virtual int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) { return -1; }
+    virtual int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.
