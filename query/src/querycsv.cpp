@@ -1,9 +1,16 @@
 #include "query/querycsv.h"
 
-bool VXIsCsvNumber(const QByteArray& latin1)
+#include <memory>
+
+namespace {
+
+bool NeedsQuotes(char c)
 {
-    const char* p = latin1.constData();
-    const char* end = p + latin1.size();
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+bool IsNumber(const char* p, const char* end)
+{
     while (p < end && *p == ' ')
         ++p;
     while (end > p && end[-1] == ' ')
@@ -22,27 +29,64 @@ bool VXIsCsvNumber(const QByteArray& latin1)
     return digits;
 }
 
-QByteArray VXCsvField(const QString& text)
+// Appends the field to out: Latin-1 in a buffer of its own length, then once into out, so that
+// a pane of a million rows saves without a heap buffer per field.
+void AppendField(QByteArray& out, const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size() + 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        bytes.append(c <= 0xFF ? char(c) : '?');
+    const qsizetype n = text.size();
+    char small[128];
+    std::unique_ptr<char[]> large;
+    char* dst = small;
+    if (n > qsizetype(sizeof small)) {
+        large = std::make_unique<char[]>(size_t(n));
+        dst = large.get();
+    }
+    const QChar* src = text.constData();
+    bool quote = false;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c <= 0xFF) {
+            quote |= NeedsQuotes(char(c));
+            dst[length++] = char(c);
+            continue;
+        }
+        dst[length++] = '?';
         // A character beyond the first plane is one character, written as one '?'.
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1].unicode()))
             ++i;
     }
-    const char first = bytes.isEmpty() ? '\0' : bytes.front();
-    if ((first == '=' || first == '+' || first == '-' || first == '@') && !VXIsCsvNumber(bytes))
-        bytes.prepend('\'');
-    const bool quote = bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n');
-    if (!quote)
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    bytes.prepend('"');
-    bytes.append('"');
-    return bytes;
+    const char first = length == 0 ? '\0' : dst[0];
+    const bool guard = (first == '=' || first == '+' || first == '-' || first == '@') && !IsNumber(dst, dst + length);
+    if (!quote && !guard) {
+        out.append(dst, length);
+        return;
+    }
+    if (quote)
+        out.append('"');
+    if (guard)
+        out.append('\'');
+    for (qsizetype i = 0; i < length; ++i) {
+        if (dst[i] == '"')
+            out.append('"');
+        out.append(dst[i]);
+    }
+    if (quote)
+        out.append('"');
+}
+
+} // namespace
+
+bool VXIsCsvNumber(const QByteArray& latin1)
+{
+    return IsNumber(latin1.constData(), latin1.constData() + latin1.size());
+}
+
+QByteArray VXCsvField(const QString& text)
+{
+    QByteArray field;
+    AppendField(field, text);
+    return field;
 }
 
 void VXCsvWriter::AddField(const QString& text)
@@ -50,7 +94,7 @@ void VXCsvWriter::AddField(const QString& text)
     if (m_lineStarted)
         m_bytes.append(',');
     m_lineStarted = true;
-    m_bytes.append(VXCsvField(text));
+    AppendField(m_bytes, text);
 }
 
 void VXCsvWriter::EndLine()

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <numeric>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -187,9 +188,12 @@ QVariant VXQueryRowModel::data(const QModelIndex& index, int role) const
 QVariant VXQueryRowModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     const CVXQuerySortNode* first = m_pane->GetRow(0);
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || !first)
+    if (orientation != Qt::Horizontal || !first)
         return {};
-    return first->GetColumnTitle(section);
+    // Titles start at the left, as the header draws the sort column's title.
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return role == Qt::DisplayRole ? QVariant(first->GetColumnTitle(section)) : QVariant();
 }
 
 void VXQueryRowModel::AllChanged()
@@ -222,6 +226,7 @@ void CVXQueryPaneBase::AppendRow(CVXQuerySortNode* row)
 {
     row->SetIndex(int(m_rows.size()));
     m_rows.push_back(row);
+    m_gathered.push_back(row);
 }
 
 void CVXQueryPaneBase::Destroy()
@@ -239,6 +244,7 @@ void CVXQueryPaneBase::Destroy()
     if (m_model)
         m_model->Reset([this] { m_rows.clear(); });
     m_rows.clear();
+    m_gathered.clear();
 }
 
 int CVXQueryPaneBase::FindRowByRef(const CVXDrawRef* ref) const
@@ -504,41 +510,79 @@ void CVXQueryPaneBase::OnUndoSort()
         vx::SendMessage(m_list, WM_SETSORTARROW, 0, 1);
 }
 
+namespace {
+
+// The sort keys of one row laid out together, so that sorting moves and compares contiguous
+// memory: the columns of the history, then the row's position when gathered.
+template <size_t K>
+struct SortRecord {
+    int64_t key[K];
+    int32_t gathered;
+    uint32_t row;
+    bool operator<(const SortRecord& other) const
+    {
+        for (size_t j = 0; j < K; ++j) {
+            if (key[j] != other.key[j])
+                return key[j] < other.key[j];
+        }
+        return gathered < other.gathered;
+    }
+};
+
+// The gather indices in sorted order; keys[j][g] is column j's key of the row gathered g-th.
+template <size_t K>
+std::vector<uint32_t> SortedOrder(const std::vector<std::vector<int64_t>>& keys, size_t n)
+{
+    std::vector<SortRecord<K>> records(n);
+    for (size_t g = 0; g < n; ++g) {
+        for (size_t j = 0; j < K; ++j)
+            records[g].key[j] = keys[j][g];
+        records[g].gathered = int32_t(g);
+        records[g].row = uint32_t(g);
+    }
+    std::sort(records.begin(), records.end());
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = records[i].row;
+    return order;
+}
+
+template <size_t... K>
+std::vector<uint32_t> SortedOrderOf(size_t k, const std::vector<std::vector<int64_t>>& keys, size_t n,
+                                    std::index_sequence<K...>)
+{
+    std::vector<uint32_t> order;
+    ((k == K + 1 ? (order = SortedOrder<K + 1>(keys, n), true) : false) || ...);
+    return order;
+}
+
+} // namespace
+
 void CVXQueryPaneBase::SortRows()
 {
     if (m_rows.size() < 2)
         return;
     const SortHistory history = m_rows.front()->History();
-    const size_t n = m_rows.size(), k = history.size();
+    // A column is in the history at most once, and a row class has at most this many.
+    constexpr size_t kMaxColumns = 16;
+    const size_t k = std::min(history.size(), kMaxColumns);
     if (k == 0)
         return;
-    // Column-major keys, descending columns negated, so a comparison is a few integer tests.
+    // Descending columns negated, so that every column sorts up. Rows equal on every sorted
+    // column keep their gathered order, so Undo Sort brings back the order of the layers' objects.
+    // The keys are read in gathered order, which is the order of the rows and their records in
+    // memory: a sorted list read row by row would miss the caches at every row.
     std::vector<std::vector<int64_t>> keys(k);
     for (size_t j = 0; j < k; ++j) {
-        ColumnKeys(m_rows, history[j].column, keys[j]);
+        ColumnKeys(m_gathered, history[j].column, keys[j]);
         if (history[j].descending)
             for (int64_t& v : keys[j])
                 v = -v;
     }
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    // Rows equal on every sorted column keep their gathered order, so Undo Sort brings back the
-    // order of the layers' objects.
-    std::vector<int32_t> gathered(n);
-    for (size_t i = 0; i < n; ++i)
-        gathered[i] = m_rows[i]->GetIndex();
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        for (size_t j = 0; j < k; ++j) {
-            const int64_t x = keys[j][a], y = keys[j][b];
-            if (x != y)
-                return x < y;
-        }
-        return gathered[a] < gathered[b];
-    });
-    std::vector<CVXQuerySortNode*> sorted(n);
-    for (size_t i = 0; i < n; ++i)
-        sorted[i] = m_rows[order[i]];
-    m_rows.swap(sorted);
+    const std::vector<uint32_t> order =
+        SortedOrderOf(k, keys, m_gathered.size(), std::make_index_sequence<kMaxColumns>());
+    for (size_t i = 0; i < order.size(); ++i)
+        m_rows[i] = m_gathered[order[i]];
 }
 
 void CVXQueryPaneBase::CsvLines(VXCsvWriter& csv, const std::function<bool()>& afterLine) const
@@ -599,9 +643,16 @@ void CVXQueryPaneBase::ApplyColumnWidths()
     for (int c = 0; c < first->GetColumnCount(); ++c) {
         const int saved = first->LoadColumnWidth(c);
         const int width = saved & 0xFFFF;
-        header->resizeSection(c, saved > 0 && width > 0 && width <= kMaxColumnWidth ? width
-                                                                                      : header->sectionSizeHint(c));
+        header->resizeSection(c, saved > 0 && width > 0 && width <= kMaxColumnWidth ? width : DefaultColumnWidth(c));
     }
+}
+
+int CVXQueryPaneBase::DefaultColumnWidth(int column) const
+{
+    // The header's text with room for the sort arrow, and no less than the first rows' texts: a
+    // distance column titled "X" would otherwise show its numbers cut.
+    constexpr int kArrowRoom = 16;
+    return std::max(m_list->Header()->sectionSizeHint(column) + kArrowRoom, m_list->ContentWidth(column));
 }
 
 void CVXQueryPaneBase::SaveColumnWidths()

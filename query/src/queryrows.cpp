@@ -9,6 +9,8 @@
 #include "vxdb/vxjob.h"
 
 #include <algorithm>
+#include <array>
+#include <numeric>
 #include <bit>
 #include <charconv>
 
@@ -101,6 +103,29 @@ int64_t DoubleKey(double d)
 {
     const int64_t bits = std::bit_cast<int64_t>(d + 0.0);
     return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+
+// The Net End column's order without building its texts: the texts of the 16 combinations of
+// covered, test point and net point type, ranked as texts compare.
+int64_t NetEndKey(const CVXPointObj& o)
+{
+    static const std::array<int64_t, 16> ranks = [] {
+        std::array<QString, 16> texts;
+        for (int i = 0; i < 16; ++i)
+            texts[size_t(i)] = CVXPointRef::GetStrNetPointType(i & 8, i & 4, i & 3);
+        std::array<int, 16> order;
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return VXCompareNoCase(texts[size_t(a)], texts[size_t(b)]) < 0;
+        });
+        std::array<int64_t, 16> r{};
+        for (size_t k = 0; k < 16; ++k) {
+            const bool same = k > 0 && VXCompareNoCase(texts[size_t(order[k - 1])], texts[size_t(order[k])]) == 0;
+            r[size_t(order[k])] = same ? r[size_t(order[k - 1])] : int64_t(k);
+        }
+        return r;
+    }();
+    return ranks[size_t((o.IsCovered() ? 8 : 0) | (o.IsTestPoint() ? 4 : 0) | o.GetNetPointType())];
 }
 
 QString LayerText(const CVXDataLayer* layer)
@@ -296,6 +321,11 @@ int CVXQuerySortNode::Compare(int column, const CVXSortNode& other) const
     return VXCompareQueryKeys(GetSortKey(column), static_cast<const CVXQuerySortNode&>(other).GetSortKey(column));
 }
 
+std::unique_ptr<CVXDrawRef> CVXQuerySortNode::MakeRef() const
+{
+    return nullptr;
+}
+
 void CVXQuerySortNode::CenterView() const
 {
     CVXView* view = VXQueryActiveView(GetJob());
@@ -352,7 +382,7 @@ VXQueryKey CVXQueryPadNode::GetSortKey(int column) const
     case 2:
         return NumberKey(ToolKey(m_object.layer, o->GetToolNumber()));
     case 3:
-        return TextKey(CVXPointRef::GetStrNetPointType(o->IsCovered(), o->IsTestPoint(), o->GetNetPointType()));
+        return NumberKey(NetEndKey(*o));
     case 4:
         return NumberKey(o->GetNetCode());
     default: {

@@ -10,6 +10,8 @@
 #include "foundation/vxtyperefs.h"
 #include "view/vxview.h"
 #include "view/vxviewhints.h"
+#include "vx/application.h"
+#include "vx/frame.h"
 #include "vx/profile.h"
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
@@ -408,4 +410,28 @@ TEST_F(QueryDlg, CenterDisplayCentresTheActiveView)
         doc.RemoveView(&view);
     }
     VXSetProcessAppServices(previous);
+}
+
+TEST_F(QueryDlg, ZoomButtonsSendTheViewZoomCommandsToTheMainWindow)
+{
+    struct Frame : vx::MDIFrameWnd {
+        bool OnCommand(uintptr_t wParam, intptr_t) override
+        {
+            ids.push_back(uint32_t(wParam & 0xFFFF));
+            return true;
+        }
+        std::vector<uint32_t> ids;
+    };
+    vx::Application app;
+    QPointer<Frame> frame = new Frame;
+    app.SetMainWnd(frame);
+    Job::Pad(m_job.PadLayer(0), 1, 1);
+    CVXQueryDlg dialog(m_job.job.get());
+    Run(dialog, [&](CVXQueryDlg& d) {
+        vx::test::Click(d, IDC_QUERY_ZOOM_IN);
+        vx::test::Click(d, IDC_QUERY_ZOOM_OUT);
+        vx::test::Click(d, vx::IDCANCEL);
+    });
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->ids, (std::vector<uint32_t>{32783, 32784}));
 }

@@ -264,12 +264,16 @@ TEST_F(QueryPane, CtrlDownInAPageFieldMovesTheListAfterTheApply)
 
 TEST_F(QueryPane, ColumnWidthsAreKeptPerRowClass)
 {
+    int defaultWidth = 0;
     {
         PadPane pane;
         AddPads(pane, {1});
         pane.Create(nullptr);
         QHeaderView* header = pane.List()->Header();
-        EXPECT_EQ(header->sectionSize(5), header->sectionSizeHint(5)); // never sized: its header's width
+        // Never sized: its header and the arrow, or the texts of its rows when they are wider.
+        EXPECT_GT(header->sectionSize(5), header->sectionSizeHint(5));
+        EXPECT_GE(header->sectionSize(5), pane.List()->ContentWidth(5));
+        defaultWidth = header->sectionSize(3);
         header->resizeSection(5, 123);
     }
     EXPECT_EQ(LoadProfileIndexedInt(QStringLiteral("QUERY_PAD"), 5), 123);
@@ -281,8 +285,8 @@ TEST_F(QueryPane, ColumnWidthsAreKeptPerRowClass)
     pane.Create(nullptr);
     QHeaderView* header = pane.List()->Header();
     EXPECT_EQ(header->sectionSize(5), 123);
-    EXPECT_EQ(header->sectionSize(4), header->sectionSizeHint(4));
-    EXPECT_EQ(header->sectionSize(3), header->sectionSizeHint(3));
+    EXPECT_EQ(header->sectionSize(3), defaultWidth);
+    EXPECT_GT(header->sectionSize(4), header->sectionSizeHint(4));
 }
 
 TEST_F(QueryPane, APaneWithoutRowsShowsNothingAndAnswersSuccess)

@@ -108,6 +108,28 @@ TEST_F(QueryRows, PadRowCellsAndTitles)
     EXPECT_EQ(row.GetName(), "QUERY_PAD");
 }
 
+// Net End sorts as its texts do, without building them.
+TEST_F(QueryRows, NetEndOrdersAsItsTexts)
+{
+    Job f;
+    CVXDataLayer* layer = f.PadLayer(0);
+    std::vector<std::unique_ptr<CVXQueryPadNode>> rows;
+    for (int i = 0; i < 16; ++i) {
+        const VXObjPos at = Job::Pad(layer, i, 0);
+        CVXPointObj& o = (*layer->Points().GetChunk(at.chunk))[at.slot];
+        o.SetCovered(i & 8);
+        o.SetTestPoint(i & 4);
+        o.SetNetPointType(i & 3);
+        rows.push_back(std::make_unique<CVXQueryPadNode>(
+            VXQueryObject{layer, layer->GetNthStepAndRepeat(0), at.chunk, at.slot}, CVXQueryPadNode::Pad));
+    }
+    EXPECT_EQ(rows[13]->GetCellText(3), "End (Test) (Covered)");
+    for (const auto& a : rows)
+        for (const auto& b : rows)
+            ASSERT_EQ(Sign(a->Compare(3, *b)), Sign(VXCompareNoCase(a->GetCellText(3), b->GetCellText(3))))
+                << a->GetCellText(3).toStdString() << " vs " << b->GetCellText(3).toStdString();
+}
+
 TEST_F(QueryRows, UnitsChangeTheTextNotTheOrder)
 {
     Job f;

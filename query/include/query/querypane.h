@@ -55,6 +55,8 @@ public:
     CVXQueryHeaderCtrl* Header() const { return m_header; }
     // The first selected row; -1 when none.
     int GetSelectedIndex() const;
+    // The width the texts of the column's first rows need.
+    int ContentWidth(int column) const { return QTableView::sizeHintForColumn(column); }
     // WM_SETSORTARROW goes on to the header.
     bool OnMessage(const vx::Message& message, intptr_t& result) override;
 
@@ -152,12 +154,16 @@ private:
     // The chosen row selected, current and scrolled into view.
     void SelectChosen();
     void ApplyColumnWidths();
+    // The width of a column never sized by the user.
+    int DefaultColumnWidth(int column) const;
     void SaveColumnWidths();
     // The page's answer to a message; unhandled means nothing to refuse (1).
     intptr_t SendToPage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
     void LayoutSheet();
 
+    // The rows in list order, and in the order they were gathered (their order in memory).
     std::vector<CVXQuerySortNode*> m_rows;
+    std::vector<CVXQuerySortNode*> m_gathered;
     CVXQueryListCtrl* m_list = nullptr;
     VXQueryRowModel* m_model = nullptr;
     vx::PropertySheet* m_sheet = nullptr;

@@ -90,7 +90,7 @@ public:
     // A reference row's object and a reference standing on it (for its page and for writes);
     // null for a copy row.
     virtual const VXQueryObject* GetObject() const { return nullptr; }
-    virtual std::unique_ptr<CVXDrawRef> MakeRef() const { return nullptr; }
+    virtual std::unique_ptr<CVXDrawRef> MakeRef() const;
     // A copy row's copy; null for a reference row.
     virtual CVXStepAndRepeatInfo* GetCopy() const { return nullptr; }
 
