@@ -13,6 +13,8 @@
 //                       written (target: under 200 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchapp.h"
+
 #include "query/querydlg.h"
 
 #include "vx/resources.h"
@@ -37,18 +39,10 @@ namespace {
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
     static vx::FolderResourceProvider resources(QStringLiteral(":/lumora"));
     static bool once = (vx::SetResourceProvider(&resources), true);
     (void)once;
-    return *app;
+    return VXBenchApplication();
 }
 
 // The board with everything marked, made once.

@@ -16,34 +16,10 @@
 
 namespace {
 
-// Column titles and the Path texts of the string table.
-constexpr uint32_t IDS_LAYER = 20258;
-constexpr uint32_t IDS_APERTURE = 20259;
-constexpr uint32_t IDS_NET = 20260;
-constexpr uint32_t IDS_X = 20261;
-constexpr uint32_t IDS_Y = 20262;
-constexpr uint32_t IDS_REF_DES = 20263;
-constexpr uint32_t IDS_PART_NUMBER = 20264;
-constexpr uint32_t IDS_FIDUCIAL = 20265;
-constexpr uint32_t IDS_ROTATION = 20266;
-constexpr uint32_t IDS_PATH = 20280;
+// The Path texts.
 constexpr uint32_t IDS_CW = 20281;
 constexpr uint32_t IDS_CCW = 20282;
 constexpr uint32_t IDS_STRAIGHT = 20283;
-constexpr uint32_t IDS_X_END1 = 20287;
-constexpr uint32_t IDS_Y_END1 = 20288;
-constexpr uint32_t IDS_X_END2 = 20289;
-constexpr uint32_t IDS_Y_END2 = 20290;
-constexpr uint32_t IDS_X_OFFSET = 20314;
-constexpr uint32_t IDS_Y_OFFSET = 20315;
-constexpr uint32_t IDS_FILENAME = 20316;
-constexpr uint32_t IDS_COMPENSATION = 20317;
-constexpr uint32_t IDS_NET_END = 20325;
-
-QString Title(const uint32_t* ids, int count, int column)
-{
-    return column > 0 && column < count ? LoadStr(ids[column]) : QString();
-}
 
 int64_t Clamp64(int64_t v)
 {
@@ -151,7 +127,27 @@ void RestoreNetName(CVXJob* job, uint32_t code, const QString& name)
 
 } // namespace
 
+QString VXQueryColumnTitle(const uint32_t* titles, int count, int column)
+{
+    return column > 0 && column < count ? LoadStr(titles[column]) : QString();
+}
+
 // ---- VXQueryObject ---------------------------------------------------------------------------
+
+CVXJob* VXQueryObject::GetJob() const
+{
+    return layer ? layer->GetJob() : nullptr;
+}
+
+CVXPoint VXQueryObject::Position() const
+{
+    const CVXPointObj* o = Point();
+    if (!o)
+        return {};
+    CVXPoint p{o->x0, o->y};
+    Show(p.x, p.y);
+    return p;
+}
 
 const CVXPointObj* VXQueryObject::Point() const
 {
@@ -345,42 +341,38 @@ void CVXQuerySortNode::GoToLocation() const
         view->GoToCurrentLocation(false);
 }
 
+VXQueryKey CVXQuerySortNode::LeadingKey(int column, const VXQueryObject& object, const CVXDrawObj* record) const
+{
+    if (column == 1 && record)
+        return LayerKey(object.layer);
+    if (column == 2 && record)
+        return NumberKey(ToolKey(object.layer, record->GetToolNumber()));
+    return IndexKey();
+}
+
+QString CVXQuerySortNode::LeadingText(int column, const VXQueryObject& object, const CVXDrawObj* record) const
+{
+    if (column == 0)
+        return IndexText();
+    if (!record)
+        return {};
+    return column == 1 ? LayerText(object.layer) : ToolText(object.layer, record->GetToolNumber());
+}
+
 // ---- CVXQueryPadNode -------------------------------------------------------------------------
 
-CVXQueryPadNode::CVXQueryPadNode(const VXQueryObject& object, Kind kind)
-    : CVXQuerySortNode(ClassHistory(), 7, true), m_object(object), m_kind(kind)
+CVXQueryPadNode::CVXQueryPadNode(const VXQueryObject& object, Kind kind) : VXQueryObjectRow(object), m_kind(kind)
 {
     if (m_object.layer)
         Commit();
 }
 
-SortHistory& CVXQueryPadNode::ClassHistory()
-{
-    static SortHistory history;
-    return history;
-}
-
-QString CVXQueryPadNode::GetName() const
-{
-    return QStringLiteral("QUERY_PAD");
-}
-
-QString CVXQueryPadNode::GetColumnTitle(int column) const
-{
-    static const uint32_t ids[] = {0, IDS_LAYER, IDS_APERTURE, IDS_NET_END, IDS_NET, IDS_X, IDS_Y};
-    return Title(ids, 7, column);
-}
-
 VXQueryKey CVXQueryPadNode::GetSortKey(int column) const
 {
     const CVXPointObj* o = m_object.Point();
-    if (column == 0 || !o)
-        return IndexKey();
+    if (column <= 2 || !o)
+        return LeadingKey(column, m_object, o);
     switch (column) {
-    case 1:
-        return LayerKey(m_object.layer);
-    case 2:
-        return NumberKey(ToolKey(m_object.layer, o->GetToolNumber()));
     case 3:
         return NumberKey(NetEndKey(*o));
     case 4:
@@ -396,13 +388,9 @@ VXQueryKey CVXQueryPadNode::GetSortKey(int column) const
 QString CVXQueryPadNode::GetCellText(int column) const
 {
     const CVXPointObj* o = m_object.Point();
-    if (column == 0 || !o)
-        return column == 0 ? IndexText() : QString();
+    if (column <= 2 || !o)
+        return LeadingText(column, m_object, o);
     switch (column) {
-    case 1:
-        return LayerText(m_object.layer);
-    case 2:
-        return ToolText(m_object.layer, o->GetToolNumber());
     case 3:
         return CVXPointRef::GetStrNetPointType(o->IsCovered(), o->IsTestPoint(), o->GetNetPointType());
     case 4:
@@ -454,21 +442,6 @@ bool CVXQueryPadNode::Restore()
     return true;
 }
 
-CVXJob* CVXQueryPadNode::GetJob() const
-{
-    return m_object.layer ? m_object.layer->GetJob() : nullptr;
-}
-
-CVXPoint CVXQueryPadNode::GetPoint() const
-{
-    const CVXPointObj* o = m_object.Point();
-    if (!o)
-        return {};
-    CVXPoint p{o->x0, o->y};
-    m_object.Show(p.x, p.y);
-    return p;
-}
-
 std::unique_ptr<CVXDrawRef> CVXQueryPadNode::MakeRef() const
 {
     std::unique_ptr<CVXPointRef> ref;
@@ -482,29 +455,10 @@ std::unique_ptr<CVXDrawRef> CVXQueryPadNode::MakeRef() const
 
 // ---- CVXQueryTraceNode -----------------------------------------------------------------------
 
-CVXQueryTraceNode::CVXQueryTraceNode(const VXQueryObject& object, Kind kind)
-    : CVXQuerySortNode(ClassHistory(), 10, true), m_object(object), m_kind(kind)
+CVXQueryTraceNode::CVXQueryTraceNode(const VXQueryObject& object, Kind kind) : VXQueryObjectRow(object), m_kind(kind)
 {
     if (m_object.layer)
         Commit();
-}
-
-SortHistory& CVXQueryTraceNode::ClassHistory()
-{
-    static SortHistory history;
-    return history;
-}
-
-QString CVXQueryTraceNode::GetName() const
-{
-    return QStringLiteral("QUERY_TRACE");
-}
-
-QString CVXQueryTraceNode::GetColumnTitle(int column) const
-{
-    static const uint32_t ids[] = {0,         IDS_LAYER,  IDS_APERTURE, IDS_NET,    IDS_COMPENSATION,
-                                   IDS_X_END1, IDS_Y_END1, IDS_PATH,     IDS_X_END2, IDS_Y_END2};
-    return Title(ids, 10, column);
 }
 
 namespace {
@@ -524,13 +478,9 @@ uint32_t PathTextId(const VXQueryObject& object, const CVXLineObj& o)
 VXQueryKey CVXQueryTraceNode::GetSortKey(int column) const
 {
     const CVXLineObj* o = m_object.Line();
-    if (column == 0 || !o)
-        return IndexKey();
+    if (column <= 2 || !o)
+        return LeadingKey(column, m_object, o);
     switch (column) {
-    case 1:
-        return LayerKey(m_object.layer);
-    case 2:
-        return NumberKey(ToolKey(m_object.layer, o->GetToolNumber()));
     case 3:
         return NumberKey(o->GetNetCode());
     case 4:
@@ -551,14 +501,10 @@ VXQueryKey CVXQueryTraceNode::GetSortKey(int column) const
 QString CVXQueryTraceNode::GetCellText(int column) const
 {
     const CVXLineObj* o = m_object.Line();
-    if (column == 0 || !o)
-        return column == 0 ? IndexText() : QString();
+    if (column <= 2 || !o)
+        return LeadingText(column, m_object, o);
     const int units = Units(GetJob());
     switch (column) {
-    case 1:
-        return LayerText(m_object.layer);
-    case 2:
-        return ToolText(m_object.layer, o->GetToolNumber());
     case 3:
         return QString::number(unsigned(o->GetNetCode()));
     case 4:
@@ -622,16 +568,6 @@ bool CVXQueryTraceNode::Restore()
     return true;
 }
 
-CVXJob* CVXQueryTraceNode::GetJob() const
-{
-    return m_object.layer ? m_object.layer->GetJob() : nullptr;
-}
-
-CVXPoint CVXQueryTraceNode::GetPoint() const
-{
-    return m_object.LineEnd(false);
-}
-
 std::unique_ptr<CVXDrawRef> CVXQueryTraceNode::MakeRef() const
 {
     const CVXLineObj* record = m_object.Line();
@@ -650,39 +586,12 @@ std::unique_ptr<CVXDrawRef> CVXQueryTraceNode::MakeRef() const
 
 // ---- CVXQueryPartNode ------------------------------------------------------------------------
 
-CVXQueryPartNode::CVXQueryPartNode(const VXQueryObject& object)
-    : CVXQuerySortNode(ClassHistory(), 9, true), m_object(object)
-{
-}
-
-SortHistory& CVXQueryPartNode::ClassHistory()
-{
-    static SortHistory history;
-    return history;
-}
-
-QString CVXQueryPartNode::GetName() const
-{
-    return QStringLiteral("QUERY_PART");
-}
-
-QString CVXQueryPartNode::GetColumnTitle(int column) const
-{
-    static const uint32_t ids[] = {0,           IDS_LAYER,    IDS_APERTURE,    IDS_X,       IDS_Y,
-                                   IDS_REF_DES, IDS_ROTATION, IDS_PART_NUMBER, IDS_FIDUCIAL};
-    return Title(ids, 9, column);
-}
-
 VXQueryKey CVXQueryPartNode::GetSortKey(int column) const
 {
     const CVXPointObj* o = m_object.Point();
-    if (column == 0 || !o)
-        return IndexKey();
+    if (column <= 2 || !o)
+        return LeadingKey(column, m_object, o);
     switch (column) {
-    case 1:
-        return LayerKey(m_object.layer);
-    case 2:
-        return NumberKey(ToolKey(m_object.layer, o->GetToolNumber()));
     case 3:
         return NumberKey(GetPoint().x);
     case 4:
@@ -701,13 +610,9 @@ VXQueryKey CVXQueryPartNode::GetSortKey(int column) const
 QString CVXQueryPartNode::GetCellText(int column) const
 {
     const CVXPointObj* o = m_object.Point();
-    if (column == 0 || !o)
-        return column == 0 ? IndexText() : QString();
+    if (column <= 2 || !o)
+        return LeadingText(column, m_object, o);
     switch (column) {
-    case 1:
-        return LayerText(m_object.layer);
-    case 2:
-        return ToolText(m_object.layer, o->GetToolNumber());
     case 3:
         return VXFormatQueryDistance(GetPoint().x, Units(GetJob()));
     case 4:
@@ -728,21 +633,6 @@ QString CVXQueryPartNode::GetCellText(int column) const
     }
 }
 
-CVXJob* CVXQueryPartNode::GetJob() const
-{
-    return m_object.layer ? m_object.layer->GetJob() : nullptr;
-}
-
-CVXPoint CVXQueryPartNode::GetPoint() const
-{
-    const CVXPointObj* o = m_object.Point();
-    if (!o)
-        return {};
-    CVXPoint p{o->x0, o->y};
-    m_object.Show(p.x, p.y);
-    return p;
-}
-
 std::unique_ptr<CVXDrawRef> CVXQueryPartNode::MakeRef() const
 {
     auto ref = std::make_unique<CVXPartRef>(m_object.layer, 0, m_object.placement);
@@ -752,28 +642,10 @@ std::unique_ptr<CVXDrawRef> CVXQueryPartNode::MakeRef() const
 
 // ---- CVXQueryPanelNode -----------------------------------------------------------------------
 
-CVXQueryPanelNode::CVXQueryPanelNode(CVXStepAndRepeatInfo* copy)
-    : CVXQuerySortNode(ClassHistory(), 6, false), m_copy(copy)
+CVXQueryPanelNode::CVXQueryPanelNode(CVXStepAndRepeatInfo* copy) : VXQueryRowClass(false), m_copy(copy)
 {
     if (m_copy)
         Commit();
-}
-
-SortHistory& CVXQueryPanelNode::ClassHistory()
-{
-    static SortHistory history;
-    return history;
-}
-
-QString CVXQueryPanelNode::GetName() const
-{
-    return QStringLiteral("QUERY_PANEL");
-}
-
-QString CVXQueryPanelNode::GetColumnTitle(int column) const
-{
-    static const uint32_t ids[] = {0, IDS_LAYER, IDS_X_OFFSET, IDS_Y_OFFSET, IDS_ROTATION, IDS_FILENAME};
-    return Title(ids, 6, column);
 }
 
 VXQueryKey CVXQueryPanelNode::GetSortKey(int column) const

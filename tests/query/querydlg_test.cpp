@@ -434,4 +434,5 @@ TEST_F(QueryDlg, ZoomButtonsSendTheViewZoomCommandsToTheMainWindow)
     });
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->ids, (std::vector<uint32_t>{32783, 32784}));
+    delete frame.data();
 }

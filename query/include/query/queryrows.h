@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 class CVXDataLayer;
@@ -18,6 +19,7 @@ class CVXDrawRef;
 class CVXJob;
 class CVXStepAndRepeatInfo;
 class CVXView;
+struct CVXDrawObj;
 struct CVXLineObj;
 struct CVXPointObj;
 
@@ -36,6 +38,9 @@ struct VXQueryObject {
     void Show(int32_t& x, int32_t& y) const;
     // The start (false) or end (true) of a line record, shown.
     CVXPoint LineEnd(bool end) const;
+    // A point record's position, shown.
+    CVXPoint Position() const;
+    CVXJob* GetJob() const;
     // Whether ref stands on this object.
     bool IsObjectOf(const CVXDrawRef& ref) const;
     friend bool operator==(const VXQueryObject&, const VXQueryObject&) = default;
@@ -121,6 +126,10 @@ protected:
         return key;
     }
     QString IndexText() const { return QString::number(m_index + 1); }
+    // The columns that every row over a drawn object starts with: 0 the gather index, 1 the
+    // layer, 2 the aperture. Any column of a row whose record is gone reads as column 0.
+    VXQueryKey LeadingKey(int column, const VXQueryObject& object, const CVXDrawObj* record) const;
+    QString LeadingText(int column, const VXQueryObject& object, const CVXDrawObj* record) const;
 
 private:
     int m_columnCount;
@@ -129,27 +138,81 @@ private:
     bool m_locationFlag = true;
 };
 
-// A pad, or a hole of a drill layer (7 columns).
-class CVXQueryPadNode final : public CVXQuerySortNode {
+// The string ids of the column titles.
+inline constexpr uint32_t IDS_QUERY_LAYER = 20258;
+inline constexpr uint32_t IDS_QUERY_APERTURE = 20259;
+inline constexpr uint32_t IDS_QUERY_NET = 20260;
+inline constexpr uint32_t IDS_QUERY_X = 20261;
+inline constexpr uint32_t IDS_QUERY_Y = 20262;
+inline constexpr uint32_t IDS_QUERY_REF_DES = 20263;
+inline constexpr uint32_t IDS_QUERY_PART_NUMBER = 20264;
+inline constexpr uint32_t IDS_QUERY_FIDUCIAL = 20265;
+inline constexpr uint32_t IDS_QUERY_ROTATION = 20266;
+inline constexpr uint32_t IDS_QUERY_PATH = 20280;
+inline constexpr uint32_t IDS_QUERY_X_END1 = 20287;
+inline constexpr uint32_t IDS_QUERY_Y_END1 = 20288;
+inline constexpr uint32_t IDS_QUERY_X_END2 = 20289;
+inline constexpr uint32_t IDS_QUERY_Y_END2 = 20290;
+inline constexpr uint32_t IDS_QUERY_X_OFFSET = 20314;
+inline constexpr uint32_t IDS_QUERY_Y_OFFSET = 20315;
+inline constexpr uint32_t IDS_QUERY_FILENAME = 20316;
+inline constexpr uint32_t IDS_QUERY_COMPENSATION = 20317;
+inline constexpr uint32_t IDS_QUERY_NET_END = 20325;
+
+// The title of a column from the string table; column 0 has none.
+QString VXQueryColumnTitle(const uint32_t* titles, int count, int column);
+
+// What a row class has once: its sort history, its name (which heads the profile keys of its
+// column widths) and its column titles.
+template <class Row>
+class VXQueryRowClass : public CVXQuerySortNode {
 public:
+    static SortHistory& ClassHistory()
+    {
+        static SortHistory history;
+        return history;
+    }
+    QString GetName() const override { return QLatin1String(Row::kName); }
+    QString GetColumnTitle(int column) const override
+    {
+        return VXQueryColumnTitle(Row::kTitles, int(std::size(Row::kTitles)), column);
+    }
+
+protected:
+    explicit VXQueryRowClass(bool refRow) : CVXQuerySortNode(ClassHistory(), int(std::size(Row::kTitles)), refRow) {}
+};
+
+// A row over a drawn object: a pad or hole, a trace or rout, or a part.
+template <class Row>
+class VXQueryObjectRow : public VXQueryRowClass<Row> {
+public:
+    CVXJob* GetJob() const override { return m_object.GetJob(); }
+    const VXQueryObject* GetObject() const override { return &m_object; }
+
+protected:
+    explicit VXQueryObjectRow(const VXQueryObject& object) : VXQueryRowClass<Row>(true), m_object(object) {}
+
+    VXQueryObject m_object;
+};
+
+// A pad, or a hole of a drill layer.
+class CVXQueryPadNode final : public VXQueryObjectRow<CVXQueryPadNode> {
+public:
+    static constexpr const char* kName = "QUERY_PAD";
+    static constexpr uint32_t kTitles[] = {0, IDS_QUERY_LAYER, IDS_QUERY_APERTURE, IDS_QUERY_NET_END, IDS_QUERY_NET,
+                                           IDS_QUERY_X, IDS_QUERY_Y};
     enum Kind : uint8_t { Pad, Hole };
     CVXQueryPadNode(const VXQueryObject& object, Kind kind);
 
-    static SortHistory& ClassHistory();
-    QString GetName() const override;
     VXQueryKey GetSortKey(int column) const override;
-    QString GetColumnTitle(int column) const override;
     QString GetCellText(int column) const override;
     bool Commit() override;
     bool Restore() override;
-    CVXJob* GetJob() const override;
-    CVXPoint GetPoint() const override;
-    const VXQueryObject* GetObject() const override { return &m_object; }
+    CVXPoint GetPoint() const override { return m_object.Position(); }
     std::unique_ptr<CVXDrawRef> MakeRef() const override;
     Kind GetKind() const { return m_kind; }
 
 private:
-    VXQueryObject m_object;
     Kind m_kind;
     int32_t m_savedX = 0;
     int32_t m_savedY = 0;
@@ -159,28 +222,32 @@ private:
     QString m_savedNetName;
 };
 
-// A trace, a rout of a drill layer, or any line object picked through a line iterator
-// (10 columns).
-class CVXQueryTraceNode final : public CVXQuerySortNode {
+// A trace, a rout of a drill layer, or any line object picked through a line iterator.
+class CVXQueryTraceNode final : public VXQueryObjectRow<CVXQueryTraceNode> {
 public:
+    static constexpr const char* kName = "QUERY_TRACE";
+    static constexpr uint32_t kTitles[] = {0,
+                                           IDS_QUERY_LAYER,
+                                           IDS_QUERY_APERTURE,
+                                           IDS_QUERY_NET,
+                                           IDS_QUERY_COMPENSATION,
+                                           IDS_QUERY_X_END1,
+                                           IDS_QUERY_Y_END1,
+                                           IDS_QUERY_PATH,
+                                           IDS_QUERY_X_END2,
+                                           IDS_QUERY_Y_END2};
     enum Kind : uint8_t { Trace, Rout, Line };
     CVXQueryTraceNode(const VXQueryObject& object, Kind kind);
 
-    static SortHistory& ClassHistory();
-    QString GetName() const override;
     VXQueryKey GetSortKey(int column) const override;
-    QString GetColumnTitle(int column) const override;
     QString GetCellText(int column) const override;
     bool Commit() override;
     bool Restore() override;
-    CVXJob* GetJob() const override;
-    CVXPoint GetPoint() const override;
-    const VXQueryObject* GetObject() const override { return &m_object; }
+    CVXPoint GetPoint() const override { return m_object.LineEnd(false); }
     std::unique_ptr<CVXDrawRef> MakeRef() const override;
     Kind GetKind() const { return m_kind; }
 
 private:
-    VXQueryObject m_object;
     Kind m_kind;
     uint8_t m_savedComp = 0;
     int32_t m_savedStartX = 0;
@@ -193,36 +260,32 @@ private:
     QString m_savedNetName;
 };
 
-// A part (9 columns). It keeps no values: edits of a part are not undone by Cancel.
-class CVXQueryPartNode final : public CVXQuerySortNode {
+// A part. It keeps no values: edits of a part are not undone by Cancel.
+class CVXQueryPartNode final : public VXQueryObjectRow<CVXQueryPartNode> {
 public:
-    explicit CVXQueryPartNode(const VXQueryObject& object);
+    static constexpr const char* kName = "QUERY_PART";
+    static constexpr uint32_t kTitles[] = {0,           IDS_QUERY_LAYER,    IDS_QUERY_APERTURE,
+                                           IDS_QUERY_X, IDS_QUERY_Y,        IDS_QUERY_REF_DES,
+                                           IDS_QUERY_ROTATION, IDS_QUERY_PART_NUMBER, IDS_QUERY_FIDUCIAL};
+    explicit CVXQueryPartNode(const VXQueryObject& object) : VXQueryObjectRow(object) {}
 
-    static SortHistory& ClassHistory();
-    QString GetName() const override;
     VXQueryKey GetSortKey(int column) const override;
-    QString GetColumnTitle(int column) const override;
     QString GetCellText(int column) const override;
     bool Commit() override { return true; }
     bool Restore() override { return true; }
-    CVXJob* GetJob() const override;
-    CVXPoint GetPoint() const override;
-    const VXQueryObject* GetObject() const override { return &m_object; }
+    CVXPoint GetPoint() const override { return m_object.Position(); }
     std::unique_ptr<CVXDrawRef> MakeRef() const override;
-
-private:
-    VXQueryObject m_object;
 };
 
-// A step-and-repeat copy of a data layer (6 columns); the copy belongs to its layer.
-class CVXQueryPanelNode final : public CVXQuerySortNode {
+// A step-and-repeat copy of a data layer; the copy belongs to its layer.
+class CVXQueryPanelNode final : public VXQueryRowClass<CVXQueryPanelNode> {
 public:
+    static constexpr const char* kName = "QUERY_PANEL";
+    static constexpr uint32_t kTitles[] = {0, IDS_QUERY_LAYER, IDS_QUERY_X_OFFSET, IDS_QUERY_Y_OFFSET,
+                                           IDS_QUERY_ROTATION, IDS_QUERY_FILENAME};
     explicit CVXQueryPanelNode(CVXStepAndRepeatInfo* copy);
 
-    static SortHistory& ClassHistory();
-    QString GetName() const override;
     VXQueryKey GetSortKey(int column) const override;
-    QString GetColumnTitle(int column) const override;
     QString GetCellText(int column) const override;
     bool Commit() override;
     bool Restore() override;
