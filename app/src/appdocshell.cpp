@@ -5,6 +5,10 @@
 
 #include "query/querydlg.h"
 
+#ifdef LUMORA_HAVE_VXGD45D
+#include "vxgd/getdata.h"
+#endif
+
 #include <QWidget>
 
 namespace {
@@ -18,6 +22,20 @@ int RunModal(CVXQueryDlg& dialog, QObject* parent)
 }
 
 } // namespace
+
+CLumoraDocShell::CLumoraDocShell(CLumoraApp* app) : m_app(app)
+{
+#ifdef LUMORA_HAVE_VXGD45D
+    VXSetQueryUnitsDialog(GetdataGetUnits);
+#endif
+}
+
+CLumoraDocShell::~CLumoraDocShell()
+{
+#ifdef LUMORA_HAVE_VXGD45D
+    VXSetQueryUnitsDialog(nullptr);
+#endif
+}
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {

@@ -9,7 +9,10 @@ class CLumoraApp;
 
 class CLumoraDocShell : public IVXDocumentShell {
 public:
-    explicit CLumoraDocShell(CLumoraApp* app) : m_app(app) {}
+    // The Query dialog's Units... button asks the dynamic dialogs' Units dialog while the shell
+    // is installed, when that library is part of the build.
+    explicit CLumoraDocShell(CLumoraApp* app);
+    ~CLumoraDocShell() override;
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;

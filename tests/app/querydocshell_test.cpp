@@ -73,3 +73,20 @@ TEST(QueryDocShell, TheQueryCommandsFormsOpenOnWhatWasFound)
     EXPECT_EQ(pane, QUERYPANE_PANELS);
     EXPECT_EQ(shell.RunQueryDialogOnObject(nullptr, &trace, nullptr), -1);
 }
+
+// While the program's shell is installed the Query dialog's Units... asks the Units dialog of the
+// dynamic dialogs (its template 501); without the shell the units stay.
+TEST(QueryDocShell, UnitsAskTheDynamicDialogsUnitsDialog)
+{
+    EXPECT_EQ(VXQueryGetUnits(1, 3), 1);
+    {
+        CLumoraDocShell shell(nullptr);
+        vx::test::ModalDriverSeam().Expect(501, [](QDialog& d) {
+            vx::test::Click(d, 10011); // millimetres
+            vx::test::Click(d, vx::IDOK);
+        });
+        EXPECT_EQ(VXQueryGetUnits(0, 3), 1);
+        EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
+    }
+    EXPECT_EQ(VXQueryGetUnits(2, 3), 2);
+}

@@ -17,6 +17,13 @@ class Document;
 class PropertyPage;
 } // namespace vx
 
+// What the document needs of the active view for a pick at the current location.
+struct VXViewPick {
+    bool bottomSide = false;
+    int surfaceValue = 0; // the pick tolerance the view's drawing surface gives
+    QObject* view = nullptr;
+};
+
 class IVXDocumentShell {
 public:
     virtual ~IVXDocumentShell() = default;
@@ -32,13 +39,35 @@ public:
     // object; the caller owns the page. Null: there is nothing to show.
     virtual vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) { return nullptr; }
     virtual vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) { return nullptr; }
-    // The Query dialog over the job, opened on ref; after OK what it gives for the picked
-    // object (ref left on it), else -1.
+    // The pick-an-object form: the Query dialog choosing among the line objects of the iterator
+    // ref; after OK what it gives for the picked object (ref left on it), else -1. A null ref
+    // opens the plain query over the job.
     virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
-    // The Query command's forms: the dialog opened on a step-and-repeat copy, or on a drawn object
-    // (null or unmarked: the whole job). The dialog's answer (1 OK, 2 Cancel), -1 without one.
+    // The Query command's forms: the dialog opened on the step-and-repeat copy or on the drawn
+    // object found at the cursor (null or unmarked: the whole job). The dialog's answer (1 OK,
+    // 2 Cancel), -1 without one.
     virtual int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) { return -1; }
     virtual int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
+
+    // The dialogs and services of the views, the explorer and the dynamic dialogs that the
+    // document's commands call. Until the program supplies them they answer "nothing": no
+    // dialog, no change, no message.
+
+    // The active view, when it has a current location: which side it shows, the value its
+    // drawing surface gives a pick, and the view as a dialog parent. False without one.
+    virtual bool GetActiveViewPick(VXViewPick* pick) { return false; }
+    // The Units dialog with current preselected among count units; the units chosen, or
+    // current after Cancel.
+    virtual int GetUnits(int current, int count) { return current; }
+    // Imports files into the job; false with the error text when the import failed.
+    virtual bool ImportFilesIntoJob(CVXJob* job, QString* error) { return false; }
+    // Every data layer viewed (mode 1), hidden (0) or editable (2); false with the error text
+    // when that failed.
+    virtual bool SetAllLayersMode(CVXJob* job, int mode, QString* error) { return false; }
+    virtual void RunGridSetupDialog(CVXJob* job) {}
+    // The layer-information sheet over the layers of a layer-group text, run when it could be
+    // prepared.
+    virtual void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) {}
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.
