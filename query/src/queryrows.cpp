@@ -40,12 +40,6 @@ int64_t ToolKey(const CVXDataLayer* layer, int tool)
     return int64_t(list ? list->GetToolListNumber() : -1) * 65536 + tool;
 }
 
-int ToolListNumber(const CVXDataLayer* layer)
-{
-    const CVXToolList* list = layer ? layer->GetToolList() : nullptr;
-    return list ? list->GetToolListNumber() : -1;
-}
-
 int Units(const CVXJob* job)
 {
     return job ? job->GetDisplayUnits() : kUnitsMillimetre;
@@ -118,14 +112,27 @@ Ref* Writer(std::unique_ptr<CVXDrawRef>& ref, const CVXQuerySortNode& row)
     return static_cast<Ref*>(ref.get());
 }
 
-void RestoreNetName(CVXJob* job, uint32_t code, const QString& name)
+} // namespace
+
+void VXQuerySavedToolNet::Save(const CVXDrawObj& record, const CVXJob* job)
 {
-    // Writing a name that is already there would mark the job changed for nothing.
-    if (job && code > 0 && job->GetNetName(int(code)) != name)
-        job->SetNetName(int(code), name);
+    tool = record.GetToolNumber();
+    net = uint32_t(record.GetNetCode());
+    netName = job ? job->GetNetName(int(net)) : QString();
 }
 
-} // namespace
+void VXQuerySavedToolNet::Restore(const CVXDrawObj& record, std::unique_ptr<CVXDrawRef>& ref,
+                                  const CVXQuerySortNode& row) const
+{
+    if (tool != -1 && record.GetToolNumber() != tool)
+        Writer<CVXDrawRef>(ref, row)->SetToolNumber(tool);
+    if (uint32_t(record.GetNetCode()) != net)
+        Writer<CVXDrawRef>(ref, row)->SetNetCode(int(net));
+    // Writing a name that is already there would mark the job changed for nothing.
+    CVXJob* job = row.GetJob();
+    if (job && net > 0 && job->GetNetName(int(net)) != netName)
+        job->SetNetName(int(net), netName);
+}
 
 QString VXQueryColumnTitle(const uint32_t* titles, int count, int column)
 {
@@ -414,11 +421,7 @@ bool CVXQueryPadNode::Commit()
     m_savedX = o->x0;
     m_savedY = o->y;
     m_object.Show(m_savedX, m_savedY);
-    m_savedTool = o->GetToolNumber();
-    m_savedList = ToolListNumber(m_object.layer);
-    m_savedNet = uint32_t(o->GetNetCode());
-    const CVXJob* job = GetJob();
-    m_savedNetName = job ? job->GetNetName(int(m_savedNet)) : QString();
+    m_savedToolNet.Save(*o, GetJob());
     return true;
 }
 
@@ -434,11 +437,7 @@ bool CVXQueryPadNode::Restore()
         Writer<CVXPointRef>(ref, *this)->SetX(m_savedX);
     if (y != m_savedY)
         Writer<CVXPointRef>(ref, *this)->SetY(m_savedY);
-    if (m_savedTool != -1 && o->GetToolNumber() != m_savedTool)
-        Writer<CVXPointRef>(ref, *this)->SetToolNumber(m_savedTool);
-    if (uint32_t(o->GetNetCode()) != m_savedNet)
-        Writer<CVXPointRef>(ref, *this)->SetNetCode(int(m_savedNet));
-    RestoreNetName(GetJob(), m_savedNet, m_savedNetName);
+    m_savedToolNet.Restore(*o, ref, *this);
     return true;
 }
 
@@ -534,12 +533,8 @@ bool CVXQueryTraceNode::Commit()
     m_savedStartY = start.y;
     m_savedEndX = end.x;
     m_savedEndY = end.y;
-    m_savedTool = o->GetToolNumber();
-    m_savedList = ToolListNumber(m_object.layer);
-    m_savedNet = uint32_t(o->GetNetCode());
     m_savedComp = uint8_t(o->GetCompensation());
-    const CVXJob* job = GetJob();
-    m_savedNetName = job ? job->GetNetName(int(m_savedNet)) : QString();
+    m_savedToolNet.Save(*o, GetJob());
     return true;
 }
 
@@ -558,11 +553,7 @@ bool CVXQueryTraceNode::Restore()
         Writer<CVXLineRef>(ref, *this)->SetYStart(m_savedStartY);
     if (end.y != m_savedEndY)
         Writer<CVXLineRef>(ref, *this)->SetYEnd(m_savedEndY, 0);
-    if (m_savedTool != -1 && o->GetToolNumber() != m_savedTool)
-        Writer<CVXLineRef>(ref, *this)->SetToolNumber(m_savedTool);
-    if (uint32_t(o->GetNetCode()) != m_savedNet)
-        Writer<CVXLineRef>(ref, *this)->SetNetCode(int(m_savedNet));
-    RestoreNetName(GetJob(), m_savedNet, m_savedNetName);
+    m_savedToolNet.Restore(*o, ref, *this);
     if (o->GetCompensation() != m_savedComp)
         Writer<CVXLineRef>(ref, *this)->SetCompensation(m_savedComp);
     return true;

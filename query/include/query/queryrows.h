@@ -195,6 +195,16 @@ protected:
     VXQueryObject m_object;
 };
 
+// What Cancel writes back of a pad's or trace's tool and net, and the net's name.
+struct VXQuerySavedToolNet {
+    int32_t tool = -1;
+    uint32_t net = 0;
+    QString netName;
+    void Save(const CVXDrawObj& record, const CVXJob* job);
+    // Writes what differs from the record through the row's reference (made at the first write).
+    void Restore(const CVXDrawObj& record, std::unique_ptr<CVXDrawRef>& ref, const CVXQuerySortNode& row) const;
+};
+
 // A pad, or a hole of a drill layer.
 class CVXQueryPadNode final : public VXQueryObjectRow<CVXQueryPadNode> {
 public:
@@ -216,10 +226,7 @@ private:
     Kind m_kind;
     int32_t m_savedX = 0;
     int32_t m_savedY = 0;
-    int32_t m_savedTool = -1;
-    int32_t m_savedList = -1;
-    uint32_t m_savedNet = 0;
-    QString m_savedNetName;
+    VXQuerySavedToolNet m_savedToolNet;
 };
 
 // A trace, a rout of a drill layer, or any line object picked through a line iterator.
@@ -254,10 +261,7 @@ private:
     int32_t m_savedEndX = 0;
     int32_t m_savedStartY = 0;
     int32_t m_savedEndY = 0;
-    int32_t m_savedTool = -1;
-    int32_t m_savedList = -1;
-    uint32_t m_savedNet = 0;
-    QString m_savedNetName;
+    VXQuerySavedToolNet m_savedToolNet;
 };
 
 // A part. It keeps no values: edits of a part are not undone by Cancel.
