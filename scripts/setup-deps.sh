@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   poppler-utils
+  python3
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

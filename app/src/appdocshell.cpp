@@ -5,6 +5,31 @@
 
 #include "vxgd/getdata.h"
 #include "query/vxlayerinfosheet.h"
+#include "query/querydlg.h"
+
+#include <QWidget>
+
+namespace {
+
+// The dialog over the window of parent (a view), else over the active window.
+int RunModal(CVXQueryDlg& dialog, QObject* parent)
+{
+    if (auto* widget = qobject_cast<QWidget*>(parent))
+        dialog.setParent(widget->window(), dialog.windowFlags() | Qt::Dialog);
+    return dialog.DoModal();
+}
+
+} // namespace
+
+CLumoraDocShell::CLumoraDocShell(CLumoraApp* app) : m_app(app)
+{
+    VXSetQueryUnitsDialog(GetdataGetUnits);
+}
+
+CLumoraDocShell::~CLumoraDocShell()
+{
+    VXSetQueryUnitsDialog(nullptr);
+}
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -30,4 +55,34 @@ void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, cons
     CVXLyrInfoPropSheet sheet(title, nullptr, 0);
     if (sheet.InitForLayers(layers, job))
         sheet.DoModal();
+}
+
+int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    if (!ref) {
+        RunQueryDialogOnObject(job, nullptr, parent);
+        return -1;
+    }
+    CVXQueryDlg dialog(job, QString(), ref);
+    if (RunModal(dialog, parent) != vx::IDOK)
+        return -1;
+    return dialog.SeekToChosen(ref);
+}
+
+int CLumoraDocShell::RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, copy);
+    return RunModal(dialog, parent);
+}
+
+int CLumoraDocShell::RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, ref);
+    return RunModal(dialog, parent);
 }

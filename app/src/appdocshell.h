@@ -1,8 +1,8 @@
 #pragma once
 // What the document asks of the program's window: command names from the command table, the
-// coordinates bar's texts, the Units dialog of the dynamic-dialog library and the Layer
-// Information sheet. The navigation view, the view's modes and the explorer's pages join it as
-// they arrive.
+// coordinates bar's texts, the Units dialog of the dynamic-dialog library, the Layer Information
+// sheet and the Query dialog. The navigation view, the view's modes and the explorer's pages join
+// it as they arrive.
 
 #include "document/docshell.h"
 
@@ -10,12 +10,20 @@ class CLumoraApp;
 
 class CLumoraDocShell : public IVXDocumentShell {
 public:
-    explicit CLumoraDocShell(CLumoraApp* app) : m_app(app) {}
+    // The Query dialog's Units... button asks the dynamic dialogs' Units dialog while the shell
+    // is installed, when that library is part of the build.
+    explicit CLumoraDocShell(CLumoraApp* app);
+    ~CLumoraDocShell() override;
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
     int GetUnits(int current, int count) override;
     void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) override;
+    // The Query dialog: picking a line object of ref (null ref: the whole job, nothing picked),
+    // opened on a copy, or opened on an object.
+    int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
+    int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) override;
+    int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
 
 private:
     CLumoraApp* m_app;

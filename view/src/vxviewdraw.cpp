@@ -544,6 +544,8 @@ void CVXView::FinishJobLayers(JobLayersPass& p, bool stopped)
         // What was drawn before the stop is what a repaint shows.
         m_halted = true;
         mgr->m_backImage = true;
+    } else if (mgr == m_pSurfMgr.get()) {
+        m_bCacheNextDraw = false;
     }
     m_bQuietDraw = false;
 }

@@ -322,4 +322,13 @@ private:
     bool m_scrollByMoved = false;
     int m_drawCount = 0;
     std::unique_ptr<CVXPrintRun> m_pPrintRun;
+
+public:
+    // The next complete drawing keeps its picture in the view's caches (the query sets it before
+    // it moves the view); that drawing clears it.
+    void SetCacheNextDraw(bool on) { m_bCacheNextDraw = on; }
+    bool GetCacheNextDraw() const { return m_bCacheNextDraw; }
+
+private:
+    bool m_bCacheNextDraw = false;
 };
