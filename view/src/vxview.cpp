@@ -62,6 +62,7 @@ const vx::CommandMap* CVXView::ThisCommandMap()
 }
 
 CVXView* g_pFocusedView = nullptr;
+bool g_bRedrawOnFocus = false;
 int g_nSingleStepChoice = 2;
 
 void FreeViewGlobals()
@@ -304,6 +305,11 @@ void CVXView::focusInEvent(QFocusEvent* event)
 {
     vx::View::focusInEvent(event);
     g_pFocusedView = this;
+    if (g_bRedrawOnFocus) {
+        g_bRedrawOnFocus = false;
+        if (vx::Document* doc = GetDocument())
+            doc->UpdateAllViews(nullptr, 2);
+    }
 }
 
 void CVXView::focusOutEvent(QFocusEvent* event)
