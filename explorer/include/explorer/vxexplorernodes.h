@@ -1,0 +1,297 @@
+#pragma once
+// The nodes behind the explorer's tree items: the layer folders ("Hole/Rout Layers", "Physical
+// Layers", "Unassigned Layers"), one physical layer, one data layer, the tool-table folders and
+// one table. A node inserts its item and its children, gives the item's text and icon colours,
+// says whether it is editable, and keeps whether its item was shown (expanded into view) and
+// selected: layers and tables in the job's records, folders in one program-wide flag per class,
+// so a repopulation and the other explorer tree see the same state.
+
+#include "explorer/vxtreectrl.h"
+
+#include <QString>
+
+class CVXJob;
+class CVXDataLayer;
+class CVXPhysicalLayer;
+class CVXToolList;
+class CVXAperList;
+class CVXDrillRack;
+class CVXProbeTable;
+class CVXDataLayerIterator;
+
+// String ids of the folder texts.
+inline constexpr uint32_t IDS_HOLES_ROUTS_FOLDER = 20066;
+inline constexpr uint32_t IDS_UNASSIGNED_FOLDER = 20067;
+inline constexpr uint32_t IDS_PHYS_LAYERS_FOLDER = 20076;
+inline constexpr uint32_t IDS_APERTURE_TABLES_FOLDER = 20077;
+inline constexpr uint32_t IDS_DRILL_TABLES_FOLDER = 20078;
+inline constexpr uint32_t IDS_PROBE_TABLES_FOLDER = 20151;
+
+// The colour of a layer kind missing from an icon.
+inline constexpr RGBQUAD kVXIconGrey{192, 192, 192, 0};
+
+class CVXExplorerTreeNode {
+public:
+    CVXExplorerTreeNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    virtual ~CVXExplorerTreeNode();
+    CVXExplorerTreeNode(const CVXExplorerTreeNode&) = delete;
+    CVXExplorerTreeNode& operator=(const CVXExplorerTreeNode&) = delete;
+
+    // True when the node of any child item is editable.
+    virtual bool IsEditable() const;
+    virtual QString GetText() const { return {}; }
+    virtual QString GetShortText() const { return {}; }
+    // Makes the node's item with its children under parent and answers it; the base makes none.
+    virtual QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at);
+    // The texts and icons of this node's descendants and, with siblings, of its siblings and
+    // theirs; then this node's own.
+    virtual void Refresh(bool withSiblings);
+    // The whole tree's.
+    virtual void RefreshTree();
+    virtual void CheckValid() {}
+    virtual void SetShownInTree(bool) {}
+    virtual bool IsShownInTree() const { return true; }
+    virtual void SetSelectedInTree(bool) {}
+    virtual bool IsSelectedInTree() const { return false; }
+
+    int GetType() const { return m_type; }
+    QTreeWidgetItem* GetItem() const { return m_item; }
+    CVXExplorerTreeNode* GetParent() const { return m_parent; }
+    CVXTreeCtrl* GetTree() const { return m_tree; }
+    CVXJob* GetJob() const { return m_job; }
+
+protected:
+    // The node's item, not yet in the tree; it adopts the node.
+    QTreeWidgetItem* MakeItem();
+    // Puts the finished item in its place and gives it its look; answers it.
+    QTreeWidgetItem* PlaceItem(QTreeWidgetItem* parent, VXInsertAt at);
+    // Inserts a child node as the last child of this node's item.
+    void InsertChild(std::unique_ptr<CVXExplorerTreeNode> child);
+    // The item's text, icon and weight from the job.
+    void UpdateItem();
+    // The item's icon; layer nodes paint theirs from their colours.
+    virtual QIcon ItemIcon() const { return {}; }
+
+    QTreeWidgetItem* m_item = nullptr;
+    CVXExplorerTreeNode* m_parent;
+    CVXTreeCtrl* m_tree;
+    int m_type;
+    CVXJob* m_job;
+
+private:
+    friend class CVXTreeCtrl;
+    // Holds a new node until its item adopts it.
+    std::unique_ptr<CVXExplorerTreeNode> m_self;
+};
+
+// Nodes with a layer icon.
+class CVXLyrTreeNode : public CVXExplorerTreeNode {
+public:
+    using CVXExplorerTreeNode::CVXExplorerTreeNode;
+    // The pad disc's and the trace bar's colours of the icon.
+    virtual void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const = 0;
+
+protected:
+    QIcon ItemIcon() const override;
+};
+
+// Folders and physical layers: nodes whose children are data layers.
+class CVXDataLayerParentNodeBase : public CVXLyrTreeNode {
+public:
+    using CVXLyrTreeNode::CVXLyrTreeNode;
+    void GetIconColors(RGBQUAD*, RGBQUAD*) const override {}
+
+protected:
+    // The node's item with one data-layer child per layer the iterator yields.
+    QTreeWidgetItem* InsertWithLayers(CVXDataLayerIterator& layers, QTreeWidgetItem* parent, VXInsertAt at);
+};
+
+// The icon colours of a set of data layers: per kind (pads, traces) grey when no layer has
+// it, the table colour when all that have it share one, black for two or more.
+void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* line, const CVXColor* table);
+
+class CVXHolesRoutsTreeNode : public CVXDataLayerParentNodeBase {
+public:
+    CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    QString GetText() const override { return m_text; }
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
+    int GetPhysicalLayerNum() const { return 0; }
+
+private:
+    QString m_text;
+    static bool s_selected;
+};
+
+class CVXExplorerUnassignedLayersNode : public CVXDataLayerParentNodeBase {
+public:
+    CVXExplorerUnassignedLayersNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    QString GetText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
+
+private:
+    static bool s_selected;
+};
+
+class CVXPhysLyrListTreeNode : public CVXLyrTreeNode {
+public:
+    CVXPhysLyrListTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    QString GetText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+    // Merged from the children, grey ones left out.
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
+
+private:
+    static bool s_selected;
+};
+
+class CVXPhysLyrTreeNode : public CVXDataLayerParentNodeBase {
+public:
+    CVXPhysLyrTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index);
+    QString GetText() const override;
+    QString GetShortText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetShownInTree(bool shown) override;
+    bool IsShownInTree() const override;
+    void SetSelectedInTree(bool selected) override;
+    bool IsSelectedInTree() const override;
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
+    int GetPhysicalLayerNum() const { return m_index; }
+    CVXPhysicalLayer* GetPhysicalLayer() const;
+
+private:
+    int m_index;
+};
+
+class CVXDataLyrTreeNode : public CVXLyrTreeNode {
+public:
+    CVXDataLyrTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index);
+    // Its view state is 2 (editable).
+    bool IsEditable() const override;
+    QString GetText() const override;
+    QString GetShortText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetShownInTree(bool shown) override;
+    bool IsShownInTree() const override;
+    void SetSelectedInTree(bool selected) override;
+    bool IsSelectedInTree() const override;
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
+    int GetIndex() const { return m_index; }
+    CVXDataLayer* GetDataLayer() const;
+
+private:
+    int m_index;
+};
+
+// ---- tool tables ---------------------------------------------------------------------------
+
+// One folder of tool tables: the tables of its kind that have tools, a name or a file name, in
+// slot order.
+class CVXToolTablesFolderNode : public CVXExplorerTreeNode {
+public:
+    // firstSlot: 0 aperture tables, 128 drill tables, 256 probe tables.
+    CVXToolTablesFolderNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, uint32_t textId, int image,
+                            int firstSlot);
+    QString GetText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+
+protected:
+    QIcon ItemIcon() const override;
+    // The node of the table at position index of the folder's kind.
+    virtual std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) = 0;
+
+private:
+    uint32_t m_textId;
+    int m_image;
+    int m_firstSlot;
+};
+
+// One tool table; index is its position within its kind (0-127).
+class CVXToolTableNode : public CVXExplorerTreeNode {
+public:
+    CVXToolTableNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index, int firstSlot, int image);
+    QString GetText() const override;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
+    void SetShownInTree(bool shown) override;
+    bool IsShownInTree() const override;
+    void SetSelectedInTree(bool selected) override;
+    bool IsSelectedInTree() const override;
+    int GetIndex() const { return m_index; }
+    int GetToolListSlot() const { return m_firstSlot + m_index; }
+    CVXToolList* GetToolList() const;
+
+protected:
+    QIcon ItemIcon() const override;
+
+private:
+    int m_index;
+    int m_firstSlot;
+    int m_image;
+};
+
+class CVXAListNode : public CVXToolTableNode {
+public:
+    CVXAListNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index);
+    CVXAperList* GetAperList() const;
+};
+
+class CVXRackNode : public CVXToolTableNode {
+public:
+    CVXRackNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index);
+    CVXDrillRack* GetDrillRack() const;
+};
+
+class CVXProbeListNode : public CVXToolTableNode {
+public:
+    CVXProbeListNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index);
+    CVXProbeTable* GetProbeTable() const;
+};
+
+class CVXAlistsTreeNode : public CVXToolTablesFolderNode {
+public:
+    CVXAlistsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+
+protected:
+    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
+
+private:
+    static bool s_selected;
+};
+
+class CVXRacksTreeNode : public CVXToolTablesFolderNode {
+public:
+    CVXRacksTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+
+protected:
+    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
+
+private:
+    static bool s_selected;
+};
+
+class CVXProbeListsTreeNode : public CVXToolTablesFolderNode {
+public:
+    CVXProbeListsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+
+protected:
+    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
+
+private:
+    static bool s_selected;
+};
+
+// Forgets the folders' program-wide selected flags (a test starts from the program's start).
+void VXResetExplorerFolderState();
