@@ -6,10 +6,15 @@
 #include "vx/privatemessages.h"
 #include "vxdb/vxappservices.h"
 
+namespace {
+constexpr uint32_t kExplorerTreeHelpId = 0x80B60421;
+}
+
 CVXExplorerBar::CVXExplorerBar(uint32_t id, const QString& title, QWidget* parent) : vx::ControlBar(id, title, parent)
 {
     m_tree = new CVXExplorerTreeCtrl(false);
     vx::SetControlId(m_tree, IDC_EXPLORER_TREE);
+    vx::SetHelpId(m_tree, kExplorerTreeHelpId);
     SetHosted(m_tree);
 }
 

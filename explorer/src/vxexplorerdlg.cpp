@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 // ---- pages -----------------------------------------------------------------------------------
@@ -189,14 +188,7 @@ void CVXExplorer::BuildControls()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = VXOkCancelRow(*this, this);
     buttons->addStretch();
     grid->addLayout(buttons, 1, 0, 1, 2);
     resize(640, 460);

@@ -9,21 +9,14 @@
 
 #include <QFont>
 
-bool CVXHolesRoutsTreeNode::s_selected = false;
-bool CVXExplorerUnassignedLayersNode::s_selected = false;
-bool CVXPhysLyrListTreeNode::s_selected = false;
-bool CVXAlistsTreeNode::s_selected = false;
-bool CVXRacksTreeNode::s_selected = false;
-bool CVXProbeListsTreeNode::s_selected = false;
-
-void VXResetExplorerFolderState()
+void VXSelectExplorerFolders(bool selected)
 {
-    CVXHolesRoutsTreeNode(nullptr, nullptr).SetSelectedInTree(false);
-    CVXExplorerUnassignedLayersNode(nullptr, nullptr).SetSelectedInTree(false);
-    CVXPhysLyrListTreeNode(nullptr, nullptr).SetSelectedInTree(false);
-    CVXAlistsTreeNode(nullptr, nullptr).SetSelectedInTree(false);
-    CVXRacksTreeNode(nullptr, nullptr).SetSelectedInTree(false);
-    CVXProbeListsTreeNode(nullptr, nullptr).SetSelectedInTree(false);
+    CVXHolesRoutsTreeNode::SetFolderSelected(selected);
+    CVXExplorerUnassignedLayersNode::SetFolderSelected(selected);
+    CVXPhysLyrListTreeNode::SetFolderSelected(selected);
+    CVXAlistsTreeNode::SetFolderSelected(selected);
+    CVXRacksTreeNode::SetFolderSelected(selected);
+    CVXProbeListsTreeNode::SetFolderSelected(selected);
 }
 
 // ---- the base --------------------------------------------------------------------------------
@@ -180,7 +173,7 @@ void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* lin
 }
 
 CVXHolesRoutsTreeNode::CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXDataLayerParentNodeBase(ENT_HOLES_ROUTS, parent, tree), m_text(LoadStr(IDS_HOLES_ROUTS_FOLDER))
+    : CVXFolderNode(ENT_HOLES_ROUTS, parent, tree), m_text(LoadStr(IDS_HOLES_ROUTS_FOLDER))
 {
 }
 
@@ -197,7 +190,7 @@ void CVXHolesRoutsTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
 }
 
 CVXExplorerUnassignedLayersNode::CVXExplorerUnassignedLayersNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXDataLayerParentNodeBase(ENT_UNASSIGNED_LAYERS, parent, tree)
+    : CVXFolderNode(ENT_UNASSIGNED_LAYERS, parent, tree)
 {
 }
 
@@ -219,7 +212,7 @@ void CVXExplorerUnassignedLayersNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line)
 }
 
 CVXPhysLyrListTreeNode::CVXPhysLyrListTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXLyrTreeNode(ENT_PHYS_LAYERS, parent, tree)
+    : CVXFolderNode(ENT_PHYS_LAYERS, parent, tree)
 {
 }
 
@@ -289,30 +282,6 @@ QTreeWidgetItem* CVXPhysLyrTreeNode::Insert(QTreeWidgetItem* parent, VXInsertAt 
     return InsertWithLayers(layers, parent, at);
 }
 
-void CVXPhysLyrTreeNode::SetShownInTree(bool shown)
-{
-    if (CVXPhysicalLayer* layer = GetPhysicalLayer())
-        layer->explorerShown = shown ? 1 : 0;
-}
-
-bool CVXPhysLyrTreeNode::IsShownInTree() const
-{
-    const CVXPhysicalLayer* layer = GetPhysicalLayer();
-    return layer && layer->explorerShown != 0;
-}
-
-void CVXPhysLyrTreeNode::SetSelectedInTree(bool selected)
-{
-    if (CVXPhysicalLayer* layer = GetPhysicalLayer())
-        layer->explorerSelected = selected ? 1 : 0;
-}
-
-bool CVXPhysLyrTreeNode::IsSelectedInTree() const
-{
-    const CVXPhysicalLayer* layer = GetPhysicalLayer();
-    return layer && layer->explorerSelected != 0;
-}
-
 void CVXPhysLyrTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
 {
     CVXExplorerPhysLayersDataLayerIterator layers(m_job, 0, m_index);
@@ -353,30 +322,6 @@ QTreeWidgetItem* CVXDataLyrTreeNode::Insert(QTreeWidgetItem* parent, VXInsertAt 
     return PlaceItem(parent, at);
 }
 
-void CVXDataLyrTreeNode::SetShownInTree(bool shown)
-{
-    if (CVXDataLayer* layer = GetDataLayer())
-        layer->explorerShown = shown ? 1 : 0;
-}
-
-bool CVXDataLyrTreeNode::IsShownInTree() const
-{
-    const CVXDataLayer* layer = GetDataLayer();
-    return layer && layer->explorerShown != 0;
-}
-
-void CVXDataLyrTreeNode::SetSelectedInTree(bool selected)
-{
-    if (CVXDataLayer* layer = GetDataLayer())
-        layer->explorerSelected = selected ? 1 : 0;
-}
-
-bool CVXDataLyrTreeNode::IsSelectedInTree() const
-{
-    const CVXDataLayer* layer = GetDataLayer();
-    return layer && layer->explorerSelected != 0;
-}
-
 void CVXDataLyrTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
 {
     const CVXDataLayer* layer = GetDataLayer();
@@ -388,8 +333,9 @@ void CVXDataLyrTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
 // ---- tool tables -----------------------------------------------------------------------------
 
 CVXToolTablesFolderNode::CVXToolTablesFolderNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree,
-                                                 uint32_t textId, int image, int firstSlot)
-    : CVXExplorerTreeNode(type, parent, tree), m_textId(textId), m_image(image), m_firstSlot(firstSlot)
+                                                 uint32_t textId, int image, int firstSlot, MakeTableNode makeTable)
+    : CVXExplorerTreeNode(type, parent, tree), m_textId(textId), m_image(image), m_firstSlot(firstSlot),
+      m_makeTable(makeTable)
 {
 }
 
@@ -409,7 +355,7 @@ QTreeWidgetItem* CVXToolTablesFolderNode::Insert(QTreeWidgetItem* parent, VXInse
     for (int index = 0; index < 128 && m_job; ++index) {
         const CVXToolList* list = m_job->GetToolList(m_firstSlot + index);
         if (list && !list->IsEmpty())
-            InsertChild(MakeTableNode(index));
+            InsertChild(m_makeTable(this, m_tree, index));
     }
     return PlaceItem(parent, at);
 }
@@ -442,30 +388,6 @@ QTreeWidgetItem* CVXToolTableNode::Insert(QTreeWidgetItem* parent, VXInsertAt at
     return PlaceItem(parent, at);
 }
 
-void CVXToolTableNode::SetShownInTree(bool shown)
-{
-    if (CVXToolList* list = GetToolList())
-        list->explorerShown = shown ? 1 : 0;
-}
-
-bool CVXToolTableNode::IsShownInTree() const
-{
-    const CVXToolList* list = GetToolList();
-    return list && list->explorerShown != 0;
-}
-
-void CVXToolTableNode::SetSelectedInTree(bool selected)
-{
-    if (CVXToolList* list = GetToolList())
-        list->explorerSelected = selected ? 1 : 0;
-}
-
-bool CVXToolTableNode::IsSelectedInTree() const
-{
-    const CVXToolList* list = GetToolList();
-    return list && list->explorerSelected != 0;
-}
-
 CVXAListNode::CVXAListNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index)
     : CVXToolTableNode(ENT_APERTURE_TABLE, parent, tree, index, 0, 3)
 {
@@ -496,32 +418,25 @@ CVXProbeTable* CVXProbeListNode::GetProbeTable() const
     return dynamic_cast<CVXProbeTable*>(GetToolList());
 }
 
-CVXAlistsTreeNode::CVXAlistsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXToolTablesFolderNode(ENT_APERTURE_TABLES, parent, tree, IDS_APERTURE_TABLES_FOLDER, 6, 0)
+namespace {
+template <class TTable>
+std::unique_ptr<CVXExplorerTreeNode> MakeTable(CVXExplorerTreeNode* folder, CVXTreeCtrl* tree, int index)
 {
+    return std::make_unique<TTable>(folder, tree, index);
 }
+} // namespace
 
-std::unique_ptr<CVXExplorerTreeNode> CVXAlistsTreeNode::MakeTableNode(int index)
+CVXAlistsTreeNode::CVXAlistsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
+    : CVXFolderNode(ENT_APERTURE_TABLES, parent, tree, IDS_APERTURE_TABLES_FOLDER, 6, 0, &MakeTable<CVXAListNode>)
 {
-    return std::make_unique<CVXAListNode>(this, m_tree, index);
 }
 
 CVXRacksTreeNode::CVXRacksTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXToolTablesFolderNode(ENT_DRILL_TABLES, parent, tree, IDS_DRILL_TABLES_FOLDER, 7, 128)
+    : CVXFolderNode(ENT_DRILL_TABLES, parent, tree, IDS_DRILL_TABLES_FOLDER, 7, 128, &MakeTable<CVXRackNode>)
 {
-}
-
-std::unique_ptr<CVXExplorerTreeNode> CVXRacksTreeNode::MakeTableNode(int index)
-{
-    return std::make_unique<CVXRackNode>(this, m_tree, index);
 }
 
 CVXProbeListsTreeNode::CVXProbeListsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXToolTablesFolderNode(ENT_PROBE_TABLES, parent, tree, IDS_PROBE_TABLES_FOLDER, 8, 256)
+    : CVXFolderNode(ENT_PROBE_TABLES, parent, tree, IDS_PROBE_TABLES_FOLDER, 8, 256, &MakeTable<CVXProbeListNode>)
 {
-}
-
-std::unique_ptr<CVXExplorerTreeNode> CVXProbeListsTreeNode::MakeTableNode(int index)
-{
-    return std::make_unique<CVXProbeListNode>(this, m_tree, index);
 }

@@ -71,23 +71,17 @@ int CVXExplorerTreeCtrl::Populate()
 void CVXExplorerTreeCtrl::RestoreItemStates()
 {
     QList<QTreeWidgetItem*> selected;
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        stack.push_back(topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem* item = stack.back();
-        stack.pop_back();
-        if (const CVXExplorerTreeNode* node = NodeOf(item)) {
-            if (node->IsShownInTree()) {
-                for (QTreeWidgetItem* up = item->parent(); up && !up->isExpanded(); up = up->parent())
-                    up->setExpanded(true);
-            }
-            if (node->IsSelectedInTree())
-                selected << item;
+    ForEachItem([&](QTreeWidgetItem* item) {
+        const CVXExplorerTreeNode* node = NodeOf(item);
+        if (!node)
+            return;
+        if (node->IsShownInTree()) {
+            for (QTreeWidgetItem* up = item->parent(); up && !up->isExpanded(); up = up->parent())
+                up->setExpanded(true);
         }
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            stack.push_back(item->child(i));
-    }
+        if (node->IsSelectedInTree())
+            selected << item;
+    });
     AddToSelection(selected);
     SetSelectionOrder(selected);
 }
@@ -149,11 +143,16 @@ bool CVXExplorerTreeCtrl::SelectionIsHolesRoutsLayers() const
 
 ExplorerSelection CVXExplorerTreeCtrl::SelectionFacts() const
 {
+    // One menu's update pass asks once.
+    if (m_menuFacts)
+        return *m_menuFacts;
     ExplorerSelection facts;
     facts.type = GetSelectionType();
     facts.count = int(SelectedItemsInOrder().size());
-    facts.dataLayers = SelectionIsDataLayers();
-    facts.holesRouts = SelectionIsHolesRoutsLayers();
+    if (facts.type == ENT_DATA_LAYER) {
+        facts.dataLayers = SelectionIsDataLayers();
+        facts.holesRouts = SelectionIsHolesRoutsLayers();
+    }
     facts.hosted = m_hostedInDialog;
     return facts;
 }
@@ -176,7 +175,9 @@ void CVXExplorerTreeCtrl::ShowContextMenu(QPoint screenPoint)
 void CVXExplorerTreeCtrl::OnInitMenuPopup(vx::PopupMenu& menu)
 {
     // Items without a rule (the Cancel items among them) stay enabled.
+    m_menuFacts = SelectionFacts();
     vx::CommandRegistry::UpdateMenu(menu.Menu(), this, false);
+    m_menuFacts.reset();
 }
 
 void CVXExplorerTreeCtrl::OnUpdateExplorerCommand(vx::CmdUI& ui)

@@ -10,28 +10,11 @@
 #include "vxdb/vxtool.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
-
-// Every item of the tree, depth first (an item, its children, then its following siblings).
-void ForEachItem(QTreeWidget& tree, const std::function<void(QTreeWidgetItem*)>& visit)
-{
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = tree.topLevelItemCount() - 1; i >= 0; --i)
-        stack.push_back(tree.topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem* item = stack.back();
-        stack.pop_back();
-        visit(item);
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            stack.push_back(item->child(i));
-    }
-}
 
 void ExpandFully(QTreeWidgetItem* item)
 {
@@ -103,7 +86,7 @@ int CVXLayerSelectTreeCtrl::Populate()
     InsertNode(std::make_unique<CVXHolesRoutsTreeNode>(nullptr, this), nullptr, VXInsertAt::First);
     QList<QTreeWidgetItem*> chosen;
     if (m_initial) {
-        ForEachItem(*this, [&](QTreeWidgetItem* item) {
+        ForEachItem([&](QTreeWidgetItem* item) {
             const auto* node = dynamic_cast<const CVXDataLyrTreeNode*>(NodeOf(item));
             const CVXDataLayer* layer = node ? node->GetDataLayer() : nullptr;
             if (layer && m_initial->Contains(layer->GetLayerNum()))
@@ -217,7 +200,7 @@ int CVXTableSelectTreeCtrl::Populate()
     const int tableType = m_type == ENT_APERTURE_TABLES ? ENT_APERTURE_TABLE : ENT_DRILL_TABLE;
     QList<QTreeWidgetItem*> chosen;
     if (m_tables) {
-        ForEachItem(*this, [&](QTreeWidgetItem* item) {
+        ForEachItem([&](QTreeWidgetItem* item) {
             const int number = TableNumberOf(item, tableType);
             if (number >= 0 && std::find(m_tables->begin(), m_tables->end(), number) != m_tables->end())
                 chosen << item;
@@ -264,15 +247,8 @@ void CVXModalExplorer::BuildControls()
     m_tree->setParent(this);
     vx::SetControlId(m_tree, IDC_EXPLORER_TREE);
     layout->addWidget(m_tree);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BindControl(ok, vx::IDOK);
-    BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = VXOkCancelRow(*this, this);
+    buttons->insertStretch(0);
     buttons->addStretch();
     layout->addLayout(buttons);
     resize(320, 400);

@@ -4,6 +4,7 @@
 
 #include "view/vxview.h"
 #include "vx/controlid.h"
+#include "vx/dialog.h"
 #include "vx/message.h"
 #include "vx/privatemessages.h"
 #include "vx/resources.h"
@@ -11,11 +12,13 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSet>
 
 #include <algorithm>
@@ -80,6 +83,19 @@ QString VXItemDisplayText(const QString& text)
         line += QChar(0x2026);
     }
     return line;
+}
+
+QHBoxLayout* VXOkCancelRow(vx::DialogCore& dialog, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), parent);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+    dialog.BindControl(ok, vx::IDOK);
+    dialog.BindControl(cancel, vx::IDCANCEL);
+    ok->setDefault(true);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 void RequestViewRedraw()
@@ -435,7 +451,7 @@ void CVXTreeCtrl::RefreshNodes(CVXExplorerTreeNode* node)
     }
 }
 
-void CVXTreeCtrl::StoreSelectionInNodes()
+void CVXTreeCtrl::ForEachItem(const std::function<void(QTreeWidgetItem*)>& visit) const
 {
     std::vector<QTreeWidgetItem*> stack;
     for (int i = topLevelItemCount() - 1; i >= 0; --i)
@@ -443,11 +459,18 @@ void CVXTreeCtrl::StoreSelectionInNodes()
     while (!stack.empty()) {
         QTreeWidgetItem* item = stack.back();
         stack.pop_back();
-        if (CVXExplorerTreeNode* node = NodeOf(item))
-            node->SetSelectedInTree(IsItemSelected(item));
+        visit(item);
         for (int i = item->childCount() - 1; i >= 0; --i)
             stack.push_back(item->child(i));
     }
+}
+
+void CVXTreeCtrl::StoreSelectionInNodes()
+{
+    ForEachItem([this](QTreeWidgetItem* item) {
+        if (CVXExplorerTreeNode* node = NodeOf(item))
+            node->SetSelectedInTree(IsItemSelected(item));
+    });
 }
 
 void CVXTreeCtrl::MoveCaretRight()

@@ -117,7 +117,7 @@ TEST_F(ExplorerDrag, EscTheRightButtonAndAMenuRequestEndTheDragWithoutADrop)
         [&] { QTest::keyClick(&tree, Qt::Key_Escape); },
         [&] { vx::test::MousePress(tree.viewport(), At("L2 bottom"), Qt::NoModifier, Qt::RightButton); },
         [&] {
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint());
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QPoint());
             QApplication::sendEvent(&tree, &request);
         },
     };

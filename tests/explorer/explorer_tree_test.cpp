@@ -6,6 +6,8 @@
 
 #include "explorerfixture.h"
 
+#include "view/vxview.h"
+
 #include <QContextMenuEvent>
 
 #include <gtest/gtest.h>
@@ -205,7 +207,7 @@ TEST_F(ExplorerTree, TheCaretMoves)
 TEST_F(ExplorerTree, TheKeyboardOpensTheMenuInsideTheCornerAndAClickOnlyOnASelectedItem)
 {
     tree.OnSetJob(job.get());
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     QApplication::sendEvent(&tree, &key);
     ASSERT_EQ(tree.menuPoints.size(), 1u);
     EXPECT_EQ(tree.menuPoints.back(), tree.viewport()->mapToGlobal(QPoint(5, 5)));
@@ -245,6 +247,18 @@ TEST_F(ExplorerTree, TheFocusAndTheSelectionAreToldToTheParent)
     host.notifications.clear();
     tree.Populate();
     EXPECT_EQ(host.Count(TVN_SELCHANGING) + host.Count(TVN_SELCHANGED), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExplorerRedraw, AnEditAsksTheNextFocusedViewToRedraw)
+{
+    g_bRedrawOnFocus = false;
+    RequestViewRedraw();
+    EXPECT_TRUE(g_bRedrawOnFocus);
+    g_bRedrawOnFocus = false;
 }
 
 } // namespace

@@ -38,13 +38,13 @@ namespace explorertest {
 struct LayerSpec {
     int slot = 0;
     int toolList = 0;      // 0-127 apertures, 128-255 drills, 256-383 probes, 384 parts, -1 none
-    std::vector<int> phys; // 0 through, 1-127 explicit
+    std::vector<int> phys = {}; // 0 through, 1-127 explicit
     int points = 1;
     int lines = 0;
     int pointColor = 1;
     int lineColor = 1;
     int viewState = 2;
-    QString name;
+    QString name = {};
 };
 
 inline CVXDataLayer* AddLayer(CVXJob& job, const LayerSpec& s)
@@ -201,11 +201,11 @@ class ExplorerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        VXResetExplorerFolderState();
+        VXSelectExplorerFolders(false);
         // Keys reach the trees' tables as in the program, whose main frame installs this.
         vx::InstallPreTranslateFilter();
     }
-    void TearDown() override { VXResetExplorerFolderState(); }
+    void TearDown() override { VXSelectExplorerFolders(false); }
 
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     vx::test::ScopedResources scope{resources};

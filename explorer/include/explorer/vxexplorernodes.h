@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include "vxdb/vxlayer.h"
+#include "vxdb/vxtool.h"
+
 class CVXJob;
 class CVXDataLayer;
 class CVXPhysicalLayer;
@@ -71,6 +74,18 @@ protected:
     void UpdateItem();
     // The item's icon; layer nodes paint theirs from their colours.
     virtual QIcon ItemIcon() const { return {}; }
+    // The explorer's two integers (shown, selected) of a job record.
+    template <class R>
+    static void SetRecordFlag(R* record, int R::*flag, bool on)
+    {
+        if (record)
+            record->*flag = on ? 1 : 0;
+    }
+    template <class R>
+    static bool RecordFlag(const R* record, int R::*flag)
+    {
+        return record && record->*flag != 0;
+    }
 
     QTreeWidgetItem* m_item = nullptr;
     CVXExplorerTreeNode* m_parent;
@@ -106,50 +121,52 @@ protected:
     QTreeWidgetItem* InsertWithLayers(CVXDataLayerIterator& layers, QTreeWidgetItem* parent, VXInsertAt at);
 };
 
+// A folder: always shown; its selected state is one flag for the whole program, shared by every
+// tree that shows such a folder. TFolder is the folder's own class.
+template <class TBase, class TFolder>
+class CVXFolderNode : public TBase {
+public:
+    using TBase::TBase;
+    void SetSelectedInTree(bool selected) override { s_selected = selected; }
+    bool IsSelectedInTree() const override { return s_selected; }
+    static void SetFolderSelected(bool selected) { s_selected = selected; }
+
+private:
+    static inline bool s_selected = false;
+};
+
 // The icon colours of a set of data layers: per kind (pads, traces) grey when no layer has
 // it, the table colour when all that have it share one, black for two or more.
 void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* line, const CVXColor* table);
 
-class CVXHolesRoutsTreeNode : public CVXDataLayerParentNodeBase {
+class CVXHolesRoutsTreeNode : public CVXFolderNode<CVXDataLayerParentNodeBase, CVXHolesRoutsTreeNode> {
 public:
     CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
     QString GetText() const override { return m_text; }
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
     void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
     int GetPhysicalLayerNum() const { return 0; }
 
 private:
     QString m_text;
-    static bool s_selected;
 };
 
-class CVXExplorerUnassignedLayersNode : public CVXDataLayerParentNodeBase {
+class CVXExplorerUnassignedLayersNode
+    : public CVXFolderNode<CVXDataLayerParentNodeBase, CVXExplorerUnassignedLayersNode> {
 public:
     CVXExplorerUnassignedLayersNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
     QString GetText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
     void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
-
-private:
-    static bool s_selected;
 };
 
-class CVXPhysLyrListTreeNode : public CVXLyrTreeNode {
+class CVXPhysLyrListTreeNode : public CVXFolderNode<CVXLyrTreeNode, CVXPhysLyrListTreeNode> {
 public:
     CVXPhysLyrListTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
     QString GetText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
     // Merged from the children, grey ones left out.
     void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
-
-private:
-    static bool s_selected;
 };
 
 class CVXPhysLyrTreeNode : public CVXDataLayerParentNodeBase {
@@ -158,10 +175,13 @@ public:
     QString GetText() const override;
     QString GetShortText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetShownInTree(bool shown) override;
-    bool IsShownInTree() const override;
-    void SetSelectedInTree(bool selected) override;
-    bool IsSelectedInTree() const override;
+    void SetShownInTree(bool on) override { SetRecordFlag(GetPhysicalLayer(), &CVXPhysicalLayer::explorerShown, on); }
+    bool IsShownInTree() const override { return RecordFlag(GetPhysicalLayer(), &CVXPhysicalLayer::explorerShown); }
+    void SetSelectedInTree(bool on) override
+    {
+        SetRecordFlag(GetPhysicalLayer(), &CVXPhysicalLayer::explorerSelected, on);
+    }
+    bool IsSelectedInTree() const override { return RecordFlag(GetPhysicalLayer(), &CVXPhysicalLayer::explorerSelected); }
     void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
     int GetPhysicalLayerNum() const { return m_index; }
     CVXPhysicalLayer* GetPhysicalLayer() const;
@@ -178,10 +198,10 @@ public:
     QString GetText() const override;
     QString GetShortText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetShownInTree(bool shown) override;
-    bool IsShownInTree() const override;
-    void SetSelectedInTree(bool selected) override;
-    bool IsSelectedInTree() const override;
+    void SetShownInTree(bool on) override { SetRecordFlag(GetDataLayer(), &CVXDataLayer::explorerShown, on); }
+    bool IsShownInTree() const override { return RecordFlag(GetDataLayer(), &CVXDataLayer::explorerShown); }
+    void SetSelectedInTree(bool on) override { SetRecordFlag(GetDataLayer(), &CVXDataLayer::explorerSelected, on); }
+    bool IsSelectedInTree() const override { return RecordFlag(GetDataLayer(), &CVXDataLayer::explorerSelected); }
     void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
     int GetIndex() const { return m_index; }
     CVXDataLayer* GetDataLayer() const;
@@ -196,21 +216,22 @@ private:
 // slot order.
 class CVXToolTablesFolderNode : public CVXExplorerTreeNode {
 public:
+    using MakeTableNode = std::unique_ptr<CVXExplorerTreeNode> (*)(CVXExplorerTreeNode* folder, CVXTreeCtrl* tree,
+                                                                   int index);
     // firstSlot: 0 aperture tables, 128 drill tables, 256 probe tables.
     CVXToolTablesFolderNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, uint32_t textId, int image,
-                            int firstSlot);
+                            int firstSlot, MakeTableNode makeTable);
     QString GetText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
 
 protected:
     QIcon ItemIcon() const override;
-    // The node of the table at position index of the folder's kind.
-    virtual std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) = 0;
 
 private:
     uint32_t m_textId;
     int m_image;
     int m_firstSlot;
+    MakeTableNode m_makeTable;
 };
 
 // One tool table; index is its position within its kind (0-127).
@@ -219,10 +240,10 @@ public:
     CVXToolTableNode(int type, CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index, int firstSlot, int image);
     QString GetText() const override;
     QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void SetShownInTree(bool shown) override;
-    bool IsShownInTree() const override;
-    void SetSelectedInTree(bool selected) override;
-    bool IsSelectedInTree() const override;
+    void SetShownInTree(bool on) override { SetRecordFlag(GetToolList(), &CVXToolList::explorerShown, on); }
+    bool IsShownInTree() const override { return RecordFlag(GetToolList(), &CVXToolList::explorerShown); }
+    void SetSelectedInTree(bool on) override { SetRecordFlag(GetToolList(), &CVXToolList::explorerSelected, on); }
+    bool IsSelectedInTree() const override { return RecordFlag(GetToolList(), &CVXToolList::explorerSelected); }
     int GetIndex() const { return m_index; }
     int GetToolListSlot() const { return m_firstSlot + m_index; }
     CVXToolList* GetToolList() const;
@@ -254,44 +275,20 @@ public:
     CVXProbeTable* GetProbeTable() const;
 };
 
-class CVXAlistsTreeNode : public CVXToolTablesFolderNode {
+class CVXAlistsTreeNode : public CVXFolderNode<CVXToolTablesFolderNode, CVXAlistsTreeNode> {
 public:
     CVXAlistsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
-
-protected:
-    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
-
-private:
-    static bool s_selected;
 };
 
-class CVXRacksTreeNode : public CVXToolTablesFolderNode {
+class CVXRacksTreeNode : public CVXFolderNode<CVXToolTablesFolderNode, CVXRacksTreeNode> {
 public:
     CVXRacksTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
-
-protected:
-    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
-
-private:
-    static bool s_selected;
 };
 
-class CVXProbeListsTreeNode : public CVXToolTablesFolderNode {
+class CVXProbeListsTreeNode : public CVXFolderNode<CVXToolTablesFolderNode, CVXProbeListsTreeNode> {
 public:
     CVXProbeListsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
-    void SetSelectedInTree(bool selected) override { s_selected = selected; }
-    bool IsSelectedInTree() const override { return s_selected; }
-
-protected:
-    std::unique_ptr<CVXExplorerTreeNode> MakeTableNode(int index) override;
-
-private:
-    static bool s_selected;
 };
 
-// Forgets the folders' program-wide selected flags (a test starts from the program's start).
-void VXResetExplorerFolderState();
+// Sets the program-wide selected flag of every folder.
+void VXSelectExplorerFolders(bool selected);

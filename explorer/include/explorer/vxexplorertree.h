@@ -12,6 +12,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class QLabel;
 class QStyleOptionViewItem;
 
@@ -84,4 +86,5 @@ private:
     // the whole selection along.
     bool m_pressDeferred = false;
     Qt::KeyboardModifiers m_pressModifiers;
+    std::optional<ExplorerSelection> m_menuFacts;
 };

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,8 @@ public:
     void RefreshNodes(CVXExplorerTreeNode* node);
     // Each node takes its item's selection state.
     void StoreSelectionInNodes();
+    // Every item, depth first: an item, its children, then its following siblings.
+    void ForEachItem(const std::function<void(QTreeWidgetItem*)>& visit) const;
 
     // Keyboard moves of the caret (the current item); each ends by showing the caret.
     void MoveCaretRight();
@@ -218,6 +221,13 @@ private:
 // After an edit of the job by the explorer: the next view that gets the focus redraws all views
 // of its document.
 void RequestViewRedraw();
+
+namespace vx {
+class DialogCore;
+}
+class QHBoxLayout;
+// The OK (default) and Cancel buttons of the explorer's dialogs, in a row of their own.
+QHBoxLayout* VXOkCancelRow(vx::DialogCore& dialog, QWidget* parent);
 
 // One line of a node's text for a tree item: line breaks and other control characters become
 // blanks, and a very long text ends in an ellipsis.
