@@ -67,8 +67,13 @@ void CVXExplorerTreeNode::UpdateItem()
 {
     if (!m_item)
         return;
-    m_item->setText(0, VXItemDisplayText(GetText()));
-    m_item->setIcon(0, ItemIcon());
+    // An item told of no change repaints nothing.
+    const QString text = VXItemDisplayText(GetText());
+    if (m_item->text(0) != text)
+        m_item->setText(0, text);
+    const QIcon icon = ItemIcon();
+    if (icon.cacheKey() != m_item->icon(0).cacheKey())
+        m_item->setIcon(0, icon);
     if (m_tree && m_tree->ShowsEditableBold()) {
         const bool bold = IsEditable();
         if (bold != m_item->font(0).bold()) {
@@ -110,19 +115,43 @@ void CVXExplorerTreeNode::RefreshTree()
 
 // ---- layer nodes -----------------------------------------------------------------------------
 
+void CVXLyrTreeNode::SetNextIconColors(RGBQUAD pad, RGBQUAD line)
+{
+    m_shownPad = pad;
+    m_shownLine = line;
+    m_nextKnown = true;
+}
+
+void CVXLyrTreeNode::GetShownIconColors(RGBQUAD* pad, RGBQUAD* line) const
+{
+    *pad = m_shownPad;
+    *line = m_shownLine;
+}
+
 QIcon CVXLyrTreeNode::ItemIcon() const
 {
-    RGBQUAD pad = kVXIconGrey, line = kVXIconGrey;
-    GetIconColors(&pad, &line);
-    return m_tree ? m_tree->LayerIcon(pad, line) : QIcon();
+    if (!m_nextKnown) {
+        m_shownPad = m_shownLine = kVXIconGrey;
+        GetIconColors(&m_shownPad, &m_shownLine);
+    }
+    m_nextKnown = false;
+    return m_tree ? m_tree->LayerIcon(m_shownPad, m_shownLine) : QIcon();
 }
 
 QTreeWidgetItem* CVXDataLayerParentNodeBase::InsertWithLayers(CVXDataLayerIterator& layers, QTreeWidgetItem* parent,
                                                               VXInsertAt at)
 {
     MakeItem();
-    while (layers.Next())
+    // The icon of the set comes from the same walk.
+    VXLayerIconColours colours;
+    while (layers.Next()) {
+        if (const CVXDataLayer* layer = layers.GetCurrentLayer())
+            colours.Add(*layer);
         InsertChild(std::make_unique<CVXDataLyrTreeNode>(this, m_tree, layers.GetCurrentIndex()));
+    }
+    RGBQUAD pad = kVXIconGrey, line = kVXIconGrey;
+    colours.Result(&pad, &line, m_tree ? m_tree->ColorTable() : nullptr);
+    SetNextIconColors(pad, line);
     return PlaceItem(parent, at);
 }
 
@@ -135,41 +164,46 @@ RGBQUAD TableColour(const CVXColor* table, int index)
     return quad;
 }
 
-// Counts the distinct colours of one kind, up to two, keeping the last one seen.
-struct ColourCount {
-    int count = 0;
-    int colour = 0;
-    void See(int c)
-    {
-        if (count >= 2)
-            return;
-        if (count == 0 || c != colour)
-            ++count;
-        colour = c;
-    }
-    RGBQUAD Result(const CVXColor* table) const
-    {
-        if (count == 0)
-            return kVXIconGrey;
-        return count == 1 ? TableColour(table, colour) : RGBQUAD{0, 0, 0, 0};
-    }
-};
 } // namespace
+
+void VXLayerIconColours::Count::See(int c)
+{
+    if (count >= 2)
+        return;
+    if (count == 0 || c != colour)
+        ++count;
+    colour = c;
+}
+
+RGBQUAD VXLayerIconColours::Count::Result(const CVXColor* table) const
+{
+    if (count == 0)
+        return kVXIconGrey;
+    return count == 1 ? TableColour(table, colour) : RGBQUAD{0, 0, 0, 0};
+}
+
+void VXLayerIconColours::Add(const CVXDataLayer& layer)
+{
+    if (m_pads.count < 2 && layer.HasPoints(0, 3, false))
+        m_pads.See(layer.GetPointColor());
+    if (m_traces.count < 2 && layer.HasLines(0, 3, false))
+        m_traces.See(layer.GetLineColor());
+}
+
+void VXLayerIconColours::Result(RGBQUAD* pad, RGBQUAD* line, const CVXColor* table) const
+{
+    *pad = m_pads.Result(table);
+    *line = m_traces.Result(table);
+}
 
 void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* line, const CVXColor* table)
 {
-    ColourCount pads, traces;
-    while ((pads.count < 2 || traces.count < 2) && layers.Next()) {
-        const CVXDataLayer* layer = layers.GetCurrentLayer();
-        if (!layer)
-            continue;
-        if (pads.count < 2 && layer->HasPoints(0, 3, false))
-            pads.See(layer->GetPointColor());
-        if (traces.count < 2 && layer->HasLines(0, 3, false))
-            traces.See(layer->GetLineColor());
+    VXLayerIconColours colours;
+    while (!colours.Complete() && layers.Next()) {
+        if (const CVXDataLayer* layer = layers.GetCurrentLayer())
+            colours.Add(*layer);
     }
-    *pad = pads.Result(table);
-    *line = traces.Result(table);
+    colours.Result(pad, line, table);
 }
 
 CVXHolesRoutsTreeNode::CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
@@ -245,8 +279,9 @@ void CVXPhysLyrListTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
         const auto* child = dynamic_cast<const CVXLyrTreeNode*>(CVXTreeCtrl::NodeOf(m_item->child(i)));
         if (!child)
             continue;
+        // The children's looks are brought up to date before their folder's.
         RGBQUAD childPad = kVXIconGrey, childLine = kVXIconGrey;
-        child->GetIconColors(&childPad, &childLine);
+        child->GetShownIconColors(&childPad, &childLine);
         merge(childPad, outPad, padCount);
         merge(childLine, outLine, lineCount);
     }

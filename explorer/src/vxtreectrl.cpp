@@ -22,6 +22,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -121,15 +123,36 @@ void CVXTreeSelectionModel::select(const QModelIndex& index, QItemSelectionModel
     select(QItemSelection(index, index), command);
 }
 
+bool CVXTreeSelectionModel::NeedsAsking(const QItemSelection& selection,
+                                        QItemSelectionModel::SelectionFlags command) const
+{
+    return !m_agreed && !m_tree->m_populating && !m_tree->m_quiet && WouldChange(selection, command);
+}
+
 void CVXTreeSelectionModel::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command)
 {
-    if (m_tree->m_populating || m_tree->m_quiet || !WouldChange(selection, command)) {
+    if (!NeedsAsking(selection, command)) {
         QItemSelectionModel::select(selection, command);
         return;
     }
     ++m_tree->m_selectionChangeDepth;
-    if (m_tree->AllowSelectionChange())
+    if (m_tree->AskSelectionChange())
         QItemSelectionModel::select(selection, command);
+    --m_tree->m_selectionChangeDepth;
+}
+
+void CVXTreeSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    if (!NeedsAsking(QItemSelection(index, index), command)) {
+        QItemSelectionModel::setCurrentIndex(index, command);
+        return;
+    }
+    ++m_tree->m_selectionChangeDepth;
+    if (m_tree->AskSelectionChange()) {
+        m_agreed = true;
+        QItemSelectionModel::setCurrentIndex(index, command);
+        m_agreed = false;
+    }
     --m_tree->m_selectionChangeDepth;
 }
 
@@ -402,6 +425,16 @@ bool CVXTreeCtrl::AllowSelectionChange()
     return NotifyParentOf(TVN_SELCHANGING) == 0;
 }
 
+bool CVXTreeCtrl::AskSelectionChange()
+{
+    if (m_inGesture && m_selectionRefused)
+        return false;
+    const bool allowed = AllowSelectionChange();
+    if (!allowed)
+        m_selectionRefused = true;
+    return allowed;
+}
+
 void CVXTreeCtrl::SelectAlone(QTreeWidgetItem* item)
 {
     if (!item)
@@ -420,10 +453,23 @@ void CVXTreeCtrl::SetSelectionOrder(const QList<QTreeWidgetItem*>& items)
 
 void CVXTreeCtrl::AddToSelection(const QList<QTreeWidgetItem*>& items)
 {
-    QItemSelection selection;
+    // Siblings in a row make one range: a whole tree selected is a few ranges, not hundreds.
+    std::map<QTreeWidgetItem*, std::vector<int>> rows;
     for (QTreeWidgetItem* item : items) {
-        const QModelIndex index = indexFromItem(item);
-        selection.select(index, index);
+        QTreeWidgetItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+        rows[parent].push_back(parent->indexOfChild(item));
+    }
+    QItemSelection selection;
+    for (auto& [parent, siblings] : rows) {
+        std::sort(siblings.begin(), siblings.end());
+        for (size_t first = 0; first < siblings.size();) {
+            size_t last = first;
+            while (last + 1 < siblings.size() && siblings[last + 1] <= siblings[last] + 1)
+                ++last;
+            selection.select(indexFromItem(parent->child(siblings[first])),
+                             indexFromItem(parent->child(siblings[last])));
+            first = last + 1;
+        }
     }
     if (!selection.isEmpty())
         selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -590,7 +636,25 @@ void CVXTreeCtrl::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    AskOncePerGesture([&] { QTreeWidget::mousePressEvent(event); });
+}
+
+void CVXTreeCtrl::AskOncePerGesture(const std::function<void()>& gesture)
+{
+    // The item view moves the caret before it asks for the selection, and may ask twice for one
+    // press: one refusal refuses the whole press, and the caret goes back.
+    const QPersistentModelIndex caret = currentIndex();
+    const bool outer = !m_inGesture;
+    if (outer) {
+        m_inGesture = true;
+        m_selectionRefused = false;
+    }
+    gesture();
+    if (!outer)
+        return;
+    m_inGesture = false;
+    if (m_selectionRefused && currentIndex() != caret)
+        selectionModel()->setCurrentIndex(caret, QItemSelectionModel::NoUpdate);
 }
 
 void CVXTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
@@ -608,5 +672,5 @@ void CVXTreeCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    AskOncePerGesture([&] { QTreeWidget::keyPressEvent(event); });
 }

@@ -242,12 +242,16 @@ TEST_F(ExplorerDialog, APageThatCannotApplyKeepsTheSelectionAndTheDialog)
         EXPECT_EQ(page.applies, 1);
         EXPECT_EQ(tree.SelectedItemsInOrder(), QList<QTreeWidgetItem*>{FindItem(tree, QStringLiteral("Aperture Tables"))});
         EXPECT_EQ(dialog.Sheet().GetShownPage(), &page);
+        // The keyboard's caret stays as well.
+        QTest::keyClick(&tree, Qt::Key_Down);
+        EXPECT_EQ(page.applies, 2);
+        EXPECT_EQ(Current(tree), "Aperture Tables");
         vx::test::Click(dialog, vx::IDOK);
         EXPECT_FALSE(dialog.IsEnded());
-        EXPECT_EQ(page.applies, 2);
+        EXPECT_EQ(page.applies, 3);
         page.accept = true;
         Click(tree, FindItem(tree, QStringLiteral("Drill Tables")));
-        EXPECT_EQ(page.applies, 3);
+        EXPECT_EQ(page.applies, 4);
         EXPECT_EQ(dialog.Sheet().GetShownPage()->GetTemplateId(), IDD_DRILL_TABLES_PAGE);
         vx::test::Click(dialog, vx::IDOK);
     });

@@ -105,9 +105,19 @@ public:
     using CVXExplorerTreeNode::CVXExplorerTreeNode;
     // The pad disc's and the trace bar's colours of the icon.
     virtual void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const = 0;
+    // The colours the item's icon shows now.
+    void GetShownIconColors(RGBQUAD* pad, RGBQUAD* line) const;
 
 protected:
     QIcon ItemIcon() const override;
+    // Colours already worked out for the next look of the item (an insert that walked the
+    // layers anyway).
+    void SetNextIconColors(RGBQUAD pad, RGBQUAD line);
+
+private:
+    mutable RGBQUAD m_shownPad = kVXIconGrey;
+    mutable RGBQUAD m_shownLine = kVXIconGrey;
+    mutable bool m_nextKnown = false;
 };
 
 // Folders and physical layers: nodes whose children are data layers.
@@ -138,6 +148,25 @@ private:
 // The icon colours of a set of data layers: per kind (pads, traces) grey when no layer has
 // it, the table colour when all that have it share one, black for two or more.
 void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* line, const CVXColor* table);
+
+// The same, layer by layer.
+class VXLayerIconColours {
+public:
+    void Add(const CVXDataLayer& layer);
+    bool Complete() const { return m_pads.count >= 2 && m_traces.count >= 2; }
+    void Result(RGBQUAD* pad, RGBQUAD* line, const CVXColor* table) const;
+
+private:
+    // The distinct colours of one kind, up to two, and the last one seen.
+    struct Count {
+        int count = 0;
+        int colour = 0;
+        void See(int c);
+        RGBQUAD Result(const CVXColor* table) const;
+    };
+    Count m_pads;
+    Count m_traces;
+};
 
 class CVXHolesRoutsTreeNode : public CVXFolderNode<CVXDataLayerParentNodeBase, CVXHolesRoutsTreeNode> {
 public:

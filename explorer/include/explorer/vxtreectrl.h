@@ -191,6 +191,10 @@ private:
     friend class CVXTreeSelectionModel;
     // Asked by the selection model before a change: false keeps the old selection.
     bool AllowSelectionChange();
+    // The same, refusing without asking again within a press that was refused once.
+    bool AskSelectionChange();
+    // Runs one mouse or key press of the item view.
+    void AskOncePerGesture(const std::function<void()>& gesture);
     void MakeImages();
 
     vx::AcceleratorTable m_accelerators;
@@ -200,6 +204,9 @@ private:
     QHash<uint64_t, QIcon> m_layerIcons;
     std::vector<QPersistentModelIndex> m_selectionOrder;
     int m_selectionChangeDepth = 0;
+    // Set when the parent refused a selection change during the press being handled.
+    bool m_selectionRefused = false;
+    bool m_inGesture = false;
     bool m_refreshPosted = false;
     bool m_quiet = false;
 };
@@ -211,11 +218,17 @@ public:
     CVXTreeSelectionModel(QAbstractItemModel* model, CVXTreeCtrl* tree);
     void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
     void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override;
+    // A refused change keeps the caret where it is, too.
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
 
 private:
+    // Whether the change must be offered to the parent first.
+    bool NeedsAsking(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) const;
     // Whether the command would change which items are selected.
     bool WouldChange(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) const;
     CVXTreeCtrl* m_tree;
+    // Set while a change the parent agreed to is carried out.
+    bool m_agreed = false;
 };
 
 // After an edit of the job by the explorer: the next view that gets the focus redraws all views
