@@ -7,6 +7,7 @@
 #include "foundation/vxsettings.h"
 
 #include "appdocshell.h"
+#include "appeditdialogs.h"
 #include "commandline.h"
 #include "commandtable.h"
 #include "componenttable.h"
@@ -36,6 +37,7 @@
 #include "vx/resources.h"
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
+#include "vxje/vxjobeditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,10 +85,12 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
     return &map;
 }
 
-CLumoraApp::CLumoraApp() : m_docShell(std::make_unique<CLumoraDocShell>(this))
+CLumoraApp::CLumoraApp()
+    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>())
 {
     m_previousProcessServices = VXSetProcessAppServices(this);
     m_previousDocShell = VXSetDocumentShell(m_docShell.get());
+    m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
 }
 
 CLumoraApp::~CLumoraApp()
@@ -97,6 +101,8 @@ CLumoraApp::~CLumoraApp()
         VXSetProcessAppServices(m_previousProcessServices);
     if (&VXDocumentShell() == m_docShell.get())
         VXSetDocumentShell(m_previousDocShell);
+    if (&CVXJobEditor::GetDialogs() == m_editDialogs.get())
+        CVXJobEditor::SetDialogs(m_previousEditDialogs);
 }
 
 bool CLumoraApp::InitInstance()

@@ -5,6 +5,7 @@
 #include "document/savepropage.h"
 #include "vx/application.h"
 #include "vxdb/vxappservices.h"
+#include "vxje/vxeditdialogs.h"
 
 #include <QHash>
 #include <QStringList>
@@ -161,6 +162,8 @@ private:
     std::unique_ptr<CVXViewInfo> m_viewInfo;
     std::unique_ptr<CLumoraDocShell> m_docShell;
     IVXDocumentShell* m_previousDocShell = nullptr;
+    std::unique_ptr<IVXEditDialogs> m_editDialogs;
+    IVXEditDialogs* m_previousEditDialogs = nullptr;
     std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "vxdb/vxdrawobj.h"
@@ -397,6 +398,10 @@ struct VXToolSummary {
     int32_t halfHeight = 0;
 };
 
+// A list of codes such as "10-20,31" as inclusive ranges; false (and nothing filled) when a
+// part is not a number or a range runs backwards. An empty text is an empty list.
+bool VXParseCodeRanges(const QString& text, std::vector<std::pair<int, int>>* ranges);
+
 class CVXToolList : public CVXObject {
 public:
     explicit CVXToolList(int kind) : m_kind(kind) {}
@@ -431,11 +436,17 @@ public:
     // No growth, no warning: null when i is not below the count.
     virtual CVXTool* GetToolAt(int i) const = 0;
     virtual CVXTool* AppendNewTool(bool ignoreLimit = false) = 0;
+    // Appends default tools up to n, then numbers the tools that have no select code.
     virtual bool GrowToNTools(int n) = 0;
-    virtual void ResetToNTools(int n) = 0;
+    // Empties the list and grows it to n; answers the number of tools.
+    virtual int ResetToNTools(int n) = 0;
     virtual void TruncateTools(int n) = 0;
     virtual bool RemoveToolAt(int i) = 0;
+    // Removes tool i and renumbers the references of the later tools on the layers drawing with
+    // the list. Refused (*err = 1) when i is out of range or objects still use the tool.
     bool RemoveNthTool(int i, int code = 0, int* err = nullptr);
+    // Whether an object of a layer drawing with the list refers to tool i.
+    bool IsToolInUse(int i) const;
     // With ask, goes on only when the user answers Yes.
     bool RemoveAllTools(bool ask = false);
     void ClearFilterCodeBits(uint32_t mask);
@@ -447,6 +458,9 @@ public:
     virtual void Compress(bool merge) = 0;
     // Tools whose select code is 0 get the next free code.
     void InitToolSelectCodes();
+    // The lowest code no tool has, from 10 for apertures and from 1 for drills; 0 for the other
+    // kinds and when every code up to 65,534 is taken.
+    int NextFreeToolSelectCode() const;
     // Each tool's index of its quarter-turned and mirrored forms in this list (-1: none).
     void SetupR90Codes();
     void SetupMirrorCodes();
@@ -534,12 +548,15 @@ public:
         }
         return m_tools[size_t(i)].get();
     }
+    // The new tool takes the table's next free code (apertures from 10, drills from 1).
     T* AppendNewTool(bool ignoreLimit = false) override
     {
         const int n = GetNTools();
         if (n >= (ignoreLimit ? kVXHardToolCap : kVXMaxTools))
             return nullptr;
-        Push(std::make_unique<T>());
+        auto tool = std::make_unique<T>();
+        tool->SetToolSelectCode(this->NextFreeToolSelectCode(), nullptr, false);
+        Push(std::move(tool));
         return m_tools.back().get();
     }
     // Appends a copy of tool.
@@ -556,14 +573,16 @@ public:
             return false;
         while (GetNTools() < n)
             Push(std::make_unique<T>());
+        this->InitToolSelectCodes();
         return true;
     }
-    void ResetToNTools(int n) override
+    int ResetToNTools(int n) override
     {
         m_tools.clear();
         this->m_summaries.clear();
         GrowToNTools(n);
         this->ChangeVersion();
+        return GetNTools();
     }
     void TruncateTools(int n) override
     {
@@ -582,8 +601,12 @@ public:
         this->ChangeVersion();
         return true;
     }
+    // A list without a job takes the source's, so that a free-standing copy still converts units
+    // and reports through the job.
     void CopyFrom(const CVXToolList& other) override
     {
+        if (!this->m_job)
+            this->m_job = other.GetJob();
         this->Copy(other);
         m_tools.clear();
         if (other.GetKind() == this->GetKind()) {
