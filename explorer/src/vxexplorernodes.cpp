@@ -207,42 +207,18 @@ void GetLayerIconColors(CVXDataLayerIterator& layers, RGBQUAD* pad, RGBQUAD* lin
 }
 
 CVXHolesRoutsTreeNode::CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXFolderNode(ENT_HOLES_ROUTS, parent, tree), m_text(LoadStr(IDS_HOLES_ROUTS_FOLDER))
+    : CVXLayerSetFolderNode(ENT_HOLES_ROUTS, parent, tree), m_text(LoadStr(IDS_HOLES_ROUTS_FOLDER))
 {
-}
-
-QTreeWidgetItem* CVXHolesRoutsTreeNode::Insert(QTreeWidgetItem* parent, VXInsertAt at)
-{
-    CVXExplorerHolesRoutsDataLayerIterator layers(m_job);
-    return InsertWithLayers(layers, parent, at);
-}
-
-void CVXHolesRoutsTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
-{
-    CVXExplorerHolesRoutsDataLayerIterator layers(m_job);
-    GetLayerIconColors(layers, pad, line, m_tree ? m_tree->ColorTable() : nullptr);
 }
 
 CVXExplorerUnassignedLayersNode::CVXExplorerUnassignedLayersNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)
-    : CVXFolderNode(ENT_UNASSIGNED_LAYERS, parent, tree)
+    : CVXLayerSetFolderNode(ENT_UNASSIGNED_LAYERS, parent, tree)
 {
 }
 
 QString CVXExplorerUnassignedLayersNode::GetText() const
 {
     return LoadStr(IDS_UNASSIGNED_FOLDER);
-}
-
-QTreeWidgetItem* CVXExplorerUnassignedLayersNode::Insert(QTreeWidgetItem* parent, VXInsertAt at)
-{
-    CVXExplorerUnassignedDataLayerIterator layers(m_job);
-    return InsertWithLayers(layers, parent, at);
-}
-
-void CVXExplorerUnassignedLayersNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
-{
-    CVXExplorerUnassignedDataLayerIterator layers(m_job);
-    GetLayerIconColors(layers, pad, line, m_tree ? m_tree->ColorTable() : nullptr);
 }
 
 CVXPhysLyrListTreeNode::CVXPhysLyrListTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree)

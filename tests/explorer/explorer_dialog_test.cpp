@@ -8,6 +8,7 @@
 #include "explorerfixture.h"
 
 #include "vxdb/vxappservices.h"
+#include "vxdb/vxrecordingdocument.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -17,20 +18,6 @@
 using namespace explorertest;
 
 namespace {
-
-class RecordingDocument : public IVXDocument {
-public:
-    void UpdateAllViews(QObject*, int hint, const VXHintObject&) override { hints.push_back(hint); }
-    void SetModifiedFlag(bool on) override { modified = on; }
-    bool IsModified() override { return modified; }
-    QIODevice* GetAutosaveFile() override { return nullptr; }
-    int PickObjectWithQuery(CVXDrawRef*, QObject*) override { return -1; }
-    void ShowObjectProperties(CVXDrawRef*) override {}
-    void ShowStepAndRepeatProperties(CVXStepAndRepeatInfo*) override {}
-    int GetFileFormat() override { return 0; }
-    std::vector<int> hints;
-    bool modified = false;
-};
 
 class JobServices : public VXDefaultAppServices {
 public:
@@ -103,7 +90,7 @@ protected:
         return dialog.DoModal();
     }
 
-    RecordingDocument document;
+    VXRecordingDocument document;
     std::unique_ptr<CVXJob> job;
     JobServices services;
     IVXAppServices* previous = nullptr;

@@ -6,6 +6,7 @@
 // selected: layers and tables in the job's records, folders in one program-wide flag per class,
 // so a repopulation and the other explorer tree see the same state.
 
+#include "explorer/vxexploreriter.h"
 #include "explorer/vxtreectrl.h"
 
 #include <QString>
@@ -168,12 +169,28 @@ private:
     Count m_traces;
 };
 
-class CVXHolesRoutsTreeNode : public CVXFolderNode<CVXDataLayerParentNodeBase, CVXHolesRoutsTreeNode> {
+// A folder of the data layers a TLayers iterator yields.
+template <class TFolder, class TLayers>
+class CVXLayerSetFolderNode : public CVXFolderNode<CVXDataLayerParentNodeBase, TFolder> {
+public:
+    using CVXFolderNode<CVXDataLayerParentNodeBase, TFolder>::CVXFolderNode;
+    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override
+    {
+        TLayers layers(this->m_job);
+        return this->InsertWithLayers(layers, parent, at);
+    }
+    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override
+    {
+        TLayers layers(this->m_job);
+        GetLayerIconColors(layers, pad, line, this->m_tree ? this->m_tree->ColorTable() : nullptr);
+    }
+};
+
+class CVXHolesRoutsTreeNode
+    : public CVXLayerSetFolderNode<CVXHolesRoutsTreeNode, CVXExplorerHolesRoutsDataLayerIterator> {
 public:
     CVXHolesRoutsTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
     QString GetText() const override { return m_text; }
-    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
     int GetPhysicalLayerNum() const { return 0; }
 
 private:
@@ -181,12 +198,10 @@ private:
 };
 
 class CVXExplorerUnassignedLayersNode
-    : public CVXFolderNode<CVXDataLayerParentNodeBase, CVXExplorerUnassignedLayersNode> {
+    : public CVXLayerSetFolderNode<CVXExplorerUnassignedLayersNode, CVXExplorerUnassignedDataLayerIterator> {
 public:
     CVXExplorerUnassignedLayersNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree);
     QString GetText() const override;
-    QTreeWidgetItem* Insert(QTreeWidgetItem* parent, VXInsertAt at) override;
-    void GetIconColors(RGBQUAD* pad, RGBQUAD* line) const override;
 };
 
 class CVXPhysLyrListTreeNode : public CVXFolderNode<CVXLyrTreeNode, CVXPhysLyrListTreeNode> {
