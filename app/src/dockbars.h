@@ -1,6 +1,6 @@
 #pragma once
 // The main frame's docking bars. The DFM and repair-station bars host their views; the
-// explorer, coordinates and navigation bars hold a placeholder until their views arrive.
+// coordinates and navigation bars hold a placeholder until their views arrive.
 
 #include "dfmviews.h"
 
@@ -81,7 +81,7 @@ private:
     CVXRepairStationDlg* m_dialog = nullptr;
 };
 
-// The explorer, coordinates and navigation bars until their own views arrive.
+// The coordinates and navigation bars until their own views arrive.
 class CVXPlaceholderBar : public CVXHostBar {
 public:
     CVXPlaceholderBar(uint32_t id, const QString& title, QWidget* parent);

@@ -23,7 +23,9 @@
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "document/lumoradocmanager.h"
+#include "explorer/vxselecttree.h"
 #include "foundation/stringcache.h"
+#include "vx/controlbar.h"
 #include "vx/docmanager.h"
 #include "vx/doctemplate.h"
 #include "vx/document.h"
@@ -475,10 +477,14 @@ void CLumoraApp::RequestExit()
 
 void CLumoraApp::RefreshExplorer()
 {
+    if (CMainFrame* frame = MainFrame())
+        vx::SendMessageToDescendants(frame->ExplorerBar(), vx::WM_EXPLORER_REFRESH);
 }
 
-void CLumoraApp::SetExplorerJob(CVXJob*)
+void CLumoraApp::SetExplorerJob(CVXJob* job)
 {
+    if (CMainFrame* frame = MainFrame())
+        vx::SendMessageToDescendants(frame->ExplorerBar(), vx::WM_EXPLORER_SETJOB, 0, reinterpret_cast<intptr_t>(job));
 }
 
 void CLumoraApp::RefreshDFMViews(int mask)
@@ -495,14 +501,14 @@ void CLumoraApp::ShowDFMResult(bool, const CVXDFMResult*)
 {
 }
 
-bool CLumoraApp::SelectLayers(CVXJob*, CVXLayerGroup*, const QString&)
+bool CLumoraApp::SelectLayers(CVXJob* job, CVXLayerGroup* group, const QString& title)
 {
-    return false;
+    return VXSelectLayers(job, group, title, true);
 }
 
-bool CLumoraApp::SelectLayer(CVXJob*, CVXLayerGroup*, const QString&)
+bool CLumoraApp::SelectLayer(CVXJob* job, CVXLayerGroup* group, const QString& title)
 {
-    return false;
+    return VXSelectLayers(job, group, title, false);
 }
 
 bool CLumoraApp::PickLayer(CVXJob*, uint16_t*, const QString&)
@@ -525,14 +531,14 @@ bool CLumoraApp::SelectToolInList(CVXJob*, int*, CVXToolList*, const QString&)
     return false;
 }
 
-bool CLumoraApp::SelectDrillTable(CVXJob*, int*, const QString&)
+bool CLumoraApp::SelectDrillTable(CVXJob* job, int* table, const QString& title)
 {
-    return false;
+    return VXSelectDrillTable(job, table, title);
 }
 
-bool CLumoraApp::SelectApertureTable(CVXJob*, int*, const QString&)
+bool CLumoraApp::SelectApertureTable(CVXJob* job, int* table, const QString& title)
 {
-    return false;
+    return VXSelectApertureTable(job, table, title);
 }
 
 QString CLumoraApp::GetStatusText()

@@ -7,6 +7,7 @@
 #include "vxstatusbar.h"
 
 #include "document/docshell.h"
+#include "explorer/vxexplorerbar.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxprofilekeys.h"
 #include "vx/application.h"
@@ -193,8 +194,11 @@ bool CMainFrame::CreateDockingBars()
         member->setAllowedAreas(areas);
         return true;
     };
-    const bool newExplorer =
-        placeholder(m_explorerBar, ID_EXPLORER_BAR, LoadStr(ID_EXPLORER_BAR), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    const bool newExplorer = !(m_explorerBar = existing(ID_EXPLORER_BAR));
+    if (newExplorer) {
+        m_explorerBar = new CVXExplorerBar(ID_EXPLORER_BAR, LoadStr(ID_EXPLORER_BAR), this);
+        m_explorerBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    }
     const bool newCoordinates = placeholder(m_coordinatesBar, ID_COORDINATES_BAR,
                                             QStringLiteral("Coordinates and Selection Summary"), Qt::AllDockWidgetAreas);
     const bool newNav = placeholder(m_navBar, ID_NAVIGATION_BAR, LoadStr(ID_NAVIGATION_BAR), Qt::AllDockWidgetAreas);

@@ -67,6 +67,7 @@ const vx::CommandMap* CVXView::ThisCommandMap()
 }
 
 CVXView* g_pFocusedView = nullptr;
+bool g_bRedrawOnFocus = false;
 int g_nSingleStepChoice = 2;
 
 void FreeViewGlobals()
@@ -309,6 +310,11 @@ void CVXView::focusInEvent(QFocusEvent* event)
 {
     vx::View::focusInEvent(event);
     g_pFocusedView = this;
+    if (g_bRedrawOnFocus) {
+        g_bRedrawOnFocus = false;
+        if (vx::Document* doc = GetDocument())
+            doc->UpdateAllViews(nullptr, 2);
+    }
 }
 
 void CVXView::focusOutEvent(QFocusEvent* event)

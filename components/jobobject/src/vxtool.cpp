@@ -1185,6 +1185,7 @@ void CVXToolList::Init()
     m_attribute = 0;
     m_units = 1;
     m_filterCodes = 0;
+    explorerShown = explorerSelected = 0;
 }
 
 void CVXToolList::Copy(const CVXToolList& other)

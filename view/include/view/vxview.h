@@ -51,6 +51,9 @@ inline constexpr int IDCANCEL_COMMAND = 5;
 class CVXView;
 // The view that last received the keyboard focus; null after it lost it.
 extern CVXView* g_pFocusedView;
+// Set by the explorer after it changed the job; the next view that gets the focus clears it and
+// redraws every view of its document.
+extern bool g_bRedrawOnFocus;
 // The last single-step choice: 1 by physical layer, 2 by data layer (2 at start).
 extern int g_nSingleStepChoice;
 // Exit clean-up of the view family's globals.

@@ -485,6 +485,11 @@ public:
     void ToolChanged(int index);
     void RebuildSummaries();
 
+    // The explorer's state of the table's tree item (shown, selected); kept while the program
+    // runs, never saved.
+    int explorerShown = 0;
+    int explorerSelected = 0;
+
     // The list's fields and tools (a TLST section's item body).
     void SerializeContents(CVXArchive& ar);
     // Native tool-list files (.apr, .rck, .prb). Loading replaces the contents only when the

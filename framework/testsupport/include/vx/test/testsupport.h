@@ -154,6 +154,19 @@ bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
 // The control of the dialog that has (or gets, when the window becomes active) the focus.
 QWidget* FocusedControl(QWidget& dialog);
 
+// Mouse input sent straight to widget (an item view's viewport, usually), each event carrying
+// the keyboard modifiers given; QTest's moves carry none. The button state follows the press
+// and the release, as a real mouse reports it.
+void MousePress(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                Qt::MouseButton button = Qt::LeftButton);
+void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void MouseRelease(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  Qt::MouseButton button = Qt::LeftButton);
+// A press at from, moves in steps to `to` with the button held, and the release there: the
+// press and the moves carry moveModifiers, the release releaseModifiers.
+void PressMoveRelease(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers moveModifiers = Qt::NoModifier,
+                      Qt::KeyboardModifiers releaseModifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton);
+
 // Strings and help topics given by the test.
 class FixtureResources : public ResourceProvider {
 public:
