@@ -3,6 +3,10 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "view/vxcoordinatesbar.h"
+#include "view/vxgridsetupdlg.h"
+#include "view/vxnavview.h"
+
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
     return ::GetCommandName(commandId);
@@ -12,4 +16,21 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+void CLumoraDocShell::ClearCoordinateText()
+{
+    if (auto* bar = m_app ? dynamic_cast<CVXCoordinatesBar*>(m_app->GetBar(9)) : nullptr)
+        bar->ClearCoordinateText();
+}
+
+void CLumoraDocShell::SetNavViewDocument(CLumoraDoc* doc)
+{
+    if (auto* nav = m_app ? dynamic_cast<CVXNavView*>(m_app->GetBar(8)) : nullptr)
+        nav->SetDocument(doc);
+}
+
+int CLumoraDocShell::RunGridSetupDialog(CVXJob* job)
+{
+    return ::RunGridSetupDialog(job);
 }

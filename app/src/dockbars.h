@@ -1,8 +1,12 @@
 #pragma once
 // The main frame's docking bars. The DFM and repair-station bars host their views; the
-// explorer, coordinates and navigation bars hold a placeholder until their views arrive.
+// explorer bar holds a placeholder until its tree arrives. The coordinates and navigation bars
+// are the view's (view/vxcoordinatesbar.h, view/vxnavbar.h).
 
 #include "dfmviews.h"
+
+#include "view/vxcoordinatesbar.h"
+#include "view/vxnavbar.h"
 
 #include "vx/controlbar.h"
 #include "vx/privatemessages.h"
@@ -18,8 +22,6 @@ inline constexpr uint32_t ID_DFM_HISTOGRAMS_BAR = 33591;
 inline constexpr uint32_t ID_DFM_RESULTS_BAR = 33792;
 inline constexpr uint32_t ID_REPAIRSTATION_BAR = 330;
 inline constexpr uint32_t ID_EXPLORER_BAR = 121;
-inline constexpr uint32_t ID_COORDINATES_BAR = 208;
-inline constexpr uint32_t ID_NAVIGATION_BAR = 118;
 
 // A bar that paints its inside in the button-face colour and keeps its hosted window filling it.
 class CVXHostBar : public vx::ControlBar {
@@ -81,7 +83,7 @@ private:
     CVXRepairStationDlg* m_dialog = nullptr;
 };
 
-// The explorer, coordinates and navigation bars until their own views arrive.
+// The explorer bar until its tree arrives.
 class CVXPlaceholderBar : public CVXHostBar {
 public:
     CVXPlaceholderBar(uint32_t id, const QString& title, QWidget* parent);

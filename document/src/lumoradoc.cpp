@@ -54,6 +54,7 @@ const vx::CommandMap* CLumoraDoc::ThisCommandMap()
     static const vx::CommandMap map = vx::CommandMapOf<CLumoraDoc>(vx::Document::ThisCommandMap())
                                           .OnCommand(ID_FILE_MERGE_JOB, &CLumoraDoc::OnFileMergeJob)
                                           .OnUpdate(ID_FILE_MERGE_JOB, &CLumoraDoc::OnUpdateFileMergeJob)
+                                          .OnCommand(ID_VIEW_GRID_SETUP, &CLumoraDoc::OnViewGridSetup)
                                           .Done();
     return &map;
 }
@@ -232,6 +233,8 @@ void CLumoraDoc::OnFileMergeJob()
 }
 
 void CLumoraDoc::OnUpdateFileMergeJob(vx::CmdUI& ui) { ui.Enable(!m_job.IsEmpty()); }
+
+void CLumoraDoc::OnViewGridSetup() { VXDocumentShell().RunGridSetupDialog(&m_job); }
 
 void CLumoraDoc::AfterLoad()
 {

@@ -4,15 +4,18 @@
 #include "render/vxcolor.h"
 #include "render/vxlayerpainter.h"
 #include "render/vxviewcache.h"
+#include "view/vxnavview.h"
 #include "view/vxviewcacheview.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxsettings.h"
+#include "vx/doctemplate.h"
 #include "vx/document.h"
 #include "vx/mdichildwnd.h"
+#include "vx/message.h"
 #include "render/vxviewsurfmgr.h"
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 const vx::CommandMap* CVXView::ThisCommandMap()
 {
@@ -66,7 +70,7 @@ int g_nSingleStepChoice = 2;
 
 void FreeViewGlobals()
 {
-    FreeViewRepair();
+    FreeViewRepairState();
 }
 
 namespace {
@@ -258,6 +262,7 @@ void CVXView::GoToCurrentLocation(bool movePointer)
     const CVXRect v = m_mapping.VisibleRect();
     if (l.x < v.left || l.x >= v.right || l.y < v.top || l.y >= v.bottom) {
         // Outside: the view is centred on it and the pointer stays where it is.
+        m_bCacheNextDraw = true;
         OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, l);
         return;
     }
@@ -304,6 +309,7 @@ void CVXView::focusInEvent(QFocusEvent* event)
 {
     vx::View::focusInEvent(event);
     g_pFocusedView = this;
+    UpdateNavView(false);
 }
 
 void CVXView::focusOutEvent(QFocusEvent* event)
@@ -414,8 +420,38 @@ void CVXView::MappingChanged(bool newScrollWorld, bool redraw)
         ScrollToPosition(m_mapping.ScrollPosition());
         m_settingScroll = false;
     }
+    UpdateNavView(false);
     if (redraw)
         Redraw();
+}
+
+void CVXView::UpdateNavView(bool scrolled)
+{
+    IVXAppServices* services = VXGetProcessAppServices();
+    auto* nav = services ? dynamic_cast<CVXNavView*>(services->GetBar(8)) : nullptr;
+    if (!nav || (scrolled && !nav->IsBarVisible()))
+        return;
+    const CVXRect visible = m_mapping.VisibleRect();
+    nav->UpdateFromView(this, &visible);
+}
+
+bool CVXView::OpenViewOnRect(const CVXRect* world)
+{
+    vx::Document* doc = GetDocument();
+    vx::DocTemplate* docTemplate = doc ? doc->GetDocTemplate() : nullptr;
+    if (!GetJob() || !world || !docTemplate)
+        return false;
+    vx::DocFrame* frame = docTemplate->CreateNewFrame(doc, GetParentFrame());
+    if (!frame)
+        return false;
+    docTemplate->InitialUpdateFrame(frame, doc, true);
+    if (auto* view = dynamic_cast<CVXView*>(frame->GetActiveView())) {
+        view->m_bCacheNextDraw = true;
+        view->OnUpdate(this, VIEWHINT_ZOOM_TO_RECT, *world);
+    }
+    if (m_bBottomSide)
+        vx::SendCommand(frame, ID_BOTTOM_SIDE_VIEW, 1);
+    return true;
 }
 
 void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
@@ -508,6 +544,8 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
     case VXHintAction::CenterOnPoint:
     case VXHintAction::ShowRect:
         m_boardExtents = extents;
+        if (point && std::exchange(m_bCacheNextDraw, false))
+            m_mapping.PushPrevious();
         if (point)
             m_mapping.CenterOn(QPointF(point->x, point->y));
         else if (rect)
@@ -521,6 +559,9 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         if (!rect)
             return;
         m_boardExtents = extents;
+        m_bCacheNextDraw = false;
+        // The rectangle asked for wins over the fit a window makes when it first shows.
+        m_fitOnShow = false;
         m_mapping.PushPrevious();
         m_mapping.ZoomToRect(*rect);
         MappingChanged();
@@ -778,7 +819,7 @@ bool CVXView::ComposeOverlays(QImage* image)
     CVXViewRepair* repair = GetViewRepair();
     const bool highlight = repair && repair->GetHighlightPointCount() > 0;
     const bool grid = IsGridDrawable(mgr);
-    const bool measure = g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2;
+    const bool measure = (g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2) || GetViewDFM()->IsResultShown();
     if (!highlight && !grid && !measure)
         return false;
     // The overlays go on a copy: the screen image stays what the back buffer holds.
@@ -822,6 +863,7 @@ void CVXView::scrollContentsBy(int, int)
     if (m_settingScroll)
         return;
     m_mapping.SetScrollPosition(GetScrollPosition());
+    UpdateNavView(true);
     Redraw();
 }
 

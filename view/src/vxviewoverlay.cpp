@@ -5,7 +5,7 @@
 #include "view/vxview.h"
 
 #include "render/vxlayerpainter.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 #include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
@@ -93,7 +93,7 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     CVXViewRepair* repair = GetViewRepair();
     CVXViewRepair::Net netA, netB;
-    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = repair && repair->GetHighlightNets(&netB, &netA) > 0;
     bool drew = false;
     bool first = true;
     for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
@@ -180,7 +180,7 @@ void CVXView::DrawDataLayerNow(int index, unsigned filter)
 bool CVXView::DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf)
 {
     CVXJob* job = GetJob();
-    if (!mgr || !job || job->GetMeasureObjectCount() != 2)
+    if (!mgr || !job || (job->GetMeasureObjectCount() != 2 && !GetViewDFM()->IsResultShown()))
         return false;
     const CVXViewInfo& info = VXViewInfo();
     const CVXPoint p1 = Transformed(info.markers[0], xf), p2 = Transformed(info.markers[1], xf);

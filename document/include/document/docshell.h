@@ -28,6 +28,8 @@ public:
     virtual void ClearCoordinateText() {}
     // The display name of a command id.
     virtual QString GetCommandName(int commandId) { return {}; }
+    // The Grid Setup dialog over the job; answers the dialog's result (0: none shown).
+    virtual int RunGridSetupDialog(CVXJob* job) { return 0; }
     // The explorer's Layer Copy page for a step-and-repeat copy and the object page for a drawn
     // object; the caller owns the page. Null: there is nothing to show.
     virtual vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) { return nullptr; }

@@ -15,6 +15,7 @@ class CVXStepAndRepeatInfo;
 
 // Commands the document handles beyond the framework's.
 inline constexpr uint32_t ID_FILE_MERGE_JOB = 33553;
+inline constexpr uint32_t ID_VIEW_GRID_SETUP = 33592;
 
 class CLumoraDoc : public vx::Document, public IVXDocument {
 public:
@@ -63,6 +64,8 @@ public:
     void OnFileSaveAs() override;
     void OnFileMergeJob();
     void OnUpdateFileMergeJob(vx::CmdUI& ui);
+    // View > Grid Setup: the grid dialog over the job.
+    void OnViewGridSetup();
 
 private:
     // Format becomes 0, the path takes the workfile extension and joins the recent-file list.

@@ -134,6 +134,11 @@ public:
     CVXViewSurfMgr* GetSurfMgr() const { return m_pSurfMgr.get(); }
     // False before the first update or without a job.
     bool GetVisibleRect(CVXRect* out) const;
+    // A second window on the document showing the world rectangle (on the same side); false
+    // without a job or when no window could be made.
+    bool OpenViewOnRect(const CVXRect* world);
+    // The next centring (hint 4) keeps the view it leaves for Zoom Previous, as a zoom does.
+    bool m_bCacheNextDraw = false;
     // Clears the whole back buffer to colour index 0.
     void ClearBackBuffer();
 
@@ -218,6 +223,9 @@ protected:
 
 private:
     CVXRect BoardExtents() const;
+    // The navigation overview follows the visible rectangle; after a scroll only while its bar
+    // shows.
+    void UpdateNavView(bool scrolled);
     // Fits the board (when it has extents) and redraws.
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
