@@ -49,10 +49,11 @@ public:
     QString m_strSelection;
     QString m_strUser;
 
-protected:
-    bool event(QEvent* event) override;
     bool OnContextMenu(QWidget* clicked, QPoint globalPos) override;
     bool OnHelpInfo(const vx::HelpInfo& info) override;
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 class CVXCoordinatesBar : public vx::ControlBar {
