@@ -97,9 +97,10 @@ CVXPoint VXNavClientToWorld(const VXNavLayout& layout, const CVXRect& job, QPoin
 {
     if (!layout.valid)
         return {job.left, job.top};
-    const int64_t x = int64_t(TruncToInt((double(pixel.x()) - layout.jobPix.left) * layout.worldPerPixelX)) + job.left;
-    const int64_t y = int64_t(job.top) - TruncToInt((double(pixel.y()) - layout.jobPix.bottom) * layout.worldPerPixelY);
-    return {SaturateToInt(x), SaturateToInt(y)};
+    // Truncated toward zero, then kept in the 32-bit range (whole numbers add exactly in double).
+    const double x = std::trunc((double(pixel.x()) - layout.jobPix.left) * layout.worldPerPixelX) + job.left;
+    const double y = double(job.top) - std::trunc((double(pixel.y()) - layout.jobPix.bottom) * layout.worldPerPixelY);
+    return {TruncToInt(x), TruncToInt(y)};
 }
 
 void VXPaintNavPicture(QPainter& painter, const VXNavLayout& layout)
