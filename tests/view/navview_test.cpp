@@ -1,6 +1,7 @@
 // The navigation overview: its layout and point mapping, and the gestures that steer a real
 // graphical view (centre, zoom, new window, moved frame), its bar, and the banner picture.
 
+#include "hintrecorders.h"
 #include "view/vxnavbar.h"
 #include "view/vxnavview.h"
 #include "view/vxview.h"
@@ -128,14 +129,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         previousServices = VXSetProcessAppServices(&services);
         VXSetAutoRecoverFolder(dir.filePath("AutoRecover"));
-        auto t = std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{},
-                                                       [] { return new RecordingView; });
-        t->SetMdiArea(&area);
-        tmpl = t.get();
-        manager.AddDocTemplate(std::move(t));
-        manager.SetRecentFileList(&recent);
-        area.resize(640, 480);
-        area.show();
+        tmpl = AddViewTemplate(manager, area, recent, [] { return new RecordingView; });
         nav.resize(230, 130);
         nav.show();
         services.nav = &nav;

@@ -20,36 +20,20 @@
 
 namespace {
 
-class ViewRepairTest : public testing::Test {
+class ViewRepairTest : public ActiveViewTest {
 protected:
     void SetUp() override
     {
         FreeViewGlobals();
-        previousInfo = VXSetViewInfo(&info);
-        previousServices = VXSetProcessAppServices(&services);
-        doc.SetAutoDelete(false);
-        view = new CVXView;
-        view->AttachDocument(&doc);
-        services.view = view;
-        services.doc = &doc;
+        ActiveViewTest::SetUp();
     }
     void TearDown() override
     {
-        view->DetachDocument();
-        delete view;
-        VXSetProcessAppServices(previousServices);
-        VXSetViewInfo(previousInfo);
+        ActiveViewTest::TearDown();
         FreeViewGlobals();
     }
 
     CVXJob& Job() { return doc.GetJob(); }
-
-    CVXViewInfo info;
-    ActiveViewServices services;
-    HintDoc doc;
-    CVXView* view = nullptr;
-    CVXViewInfo* previousInfo = nullptr;
-    IVXAppServices* previousServices = nullptr;
 };
 
 CVXDFMResult Result(CVXPoint p1, CVXPoint p2, bool flag1, bool flag2)
