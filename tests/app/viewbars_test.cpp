@@ -146,10 +146,20 @@ TEST_F(ViewBarsTest, ADfmRowMovesTheLocationAndShowsTheMarker)
     EXPECT_EQ(VXViewInfo().markers[1], result.point2);
     EXPECT_GT(whitePixels(), before + 20); // the line with its arrowheads
 
+    // The end of a progress leaves the focus where the user picked the result.
+    results->Table()->setFocus();
+    app->BeginProgress(QStringLiteral("Working"), false);
+    app->EndProgress();
+    EXPECT_EQ(app->MainFrame()->focusWidget(), results->Table());
+
     results->ClearResult();
     Settle();
     EXPECT_FALSE(GetViewDFM()->IsResultShown());
     EXPECT_LE(whitePixels(), before + 2);
+    // Without a result it goes back to the main window, which hands it to the active view.
+    app->BeginProgress(QStringLiteral("Working"), false);
+    app->EndProgress();
+    EXPECT_EQ(app->MainFrame()->focusWidget(), view);
 }
 
 } // namespace

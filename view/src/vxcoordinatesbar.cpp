@@ -8,7 +8,6 @@
 #include "vxui/vxunitstext.h"
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -116,11 +115,8 @@ void CVXCoordinatesDlg::BuildControls()
     add(new QLabel(QStringLiteral("Abs Coordinates"), this), IDC_ABSOLUTE_TEXT);
     add(new QLabel(QStringLiteral("Relative"), this), IDC_RELATIVE_LABEL);
     add(MultiLineText(this, 2), IDC_RELATIVE_TEXT);
-    layout->addStretch(1);
-    // The values keep their digits in columns.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (int id : {IDC_SELECTION_TEXT, IDC_USER_TEXT, IDC_ABSOLUTE_TEXT, IDC_RELATIVE_TEXT})
-        GetDlgItem(id)->setFont(fixed);
+    // The bar is as high as its texts; the column's other bars take the rest.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void CVXCoordinatesDlg::DoDataExchange(vx::DataExchange& dx)

@@ -2,6 +2,7 @@
 
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxunits.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -34,9 +35,16 @@ QIcon Swatch(QRgb colour)
     return QIcon(pixmap);
 }
 
+// A point in the active job's display units (millimetres without a job).
 QString PointText(const CVXPoint& p)
 {
-    return QStringLiteral("%1, %2").arg(p.x).arg(p.y);
+    static const char* const abbreviations[kUnitsCount] = {"in", "mm", "mil"};
+    static const int decimals[kUnitsCount] = {5, 4, 2};
+    IVXAppServices* services = VXGetProcessAppServices();
+    const CVXJob* job = services ? services->GetActiveJob() : nullptr;
+    const int u = job && IsValidUnits(job->GetDisplayUnits()) ? job->GetDisplayUnits() : kUnitsMillimetre;
+    const auto value = [&](int32_t nm) { return QString::number(nm * UnitsPerNanometre[u], 'f', decimals[u]); };
+    return QStringLiteral("%1, %2 %3").arg(value(p.x), value(p.y), QLatin1String(abbreviations[u]));
 }
 
 } // namespace

@@ -124,14 +124,15 @@ TEST_F(RepairStationTest, EachControlMakesItsCall)
     EXPECT_EQ(services.log, (QStringList{"net 12 ff0000 0", "net 12 ffff00 0", "net 7 0000ff 1", "net 0 0000ff 1",
                                          "dim 0.4", "p2 1", "p4 0"}));
 
-    services.job.SetCurrentLocation({500, -600});
+    services.job.SetCurrentLocation({500'000, -600'000});
     Button("addpoint")->click();
-    EXPECT_EQ(Repair()->points, (std::vector<CVXPoint>{{1, 2}, {500, -600}}));
+    EXPECT_EQ(Repair()->points, (std::vector<CVXPoint>{{1, 2}, {500'000, -600'000}}));
     QListWidget* list = All<QListWidget>().front();
     ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "0.5000, -0.6000 mm"); // in the job's display units
     list->setCurrentRow(0);
     Button("removepoint")->click();
-    EXPECT_EQ(Repair()->points, (std::vector<CVXPoint>{{500, -600}}));
+    EXPECT_EQ(Repair()->points, (std::vector<CVXPoint>{{500'000, -600'000}}));
     Button("clearpoints")->click();
     EXPECT_TRUE(Repair()->points.empty());
     EXPECT_EQ(list->count(), 0);
