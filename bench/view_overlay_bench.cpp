@@ -5,8 +5,10 @@
 //   BM_NavUpdateAfterLayerEdit  the same after a tool of one layer changed, so that the layer's
 //                               extents are found again; goal under 20 ms;
 //   BM_ViewPaint/n              a 1920 x 1080 paint of the demo job (resources/demo): /0 plain,
-//                               /1 with 10,000 highlight points, a DFM marker and the grid;
-//                               goal under 8 ms, and the marked paint at most twice the plain one.
+//                               /1 with 10,000 highlight points, a DFM marker and the grid
+//                               shown again, /2 the same composed anew for every paint (a
+//                               highlight point moves each time); goal under 8 ms, and the
+//                               marked paint at most twice the plain one.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "demoview.h"
@@ -98,7 +100,7 @@ void BM_ViewPaint(benchmark::State& state)
     CVXJob& job = demo.doc.GetJob();
     CVXView* view = demo.view.get();
     FreeViewGlobals();
-    if (state.range(0) == 1) {
+    if (state.range(0) >= 1) {
         CVXRect board;
         job.GetVisibleExtents(&board, 1);
         // 10,000 points spread over the board, a DFM result across it, and a grid of 8 pixels.
@@ -115,11 +117,21 @@ void BM_ViewPaint(benchmark::State& state)
         job.SetGridVisible(true);
         job.SetGridStep(std::max(1, int(8 / view->Mapping().Scale())));
     }
-    for (auto _ : state)
+    // The window is exposed and its picture shown once before the paints are timed.
+    QApplication::processEvents();
+    const int draws = view->DrawCount();
+    std::vector<CVXPoint>& points = GetViewRepair()->GetHighlightSet();
+    const bool anew = state.range(0) == 2;
+    for (auto _ : state) {
+        if (anew)
+            points.front().x ^= 1;
         view->viewport()->repaint();
+    }
+    if (view->DrawCount() != draws)
+        state.SkipWithError("the view drew again while it was painted");
     FreeViewGlobals();
     VXViewInfo() = CVXViewInfo();
 }
-BENCHMARK(BM_ViewPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

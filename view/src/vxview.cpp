@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 const vx::CommandMap* CVXView::ThisCommandMap()
@@ -80,6 +82,22 @@ CVXView::PopupRunner& PopupRunnerSlot()
     static CVXView::PopupRunner runner;
     return runner;
 }
+
+// 64-bit FNV-1a over what the overlays depend on.
+struct OverlayHash {
+    uint64_t value = 1469598103934665603ull;
+    void AddBytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        AddBytes(&v, sizeof v);
+    }
+};
 
 } // namespace
 
@@ -803,9 +821,8 @@ void CVXView::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, m_sink.Image());
         return;
     }
-    QImage composed;
-    if (ComposeOverlays(&composed))
-        painter.drawImage(0, 0, composed);
+    if (ComposeOverlays(&m_composed))
+        painter.drawImage(0, 0, m_composed);
     else
         painter.drawImage(0, 0, m_sink.Image());
 }
@@ -820,15 +837,42 @@ bool CVXView::ComposeOverlays(QImage* image)
     const bool highlight = repair && repair->GetHighlightPointCount() > 0;
     const bool grid = IsGridDrawable(mgr);
     const bool measure = (g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2) || GetViewDFM()->IsResultShown();
-    if (!highlight && !grid && !measure)
+    if (!highlight && !grid && !measure) {
+        m_composedKey = 0;
         return false;
-    // The overlays go on a copy: the screen image stays what the back buffer holds.
-    *image = m_sink.Image().copy();
+    }
+    const QImage& base = m_sink.Image();
+    // A paint that changes nothing the overlays show (an expose, a window over the view) shows
+    // the picture composed before: thousands of highlight markers take longer than the paint.
+    OverlayHash key;
+    key.Add(base.cacheKey());
+    key.Add(m_mapping.Centre().x());
+    key.Add(m_mapping.Centre().y());
+    key.Add(m_mapping.Scale());
+    key.Add(viewport()->width());
+    key.Add(viewport()->height());
+    key.Add(m_bBottomSide);
+    key.Add(highlight ? repair->GetHighlightSet().size() : 0);
+    if (highlight)
+        key.AddBytes(repair->GetHighlightSet().data(), repair->GetHighlightSet().size() * sizeof(CVXPoint));
+    key.Add(grid ? job->GetGridStep() : 0);
+    key.Add(measure);
+    key.Add(VXViewInfo().markers);
+    if (key.value == m_composedKey && image->size() == base.size())
+        return true;
+    m_composedKey = key.value;
+    // The overlays go on a copy: the screen image stays what the back buffer holds. The copy's
+    // buffer is kept from paint to paint; with highlight markers it is copied row by row as they
+    // go on.
+    if (image->size() != base.size() || image->format() != base.format() || image->bytesPerLine() != base.bytesPerLine())
+        *image = base.copy();
+    else if (!highlight)
+        std::memcpy(image->bits(), base.constBits(), size_t(base.sizeInBytes()));
     CVXOrthoTransformAndOffset bottom;
     const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
     // In the order of a repaint from a complete back buffer.
     if (highlight)
-        DrawHighlightSet(mgr, image, xf);
+        DrawHighlightSet(mgr, image, xf, &base);
     if (grid)
         DrawGrid(mgr, image, xf);
     if (measure)

@@ -13,6 +13,7 @@
 #include "vxgdi/screensink.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -32,7 +33,7 @@ class CVXStatusLine;
 class CVXStepAndRepeatInfo;
 class CVXViewCache;
 class CVXViewSurfMgr;
-class QImage;
+
 class VXBandControl;
 
 // Menus shown while the view draws: the popup between labelled layers and the popup of
@@ -164,7 +165,10 @@ public:
     // the measure line with its arrowheads (on a direct manager through the manager), and in
     // exclusive-or the highlight-set markers and the grid dots.
     bool DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
-    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    // under: when given (of the screen's size and format), each row of the screen is first
+    // copied from it, just before its markers go on.
+    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf,
+                          const QImage* under = nullptr);
     bool IsGridDrawable(CVXViewSurfMgr* mgr) const;
     bool DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
     // The part id and reference designator over a part, and its pin texts.
@@ -308,6 +312,10 @@ private:
         bool bottom = false;
     };
     std::optional<ShownPicture> m_shown;
+    // The shown picture with the overlays over it, its buffer reused by the paints, and what it
+    // was composed of (0: nothing).
+    QImage m_composed;
+    uint64_t m_composedKey = 0;
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
     bool m_settingScroll = false;
