@@ -105,6 +105,9 @@ void CVXCoordinatesDlg::BuildControls()
     layout->setSpacing(2);
     const auto add = [&](QWidget* control, int id) {
         BindControl(control, id);
+        // A narrow bar cuts the texts off rather than widening the main window.
+        control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
+        control->setMinimumWidth(0);
         layout->addWidget(control);
     };
     add(new QLabel(QStringLiteral("Selected Data"), this), IDC_SELECTED_DATA_LABEL);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,20 +77,30 @@ bool CVXRepairStationDlg::Create(QWidget* parent)
         setParent(parent);
     if (IVXAppServices* services = VXGetProcessAppServices())
         m_repair.reset(services->CreateViewRepair());
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuildNets());
-    layout->addWidget(BuildDisplay());
-    layout->addWidget(BuildPoints(), 1);
-    m_apply = new QPushButton(QStringLiteral("Apply"), this);
+    // The controls scroll in a narrow or low bar, which so never sets a least size for the
+    // main window.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* inside = new QWidget(scroll);
+    scroll->setWidget(inside);
+    auto* layout = new QVBoxLayout(inside);
+    layout->addWidget(BuildNets(inside));
+    layout->addWidget(BuildDisplay(inside));
+    layout->addWidget(BuildPoints(inside), 1);
+    m_apply = new QPushButton(QStringLiteral("Apply"), inside);
     layout->addWidget(m_apply);
     connect(m_apply, &QPushButton::clicked, this, [this] { Apply(); });
     FillFromRepair();
     return true;
 }
 
-QWidget* CVXRepairStationDlg::BuildNets()
+QWidget* CVXRepairStationDlg::BuildNets(QWidget* parent)
 {
-    auto* box = new QGroupBox(QStringLiteral("Highlighted nets"), this);
+    auto* box = new QGroupBox(QStringLiteral("Highlighted nets"), parent);
     auto* form = new QFormLayout(box);
     for (int i = 0; i < 2; ++i) {
         const bool second = i == 1;
@@ -120,9 +131,9 @@ QWidget* CVXRepairStationDlg::BuildNets()
     return box;
 }
 
-QWidget* CVXRepairStationDlg::BuildDisplay()
+QWidget* CVXRepairStationDlg::BuildDisplay(QWidget* parent)
 {
-    auto* box = new QGroupBox(QStringLiteral("Display"), this);
+    auto* box = new QGroupBox(QStringLiteral("Display"), parent);
     auto* layout = new QVBoxLayout(box);
     const QString texts[4] = {QStringLiteral("Show hidden layers with highlights"),
                               QStringLiteral("Show bottom plane layers"),
@@ -157,9 +168,9 @@ QWidget* CVXRepairStationDlg::BuildDisplay()
     return box;
 }
 
-QWidget* CVXRepairStationDlg::BuildPoints()
+QWidget* CVXRepairStationDlg::BuildPoints(QWidget* parent)
 {
-    auto* box = new QGroupBox(QStringLiteral("Highlighted points"), this);
+    auto* box = new QGroupBox(QStringLiteral("Highlighted points"), parent);
     auto* layout = new QVBoxLayout(box);
     m_points = new QListWidget(box);
     layout->addWidget(m_points, 1);

@@ -44,9 +44,9 @@ public:
     void ChooseColour(bool second, int index);
 
 private:
-    QWidget* BuildNets();
-    QWidget* BuildDisplay();
-    QWidget* BuildPoints();
+    QWidget* BuildNets(QWidget* parent);
+    QWidget* BuildDisplay(QWidget* parent);
+    QWidget* BuildPoints(QWidget* parent);
     void SetNet(bool second);
     void FillFromRepair();
     void RefillPoints();
