@@ -7,6 +7,8 @@
 #include "view/vxgridsetupdlg.h"
 #include "view/vxnavview.h"
 
+#include "vxgd/getdata.h"
+
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
     return ::GetCommandName(commandId);
@@ -30,7 +32,12 @@ void CLumoraDocShell::SetNavViewDocument(CLumoraDoc* doc)
         nav->SetDocument(doc);
 }
 
-int CLumoraDocShell::RunGridSetupDialog(CVXJob* job)
+void CLumoraDocShell::RunGridSetupDialog(CVXJob* job)
 {
-    return ::RunGridSetupDialog(job);
+    ::RunGridSetupDialog(job);
+}
+
+int CLumoraDocShell::GetUnits(int current, int count)
+{
+    return GetdataGetUnits(current, count);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the document asks of the program's window: command names from the command table, the
-// coordinates bar's texts, the navigation view's document and the Grid Setup dialog. The view's
-// modes and the explorer's pages join it as they arrive.
+// coordinates bar's texts, the navigation view's document, the Grid Setup and Units dialogs.
+// The view's modes and the explorer's pages join it as they arrive.
 
 #include "document/docshell.h"
 
@@ -15,7 +15,9 @@ public:
     void UpdateCoordinateText(CVXJob* job) override;
     void ClearCoordinateText() override;
     void SetNavViewDocument(CLumoraDoc* doc) override;
-    int RunGridSetupDialog(CVXJob* job) override;
+    void RunGridSetupDialog(CVXJob* job) override;
+    // The dynamic-dialog library's Units dialog.
+    int GetUnits(int current, int count) override;
 
 private:
     CLumoraApp* m_app;

@@ -13,6 +13,7 @@
 
 #include "document/autosave.h"
 #include "document/docshell.h"
+#include "document/doccommands.h"
 #include "document/lumoradoc.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxjob.h"
@@ -90,7 +91,7 @@ TEST_F(ViewBarsTest, BarsAnswerTheServicesAndFollowTheDocument)
 
     // View > Grid Setup is the document's command.
     vx::test::ModalDriverSeam().Expect(IDD_GRID_SETUP, [](QDialog& d) { vx::test::Click(d, vx::IDCANCEL); });
-    EXPECT_TRUE(doc->OnCmdMsg(ID_VIEW_GRID_SETUP, 0));
+    EXPECT_TRUE(doc->OnCmdMsg(doccmd::ID_GRID_SETUP, 0));
     EXPECT_EQ(vx::test::ModalDriverSeam().Runs().size(), 1);
 
     // Closing the document empties the bar and the overview.

@@ -3,6 +3,7 @@
 
 #include "view/vxgridsetupdlg.h"
 
+#include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxjob.h"
@@ -25,16 +26,24 @@ using vx::test::Type;
 QString SizeText(QDialog& d) { return qobject_cast<QLineEdit*>(vx::FindControl(&d, IDC_GRID_SIZE))->text(); }
 QString UnitsText(QDialog& d) { return qobject_cast<QLabel*>(vx::FindControl(&d, IDC_GRID_UNITS_TEXT))->text(); }
 
+// The Units dialog answered by the test.
+class UnitsShell : public IVXDocumentShell {
+public:
+    std::function<int(int, int)> units;
+    int GetUnits(int current, int count) override { return units ? units(current, count) : current; }
+};
+
 class GridSetupTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        previous = VXSetDocumentShell(&shell);
         doc.SetAutoDelete(false);
         job().SetDisplayUnits(1);
         job().SetGridStep(25'400);
         doc.SetModifiedFlag(false);
     }
-    void TearDown() override { VXSetUnitsChooser(nullptr); }
+    void TearDown() override { VXSetDocumentShell(previous); }
     CVXJob& job() { return doc.GetJob(); }
 
     int Run(std::function<void(QDialog&)> script)
@@ -43,6 +52,8 @@ protected:
         return RunGridSetupDialog(&job());
     }
 
+    UnitsShell shell;
+    IVXDocumentShell* previous = nullptr;
     CLumoraDoc doc;
 };
 
@@ -74,13 +85,13 @@ TEST_F(GridSetupTest, UnitsRoundTripKeepsTheDisplayUnitsAndTheSize)
 {
     std::vector<int> asked;
     std::vector<int> answers{0, 2, 1};
-    VXSetUnitsChooser([&](int current, int flags) {
+    shell.units = [&](int current, int flags) {
         EXPECT_EQ(flags, 3);
         asked.push_back(current);
         const int answer = answers.front();
         answers.erase(answers.begin());
         return answer;
-    });
+    };
     Run([](QDialog& d) {
         Click(d, IDC_GRID_UNITS);
         EXPECT_EQ(SizeText(d), "0.001");
@@ -99,7 +110,7 @@ TEST_F(GridSetupTest, UnitsRoundTripKeepsTheDisplayUnitsAndTheSize)
 
 TEST_F(GridSetupTest, ATypedSizeBecomesTheGridAndMarksTheJobModified)
 {
-    VXSetUnitsChooser([](int, int) { return 2; });
+    shell.units = [](int, int) { return 2; };
     Run([](QDialog& d) {
         Type(d, IDC_GRID_SIZE, "0.05");
         Click(d, IDC_GRID_UNITS); // the typed size is taken before the units change

@@ -2,6 +2,7 @@
 
 #include "view/vxjobunits.h"
 
+#include "document/docshell.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxunits.h"
 #include "vxui/vxdistedit.h"
@@ -12,28 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <utility>
-
-namespace {
-
-VXUnitsChooser& UnitsChooser()
-{
-    static VXUnitsChooser chooser;
-    return chooser;
-}
-
-} // namespace
-
-VXUnitsChooser VXSetUnitsChooser(VXUnitsChooser chooser)
-{
-    return std::exchange(UnitsChooser(), std::move(chooser));
-}
-
-int VXGetdataGetUnits(int current, int flags)
-{
-    return UnitsChooser() ? UnitsChooser()(current, flags) : current;
-}
 
 const vx::CommandMap* CVXGridSetupDlg::ThisCommandMap()
 {
@@ -132,7 +111,7 @@ void CVXGridSetupDlg::OnUnits()
 {
     if (!UpdateData(true))
         return;
-    const int chosen = VXGetdataGetUnits(m_nUnits, 3);
+    const int chosen = VXDocumentShell().GetUnits(m_nUnits, 3);
     if (!IsValidUnits(chosen) || chosen == m_nUnits)
         return;
     m_nUnits = chosen;

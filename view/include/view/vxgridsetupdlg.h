@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class CVXJob;
 class CVXPositiveDistEditCtrl;
@@ -17,13 +16,6 @@ inline constexpr int IDD_GRID_SETUP = 375;
 inline constexpr int IDC_GRID_SIZE = 1711;
 inline constexpr int IDC_GRID_UNITS = 1712;
 inline constexpr int IDC_GRID_UNITS_TEXT = 1713;
-
-// The units dialog of the dynamic-dialog library: (current units, flags) -> the units chosen,
-// the current ones when the user cancels. Until the library installs its dialog nothing is
-// chosen. Null restores that; answers the previous chooser.
-using VXUnitsChooser = std::function<int(int current, int flags)>;
-VXUnitsChooser VXSetUnitsChooser(VXUnitsChooser chooser);
-int VXGetdataGetUnits(int current, int flags);
 
 class CVXGridSetupDlg : public CVXDlg {
     VX_DECLARE_COMMAND_MAP()
@@ -35,7 +27,8 @@ public:
     void DoDataExchange(vx::DataExchange& dx) override;
     // A size of 0 nm is refused with a message; a changed size becomes the job's grid.
     void OnOK() override;
-    // Shows the size in other units; the job's display units stay.
+    // Shows the size in units chosen through the document shell's Units dialog; the job's
+    // display units stay.
     void OnUnits();
 
     QString m_strUnits;
