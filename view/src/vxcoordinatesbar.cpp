@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -152,10 +153,17 @@ bool CVXCoordinatesDlg::OnHelpInfo(const vx::HelpInfo& info)
 CVXCoordinatesBar::CVXCoordinatesBar(const QString& title, QWidget* parent)
     : vx::ControlBar(ID_COORDINATES_BAR, title, parent)
 {
-    m_pDialog = new CVXCoordinatesDlg(this);
+    // The texts scroll in a low bar, which so never sets a least height for the main window.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_pDialog = new CVXCoordinatesDlg(scroll);
     m_pDialog->setAutoFillBackground(true);
     m_pDialog->setBackgroundRole(QPalette::Button);
-    SetHosted(m_pDialog);
+    scroll->setWidget(m_pDialog);
+    SetHosted(scroll);
 }
 
 void CVXCoordinatesBar::UpdateCoordinateText(CVXJob* job)
