@@ -25,6 +25,11 @@ function(lumora_write_link_table)
     endif()
     set(names "")
     foreach(link IN LISTS links)
+      # A link made from another folder (a deferred call) sits between the markers "::@(dir)" and
+      # "::@", which name nothing.
+      if(link MATCHES "^::@")
+        continue()
+      endif()
       # $<LINK_ONLY:x> and similar wrappers still name a link.
       string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" link "${link}")
       list(APPEND names "${link}")

@@ -958,12 +958,50 @@ void CVXToolList::HandleExceededMaxNToolsError(int i)
 
 bool CVXToolList::RemoveNthTool(int i, int, int* err)
 {
-    if (!RemoveToolAt(i)) {
+    const int n = GetNTools();
+    // Removing a tool that objects draw with would leave them pointing at its successor.
+    if (i < 0 || i >= n || IsToolInUse(i)) {
         if (err)
             *err = 1;
         return false;
     }
-    return true;
+    // The later tools move down by one; so do the objects that use them and the tools'
+    // turned and mirrored forms.
+    std::vector<uint32_t> map(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+        map[size_t(t)] = uint32_t(t > i ? t - 1 : t);
+    if (i < n - 1)
+        MapLayers(map);
+    for (int t = 0; t < n; ++t) {
+        CVXTool* tool = GetToolAt(t);
+        const auto remap = [&](int v) { return v == i ? -1 : (v > i && v < n ? v - 1 : v); };
+        tool->SetR90Index(remap(tool->GetR90Index()));
+        tool->SetMirrorXIndex(remap(tool->GetMirrorXIndex()));
+        tool->SetMirrorYIndex(remap(tool->GetMirrorYIndex()));
+    }
+    return RemoveToolAt(i);
+}
+
+bool CVXToolList::IsToolInUse(int i) const
+{
+    if (!m_job)
+        return false;
+    // Deleted objects count too: an undo brings them back with their tool number.
+    const auto uses = [i](const auto& list) {
+        for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+            const auto& chunk = *list.GetChunk(c);
+            for (int32_t s = 0; s < chunk.GetCount(); ++s)
+                if (!chunk[s].IsMarkerSlot() && chunk[s].GetToolNumber() == i)
+                    return true;
+        }
+        return false;
+    };
+    for (int slot : UsingLayers(false)) {
+        const CVXDataLayer* d = m_job->GetNthDataLayer(slot);
+        if (uses(d->Points()) || uses(d->Lines()))
+            return true;
+    }
+    return false;
 }
 
 bool CVXToolList::RemoveAllTools(bool ask)
@@ -1046,17 +1084,37 @@ int CVXToolList::FindLastToolWithFilterBits(uint32_t mask) const
     return -1;
 }
 
+namespace {
+// Which select codes (0-65,534) the list's tools have, by code.
+std::vector<bool> TakenToolCodes(const CVXToolList& list)
+{
+    std::vector<bool> taken(65'535, false);
+    for (int i = 0; i < list.GetNTools(); ++i) {
+        const int c = list.GetToolAt(i)->GetToolSelectCode();
+        if (c >= 0 && c < 65'535)
+            taken[size_t(c)] = true;
+    }
+    return taken;
+}
+
+int FirstToolCode(int kind) { return kind == TOOLLIST_APERTURE ? 10 : 1; }
+} // namespace
+
+int CVXToolList::NextFreeToolSelectCode() const
+{
+    if (m_kind != TOOLLIST_APERTURE && m_kind != TOOLLIST_DRILL)
+        return 0;
+    const std::vector<bool> taken = TakenToolCodes(*this);
+    int next = FirstToolCode(m_kind);
+    while (next < int(taken.size()) && taken[size_t(next)])
+        ++next;
+    return next > 65534 ? 0 : next;
+}
+
 void CVXToolList::InitToolSelectCodes()
 {
-    const int first = m_kind == TOOLLIST_APERTURE ? 10 : 1;
-    std::vector<bool> taken;
-    for (int i = 0; i < GetNTools(); ++i) {
-        const int c = GetToolAt(i)->GetToolSelectCode();
-        if (c >= int(taken.size()))
-            taken.resize(size_t(c) + 1, false);
-        taken[size_t(c)] = true;
-    }
-    int next = first;
+    const std::vector<bool> taken = TakenToolCodes(*this);
+    int next = FirstToolCode(m_kind);
     for (int i = 0; i < GetNTools(); ++i) {
         CVXTool* t = GetToolAt(i);
         if (t->GetToolSelectCode() != 0 || (m_kind != TOOLLIST_APERTURE && m_kind != TOOLLIST_DRILL))

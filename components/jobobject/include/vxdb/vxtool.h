@@ -442,7 +442,11 @@ public:
     virtual int ResetToNTools(int n) = 0;
     virtual void TruncateTools(int n) = 0;
     virtual bool RemoveToolAt(int i) = 0;
+    // Removes tool i and renumbers the references of the later tools on the layers drawing with
+    // the list. Refused (*err = 1) when i is out of range or objects still use the tool.
     bool RemoveNthTool(int i, int code = 0, int* err = nullptr);
+    // Whether an object of a layer drawing with the list refers to tool i.
+    bool IsToolInUse(int i) const;
     // With ask, goes on only when the user answers Yes.
     bool RemoveAllTools(bool ask = false);
     void ClearFilterCodeBits(uint32_t mask);
@@ -454,6 +458,9 @@ public:
     virtual void Compress(bool merge) = 0;
     // Tools whose select code is 0 get the next free code.
     void InitToolSelectCodes();
+    // The lowest code no tool has, from 10 for apertures and from 1 for drills; 0 for the other
+    // kinds and when every code up to 65,534 is taken.
+    int NextFreeToolSelectCode() const;
     // Each tool's index of its quarter-turned and mirrored forms in this list (-1: none).
     void SetupR90Codes();
     void SetupMirrorCodes();
@@ -536,12 +543,15 @@ public:
         }
         return m_tools[size_t(i)].get();
     }
+    // The new tool takes the table's next free code (apertures from 10, drills from 1).
     T* AppendNewTool(bool ignoreLimit = false) override
     {
         const int n = GetNTools();
         if (n >= (ignoreLimit ? kVXHardToolCap : kVXMaxTools))
             return nullptr;
-        Push(std::make_unique<T>());
+        auto tool = std::make_unique<T>();
+        tool->SetToolSelectCode(this->NextFreeToolSelectCode(), nullptr, false);
+        Push(std::move(tool));
         return m_tools.back().get();
     }
     // Appends a copy of tool.
