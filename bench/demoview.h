@@ -2,6 +2,7 @@
 // The demo job (resources/demo) in a document shown by an editor view whose client is
 // 1920 x 1080, drawn once, for the view's benchmarks. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchapp.h"
 #include "boardfiles.h"
 
 #include "view/vxview.h"
@@ -15,19 +16,6 @@
 #include <memory>
 
 inline constexpr int kWidth = 1920, kHeight = 1080;
-
-inline QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 inline QStringList DemoFiles()
 {
