@@ -8,6 +8,8 @@
 //                          editor opened, the repaint (goal: 50 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchapp.h"
+
 #include "tooltables/vxapertoolnode.h"
 #include "tooltables/vxtooltablectrl.h"
 
@@ -23,19 +25,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& TableApp()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // The job, its table and a shown grid over it, made once.
 struct TableRig {
@@ -67,7 +56,7 @@ struct TableRig {
     }
     void Paint() { benchmark::DoNotOptimize(grid.grab()); }
 
-    QApplication& app = TableApp(); // before any widget
+    QApplication& app = VXBenchApplication(); // before any widget
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     CVXJob job;
     CVXAperList* list = nullptr;

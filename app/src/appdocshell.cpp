@@ -6,6 +6,9 @@
 #include "vxgd/getdata.h"
 #include "query/vxlayerinfosheet.h"
 #include "query/querydlg.h"
+#include "view/vxcoordinatesbar.h"
+#include "view/vxgridsetupdlg.h"
+#include "view/vxnavview.h"
 
 #include <QWidget>
 
@@ -40,6 +43,23 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+void CLumoraDocShell::ClearCoordinateText()
+{
+    if (auto* bar = m_app ? dynamic_cast<CVXCoordinatesBar*>(m_app->GetBar(9)) : nullptr)
+        bar->ClearCoordinateText();
+}
+
+void CLumoraDocShell::SetNavViewDocument(CLumoraDoc* doc)
+{
+    if (auto* nav = m_app ? dynamic_cast<CVXNavView*>(m_app->GetBar(8)) : nullptr)
+        nav->SetDocument(doc);
+}
+
+void CLumoraDocShell::RunGridSetupDialog(CVXJob* job)
+{
+    ::RunGridSetupDialog(job);
 }
 
 int CLumoraDocShell::GetUnits(int current, int count)

@@ -1,8 +1,8 @@
 #pragma once
 // What the document asks of the program's window: command names from the command table, the
-// coordinates bar's texts, the Units dialog of the dynamic-dialog library, the Layer Information
-// sheet and the Query dialog. The navigation view, the view's modes and the explorer's pages join
-// it as they arrive.
+// coordinates bar's texts, the navigation view's document, the Grid Setup and Units dialogs, the
+// Layer Information sheet and the Query dialog. The view's modes and the explorer's pages join it
+// as they arrive.
 
 #include "document/docshell.h"
 
@@ -24,6 +24,9 @@ public:
     int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
     int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) override;
     int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
+    void ClearCoordinateText() override;
+    void SetNavViewDocument(CLumoraDoc* doc) override;
+    void RunGridSetupDialog(CVXJob* job) override;
 
 private:
     CLumoraApp* m_app;

@@ -2,8 +2,12 @@
 
 #include "view/vxcontroldraw.h"
 #include "view/vxprintinfo.h"
+#include "view/vxcoordinatesbar.h"
+#include "view/vxnavbar.h"
+#include "view/vxnavview.h"
 #include "view/vxview.h"
 #include "view/vxviewframe.h"
+#include "view/vxviewrepair.h"
 
 #include "foundation/vxsettings.h"
 
@@ -495,10 +499,14 @@ void CLumoraApp::RefreshDFMViews(int mask)
 
 void CLumoraApp::ClearDFMResult()
 {
+    if (CVXJob* job = GetActiveJob())
+        GetViewDFM()->ClearDFMResult(job);
 }
 
-void CLumoraApp::ShowDFMResult(bool, const CVXDFMResult*)
+void CLumoraApp::ShowDFMResult(bool clearFirst, const CVXDFMResult* result)
 {
+    if (CVXJob* job = GetActiveJob())
+        GetViewDFM()->ShowDFMResult(clearFirst, job, result);
 }
 
 bool CLumoraApp::SelectLayers(CVXJob* job, CVXLayerGroup* group, const QString& title)
@@ -603,8 +611,9 @@ void CLumoraApp::BeginProgress(const QString& text, bool cancelable)
 
 void CLumoraApp::EndProgress()
 {
+    // While a DFM result is shown the focus stays where the user picked it.
     if (CVXStatusBar* bar = StatusBar())
-        bar->EndProgress(true);
+        bar->EndProgress(!GetViewDFM()->IsResultShown());
 }
 
 QObject* CLumoraApp::GetStatusBarWidget()
@@ -646,10 +655,19 @@ int CLumoraApp::AskTwoButtons(const QString& caption, const QString& message, co
     return dialog.DoModal();
 }
 
-QObject* CLumoraApp::GetBar(int)
+QObject* CLumoraApp::GetBar(int code)
 {
-    // The navigation view (8) and the coordinates bar (9) arrive with the graphical view.
-    return nullptr;
+    CMainFrame* frame = MainFrame();
+    if (!frame)
+        return nullptr;
+    switch (code) {
+    case 8:
+        return frame->NavBar() ? frame->NavBar()->GetNavView() : nullptr;
+    case 9:
+        return frame->CoordinatesBar();
+    default:
+        return nullptr;
+    }
 }
 
 bool CLumoraApp::GetOption(int index, int* value)
@@ -755,8 +773,10 @@ bool CLumoraApp::SetOption(int index, int value, int* status)
     }
 }
 
-void CLumoraApp::UpdateCoordinates(CVXJob*)
+void CLumoraApp::UpdateCoordinates(CVXJob* job)
 {
+    if (auto* bar = dynamic_cast<CVXCoordinatesBar*>(GetBar(9)))
+        bar->UpdateCoordinateText(job);
 }
 
 void CLumoraApp::UpdateUnitsCombo()
@@ -767,7 +787,7 @@ void CLumoraApp::UpdateUnitsCombo()
 
 IVXViewRepair* CLumoraApp::CreateViewRepair()
 {
-    return nullptr;
+    return new CVXViewRepair;
 }
 
 int CLumoraApp::ShowFeatureNotEnabled()

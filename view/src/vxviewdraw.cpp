@@ -10,7 +10,7 @@
 #include "render/vxcolor.h"
 #include "render/vxlayerpainter.h"
 #include "render/vxviewcache.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 #include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
@@ -616,11 +616,11 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     // Highlighted nets.
     CVXViewRepair* repair = GetViewRepair();
     CVXViewRepair::Net netA, netB;
-    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netB, &netA) > 0;
     const bool hidden = layer->GetViewState() == 0;
     const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
     const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
-    const double keep = repair ? 1.0 - repair->GetDimmingAmount() : 1.0;
+    const double keep = repair ? VXDimKeep(repair->GetDimFraction()) : 1.0;
 
     // A negative layer of a negative physical layer darkens its area, and its objects clear it.
     if (negativeHere) {
@@ -820,7 +820,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
     CVXViewRepair* repair = GetViewRepair();
     const bool repairDisplay = repair && repair->GetHighlightPointCount() > 0 && repair->GetDisplayParam1() != 0;
     CVXViewRepair::Net netA, netB;
-    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = repair && repair->GetHighlightNets(&netB, &netA) > 0;
     CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
     const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     const CVXViewInfo& info = VXViewInfo();

@@ -13,6 +13,7 @@
 #include "vxgdi/screensink.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -34,7 +35,7 @@ class CVXStatusLine;
 class CVXStepAndRepeatInfo;
 class CVXViewCache;
 class CVXViewSurfMgr;
-class QImage;
+
 class VXBandControl;
 
 // Menus shown while the view draws: the popup between labelled layers and the popup of
@@ -141,6 +142,11 @@ public:
     CVXViewSurfMgr* GetSurfMgr() const { return m_pSurfMgr.get(); }
     // False before the first update or without a job.
     bool GetVisibleRect(CVXRect* out) const;
+    // A second window on the document showing the world rectangle (on the same side); false
+    // without a job or when no window could be made.
+    bool OpenViewOnRect(const CVXRect* world);
+    // The next centring (hint 4) keeps the view it leaves for Zoom Previous, as a zoom does.
+    bool m_bCacheNextDraw = false;
     // Clears the whole back buffer to colour index 0.
     void ClearBackBuffer();
 
@@ -168,7 +174,10 @@ public:
     // the measure line with its arrowheads (on a direct manager through the manager), and in
     // exclusive-or the highlight-set markers and the grid dots.
     bool DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
-    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    // under: when given (of the screen's size and format), each row of the screen is first
+    // copied from it, just before its markers go on.
+    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf,
+                          const QImage* under = nullptr);
     bool IsGridDrawable(CVXViewSurfMgr* mgr) const;
     bool DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
     // The part id and reference designator over a part, and its pin texts.
@@ -236,6 +245,9 @@ protected:
 
 private:
     CVXRect BoardExtents() const;
+    // The navigation overview follows the visible rectangle; after a scroll only while its bar
+    // shows.
+    void UpdateNavView(bool scrolled);
     // Fits the board (when it has extents) and redraws.
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
@@ -318,6 +330,10 @@ private:
         bool bottom = false;
     };
     std::optional<ShownPicture> m_shown;
+    // The shown picture with the overlays over it, its buffer reused by the paints, and what it
+    // was composed of (0: nothing).
+    QImage m_composed;
+    uint64_t m_composedKey = 0;
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
     bool m_settingScroll = false;
