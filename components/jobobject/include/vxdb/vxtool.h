@@ -421,6 +421,10 @@ public:
     QString GetStrText() const;
     QString GetIDcxx() const { return GetStrText(); }
     bool IsEmpty() const { return GetNTools() == 0 && m_name.isEmpty() && m_fileName.isEmpty(); }
+    // The tool-table editor's backup copy of a table: while it is one, no list of tables offers
+    // it. Not stored.
+    bool IsEditorBackup() const { return m_editorBackup; }
+    void SetEditorBackup(bool on) { m_editorBackup = on; }
 
     virtual int GetNTools() const = 0;
     // Grows with a warning for count <= i < 16,384; null beyond.
@@ -498,6 +502,7 @@ protected:
     uint32_t m_filterCodes = 0;
     std::vector<VXToolSummary> m_summaries;
     uint32_t m_summaryVersion = 0;
+    bool m_editorBackup = false;
 };
 
 class CVXAperListOrDrillRackBase : public CVXToolList {
@@ -591,6 +596,25 @@ public:
         if (other.GetKind() == this->GetKind()) {
             for (int i = 0; i < other.GetNTools(); ++i)
                 m_tools.push_back(std::make_unique<T>(static_cast<const T&>(*other.GetToolAt(i))));
+        }
+        Reindex();
+        this->ChangeVersion();
+    }
+
+    // Empties and re-initialises the list, takes the source's job when it has none and its
+    // display units (not its names), and appends a copy of each of its tools in order. A source
+    // of another kind leaves the list empty.
+    void CopyToolsOf(const CVXToolList& source)
+    {
+        m_tools.clear();
+        this->Init();
+        if (!this->m_job)
+            this->m_job = source.GetJob();
+        this->m_units = source.GetDisplayUnits();
+        if (source.GetKind() == this->GetKind()) {
+            m_tools.reserve(size_t(source.GetNTools()));
+            for (int i = 0; i < source.GetNTools(); ++i)
+                m_tools.push_back(std::make_unique<T>(static_cast<const T&>(*source.GetToolAt(i))));
         }
         Reindex();
         this->ChangeVersion();
@@ -742,6 +766,7 @@ class CVXAperList : public AperlistOrDrillrack<CVXAperture> {
 public:
     CVXAperList() : AperlistOrDrillrack<CVXAperture>(TOOLLIST_APERTURE) {}
     int GetAperListNum() const { return m_slot; }
+    void CopyApertureList(const CVXAperList& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
     // Drills become round apertures of the same width and code.
     void CopyFromRack(const CVXDrillRack& rack, int = 0);
@@ -751,6 +776,7 @@ class CVXDrillRack : public AperlistOrDrillrack<CVXDrill> {
 public:
     CVXDrillRack() : AperlistOrDrillrack<CVXDrill>(TOOLLIST_DRILL) {}
     int GetDrillRackNum() const { return m_slot - 128; }
+    void CopyDrillRack(const CVXDrillRack& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
     // Apertures become plated drills of their width.
     void CopyFromAperList(const CVXAperList& list, int = 0);
@@ -759,6 +785,7 @@ public:
 class CVXProbeTable : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXProbe, CVXToolList> {
 public:
     CVXProbeTable() : AperlistOrDrillrackOrProbetableOrBOMOrPackageList(TOOLLIST_PROBE) {}
+    void CopyProbeTable(const CVXProbeTable& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
 };
 
