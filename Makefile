@@ -28,17 +28,22 @@ test: build-test
 bench: build-release
 	./build/release/bin/lumora-bench
 
-# The thread tests (timer thread, idle, start-up and exit) under ThreadSanitizer.
-TSAN_TESTS ?= TimerThread|Idle|ProgressPump|Startup|RealStart|AutosaveClock|BandedJobRaster|ImportFiles
+# The thread tests under ThreadSanitizer: timer thread, idle, start-up and exit, the banded job
+# raster and the view's banded drawing (with its halts), the parallel import and the PNG writer's
+# deflate strips.
+TSAN_TESTS ?= TimerThread|Idle|ProgressPump|Startup|RealStart|AutosaveClock|BandedJobRaster|ImportFiles|ViewBands|HaltStopsTheDraw|PngWriter
 tsan: setup
 	cmake --preset tsan
-	cmake --build --preset tsan --target vxframework_tests vxapp_tests vxrender_tests -j $(JOBS)
+	cmake --build --preset tsan --target vxframework_tests vxapp_tests vxrender_tests vxview_tests -j $(JOBS)
 	cd build/tsan && QT_QPA_PLATFORM=offscreen QT_NO_GLIB=1 \
 	  TSAN_OPTIONS=suppressions=$(CURDIR)/scripts/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -R "$(TSAN_TESTS)"
 
-# libFuzzer binaries (clang) in build/fuzz/bin; run one with its seed folder, e.g.
-#   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 tests/data/gerber
-fuzz: setup
+# libFuzzer binaries (clang) in build/fuzz/bin; run one with a scratch folder (where libFuzzer
+# writes what it finds) and its seed folders, e.g.
+#   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 /tmp/corpus tests/data/gerber
+# `make test` checks that this preset configures (FuzzPresetConfigures).
+fuzz:
+	bash scripts/setup-deps.sh fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz --target fuzz-all -j $(JOBS)

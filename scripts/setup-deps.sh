@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the benchmarks need.
+# Installs the Debian 12 packages the build, the tests and the benchmarks need; with the
+# argument `fuzz` also clang and its libFuzzer runtime, which only `make fuzz` needs.
 # Installs nothing when everything is already there.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,12 @@
 
 #include "foundation/stringcache.h"
 
+#include "vxai/vxapimp.h"
 #include "vxip/vxinputs.h"
 #include "vxuz/vxcompress.h"
+#ifdef LUMORA_HAVE_VXGD45D
+#include "vxgd/getdata.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -13,15 +17,8 @@ void JobEdit_component_init(appinfo_struct* info, int);
 #ifdef LUMORA_HAVE_VXRS45D
 void RepairStation_component_init(appinfo_struct* info, int);
 #endif
-#ifdef LUMORA_HAVE_VXAI45D
-void Apimp_component_init(appinfo_struct* info, int);
-#endif
 #ifdef LUMORA_HAVE_VXCE45D
 void contour_component_init(appinfo_struct* info, int);
-#endif
-#ifdef LUMORA_HAVE_VXGD45D
-void getdata_component_init(appinfo_struct* info, int);
-void GetdataHelpInit(void (*help)(int));
 #endif
 
 namespace {
@@ -135,11 +132,7 @@ ComponentInfoTable& ProgramComponents()
             Standing("Repair Station"),
 #endif
             inputs_component_init,
-#ifdef LUMORA_HAVE_VXAI45D
             Apimp_component_init,
-#else
-            Standing("Tool-Table Import Assistant"),
-#endif
             Compress_component_init,
 #ifdef LUMORA_HAVE_VXCE45D
             contour_component_init,

@@ -7,11 +7,13 @@
 #include "foundation/vxsettings.h"
 
 #include "appdocshell.h"
+#include "appeditdialogs.h"
 #include "commandline.h"
 #include "commandtable.h"
 #include "componenttable.h"
 #include "demojob.h"
 #include "mainframe.h"
+#include "shortcuttable.h"
 #include "splashthread.h"
 #include "twobuttondlg.h"
 #include "vxstatusbar.h"
@@ -33,6 +35,7 @@
 #include "vx/resources.h"
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
+#include "vxje/vxjobeditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,10 +83,12 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
     return &map;
 }
 
-CLumoraApp::CLumoraApp() : m_docShell(std::make_unique<CLumoraDocShell>(this))
+CLumoraApp::CLumoraApp()
+    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>())
 {
     m_previousProcessServices = VXSetProcessAppServices(this);
     m_previousDocShell = VXSetDocumentShell(m_docShell.get());
+    m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
 }
 
 CLumoraApp::~CLumoraApp()
@@ -94,6 +99,8 @@ CLumoraApp::~CLumoraApp()
         VXSetProcessAppServices(m_previousProcessServices);
     if (&VXDocumentShell() == m_docShell.get())
         VXSetDocumentShell(m_previousDocShell);
+    if (&CVXJobEditor::GetDialogs() == m_editDialogs.get())
+        CVXJobEditor::SetDialogs(m_previousEditDialogs);
 }
 
 bool CLumoraApp::InitInstance()
@@ -111,6 +118,7 @@ bool CLumoraApp::InitInstance()
         return false;
     RecordStartDirectory();
     InstallMenu();
+    InstallShortcuts();
     ShowMainWindow();
     HideSplash();
     RecoverAutosaveFiles();
@@ -236,6 +244,14 @@ void CLumoraApp::InstallMenu()
 {
     if (CMainFrame* frame = MainFrame())
         frame->ResetMenu();
+}
+
+void CLumoraApp::InstallShortcuts()
+{
+    CVXShortcutTable table;
+    if (!table.Load())
+        table.LoadDefaults();
+    table.Install();
 }
 
 void CLumoraApp::ShowMainWindow()
@@ -737,6 +753,8 @@ void CLumoraApp::UpdateCoordinates(CVXJob*)
 
 void CLumoraApp::UpdateUnitsCombo()
 {
+    if (CMainFrame* frame = MainFrame())
+        frame->UpdateUnitsCombo();
 }
 
 IVXViewRepair* CLumoraApp::CreateViewRepair()

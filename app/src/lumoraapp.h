@@ -5,6 +5,7 @@
 #include "document/savepropage.h"
 #include "vx/application.h"
 #include "vxdb/vxappservices.h"
+#include "vxje/vxeditdialogs.h"
 
 #include <QHash>
 #include <QStringList>
@@ -132,6 +133,8 @@ protected:
     virtual bool ProcessCommandLine();
     virtual void RecordStartDirectory();
     virtual void InstallMenu();
+    // The saved keyboard shortcuts, or the defaults when none could be loaded.
+    virtual void InstallShortcuts();
     virtual void ShowMainWindow();
     virtual void HideSplash();
     virtual void RecoverAutosaveFiles();
@@ -159,6 +162,8 @@ private:
     std::unique_ptr<CVXViewInfo> m_viewInfo;
     std::unique_ptr<CLumoraDocShell> m_docShell;
     IVXDocumentShell* m_previousDocShell = nullptr;
+    std::unique_ptr<IVXEditDialogs> m_editDialogs;
+    IVXEditDialogs* m_previousEditDialogs = nullptr;
     std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;

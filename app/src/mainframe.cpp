@@ -3,6 +3,7 @@
 #include "aboutsheet.h"
 #include "dockbars.h"
 #include "lumoraapp.h"
+#include "toolbarmgr.h"
 #include "vxstatusbar.h"
 
 #include "document/docshell.h"
@@ -36,7 +37,7 @@ int RepairStationRequest(int code)
 
 } // namespace
 
-const vx::CommandMap* CMainFrame::ThisCommandMap()
+const vx::CommandMap* CMainFrame::FrameCommandMap()
 {
     static const vx::CommandMap map = vx::CommandMapOf<CMainFrame>(vx::MDIFrameWnd::ThisCommandMap())
                                           .OnCommand(vx::ID_APP_ABOUT, &CMainFrame::OnAppAbout)
@@ -48,7 +49,38 @@ const vx::CommandMap* CMainFrame::ThisCommandMap()
     return &map;
 }
 
-CMainFrame::CMainFrame(CLumoraApp* app) : m_app(app)
+// The commands of the toolbars, the bars, the modes and the rest of the window.
+const vx::CommandMap* CMainFrame::ThisCommandMap()
+{
+    static const vx::CommandMap map = [] {
+        auto map = vx::CommandMapOf<CMainFrame>(FrameCommandMap());
+        map.OnCommand(32773, &CMainFrame::OnCustomize);
+        for (uint32_t id : ViewBarCommands()) {
+            map.OnCommandRange(id, id, &CMainFrame::OnViewBar);
+            map.OnUpdate(id, &CMainFrame::OnUpdateViewBar);
+        }
+        for (uint32_t id : ViewToolBarCommands()) {
+            map.OnCommandRange(id, id, &CMainFrame::OnViewToolBar);
+            map.OnUpdate(id, &CMainFrame::OnUpdateViewToolBar);
+        }
+        map.OnCommandRange(32850, 32852, &CMainFrame::OnSwitchMode).OnUpdateRange(32850, 32852, &CMainFrame::OnUpdateSwitchMode);
+        map.OnCommandRange(32853, 32854, &CMainFrame::OnIncludeCategory)
+            .OnUpdateRange(32853, 32854, &CMainFrame::OnUpdateIncludeCategory);
+        map.OnControl(vx::CBN_SELCHANGE, 1077, &CMainFrame::OnUnitsSelChange).OnUpdate(1077, &CMainFrame::OnUpdateUnitsCombo);
+        for (uint32_t id : {32976u, 32781u, 32782u, 32838u, 32837u, 33496u})
+            map.OnUpdate(id, &CMainFrame::OnUpdateNeedsJob);
+        map.OnCommand(32833, &CMainFrame::OnContextKey).OnCommand(1098, &CMainFrame::OnChangeStyle);
+        map.OnCommand(57667, &CMainFrame::OnHelpFinder).OnCommand(57671, &CMainFrame::OnHelpFinder);
+        map.OnCommand(57669, &CMainFrame::OnContextHelp).OnCommand(32958, &CMainFrame::OnWebPage);
+        for (const auto& [first, last] : ScriptCommandRanges())
+            map.OnCommandRange(first, last, [](CMainFrame& f, int) { f.OnScriptCommand(); });
+        map.OnUpdateRange(32813, 32814, &CMainFrame::OnUpdateScriptRun);
+        return map.Done();
+    }();
+    return &map;
+}
+
+CMainFrame::CMainFrame(CLumoraApp* app) : m_app(app), m_toolBarMgr(std::make_unique<CVXToolBarMgr>(this))
 {
     setObjectName(QStringLiteral("mainframe"));
     SetMenuIds(IDR_MAINFRAME, IDR_LUMORATYPE);
@@ -116,9 +148,12 @@ bool CMainFrame::OnCreate()
     SetStatusBar(m_statusBar);
     if (!m_statusBar->SetDefaultIndicators())
         return false;
+    DefineToolBars();
     RestoreWindowPlacement();
     if (!CreateDockingBars())
         return false;
+    // Qt restores the layout of bars that exist, so the saved layout comes after every bar.
+    m_toolBarMgr->LoadToolBarState();
     SetAboutMenuText();
     return true;
 }
@@ -297,8 +332,11 @@ void CMainFrame::ResetMenu()
 
 void CMainFrame::OnClose()
 {
+    if (m_customizing)
+        return;
     if (m_app)
         m_app->SetExiting();
+    m_toolBarMgr->SaveToolBarState();
     SaveWindowPlacement();
     vx::MDIFrameWnd::OnClose();
 }

@@ -4,7 +4,13 @@
 
 #include "vx/frame.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class CVXStatusBar;
 class CLumoraApp;
@@ -12,6 +18,10 @@ class CVXDFMCategoriesBar;
 class CVXDFMHistogramsBar;
 class CVXDFMResultsBar;
 class CVXRepairStationBar;
+class CVXToolBarMgr;
+class CLumoraDoc;
+class QComboBox;
+class QUrl;
 namespace vx {
 class ControlBar;
 }
@@ -51,6 +61,53 @@ public:
 
     CVXStatusBar* StatusBar() const { return m_statusBar; }
 
+    // Toolbars: the manager, the twelve default toolbars, the Customize sheet and the pop-up
+    // menu over the toolbars. While the sheet is open the frame runs no commands and its
+    // toolbars take buttons dragged from the sheet.
+    CVXToolBarMgr* GetToolBarMgr() const { return m_toolBarMgr.get(); }
+    void DefineToolBars();
+    void OnCustomize();
+    bool IsCustomizing() const { return m_customizing; }
+    // The toolbars' pop-up menu when a toolbar lies under the screen point; false otherwise.
+    bool ShowToolBarPopup(QPoint screenPoint);
+    bool OnCommand(uintptr_t wParam, intptr_t lParam) override;
+
+    // Bars shown and hidden from the View menu, and toolbars by their names.
+    void OnViewBar(int id);
+    void OnUpdateViewBar(vx::CmdUI& ui);
+    void OnViewToolBar(int id);
+    void OnUpdateViewToolBar(vx::CmdUI& ui);
+    // The view's modes; Box Select never shows a check mark.
+    void OnSwitchMode(int id);
+    void OnUpdateSwitchMode(vx::CmdUI& ui);
+    // Points and lines in selections: a refused change, or any change in the panel edit mode,
+    // beeps.
+    void OnIncludeCategory(int id);
+    void OnUpdateIncludeCategory(vx::CmdUI& ui);
+    // The units combo: a choice sets the document's display units; the combo follows the
+    // document except while it has the focus.
+    void OnUnitsSelChange();
+    void OnUpdateUnitsCombo(vx::CmdUI& ui);
+    void UpdateUnitsCombo();
+    QComboBox* UnitsCombo() const;
+    void OnUpdateNeedsJob(vx::CmdUI& ui);
+    // The context-menu key: a right click at the mouse pointer.
+    void OnContextKey();
+    void OnChangeStyle() {}
+    // A new window on the active document, showing the bottom side when the active one does.
+    void OnWindowNew() override;
+    void OnHelpFinder();
+    void OnContextHelp();
+    // The maker's web page in the desktop's browser; only http and https addresses are opened.
+    void OnWebPage();
+    static void OpenWebPage(const QString& address);
+    static QString WebAddress();
+    // What opens a web address in the desktop's browser (tests give their own); null restores it.
+    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+    // Scripts are not part of this edition.
+    void OnScriptCommand();
+    void OnUpdateScriptRun(vx::CmdUI& ui);
+
     vx::ControlBar* ExplorerBar() const { return m_explorerBar; }
     vx::ControlBar* CoordinatesBar() const { return m_coordinatesBar; }
     vx::ControlBar* NavBar() const { return m_navBar; }
@@ -68,8 +125,19 @@ public:
     // negative top.
     void SaveWindowPlacement();
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // The map of the frame's first commands; ThisCommandMap adds the rest on top of it.
+    static const vx::CommandMap* FrameCommandMap();
+    static const std::vector<uint32_t>& ViewBarCommands();
+    static const std::vector<uint32_t>& ViewToolBarCommands();
+    static const std::vector<std::pair<uint32_t, uint32_t>>& ScriptCommandRanges();
     bool CreateDockingBars();
+    void SetCustomizing(bool on);
+    CLumoraDoc* ActiveLumoraDoc() const;
 
     CLumoraApp* m_app;
     CVXStatusBar* m_statusBar = nullptr;
@@ -80,4 +148,6 @@ private:
     vx::ControlBar* m_explorerBar = nullptr;
     vx::ControlBar* m_coordinatesBar = nullptr;
     vx::ControlBar* m_navBar = nullptr;
+    std::unique_ptr<CVXToolBarMgr> m_toolBarMgr;
+    bool m_customizing = false;
 };

@@ -30,7 +30,8 @@ CVXAppFunctionPtrs MakeFunctionPtrs(CLumoraDoc* doc)
             *out = VXDocumentShell().GetCommandName(id);
     };
     fns.objectChanged = [doc](CVXDrawRef& ref) {
-        doc->UpdateAllViews(nullptr, (ref.GetEditCode() & 0x100) ? 10 : 9, static_cast<const CVXDrawRef*>(&ref));
+        // The edit code is the record word shifted already: its mark is 0x10.
+        doc->UpdateAllViews(nullptr, (ref.GetEditCode() & kVXEditMarked) ? 10 : 9, static_cast<const CVXDrawRef*>(&ref));
     };
     fns.objectChangedMarked = [doc](CVXDrawRef& ref) {
         doc->UpdateAllViews(nullptr, 10, static_cast<const CVXDrawRef*>(&ref));
@@ -47,15 +48,6 @@ CLumoraDoc::CLumoraDoc() : m_job(this, Services(), MakeFunctionPtrs(this)) {}
 CLumoraDoc::~CLumoraDoc()
 {
     DeleteAutosave();
-}
-
-const vx::CommandMap* CLumoraDoc::ThisCommandMap()
-{
-    static const vx::CommandMap map = vx::CommandMapOf<CLumoraDoc>(vx::Document::ThisCommandMap())
-                                          .OnCommand(ID_FILE_MERGE_JOB, &CLumoraDoc::OnFileMergeJob)
-                                          .OnUpdate(ID_FILE_MERGE_JOB, &CLumoraDoc::OnUpdateFileMergeJob)
-                                          .Done();
-    return &map;
 }
 
 void CLumoraDoc::Serialize(CVXArchive& ar)

@@ -13,26 +13,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// "Text (*.a;*.b)|*.a;*.b|" as the dialog's "Text (*.a *.b)".
-QString QtFilter(const QString& resource)
-{
-    const QStringList parts = resource.split(QLatin1Char('|'));
-    QString text = parts.value(0);
-    QStringList patterns = parts.value(1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& p : patterns) {
-        if (p == QLatin1String("*.*"))
-            p = QStringLiteral("*");
-    }
-    const qsizetype paren = text.indexOf(QLatin1Char('('));
-    if (paren >= 0)
-        text = text.left(paren).trimmed();
-    return text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-
-} // namespace
-
 VXFileFilters VXMakeFileFilters(bool open)
 {
     struct Entry {
@@ -50,7 +30,7 @@ VXFileFilters VXMakeFileFilters(bool open)
     VXFileFilters result;
     for (const Entry& e : entries) {
         if (open ? e.inOpen : e.inSave) {
-            result.filters << QtFilter(DocStr(e.id));
+            result.filters << vx::QtFileFilters(DocStr(e.id)).value(0);
             result.formats << e.format;
         }
     }

@@ -3,7 +3,9 @@
 #include "vx/application.h"
 #include "vx/docmanager.h"
 #include "vx/document.h"
+#include "vx/doctemplate.h"
 #include "vx/statusbar.h"
+#include "vx/toolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,12 +14,27 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
 namespace vx {
 
+const CommandMap* MDIFrameWnd::ThisCommandMap()
+{
+    static const CommandMap map = CommandMapOf<MDIFrameWnd>(CommandTarget::ThisCommandMap())
+                                      .OnCommand(ID_WINDOW_NEW, &MDIFrameWnd::OnWindowNew)
+                                      .OnCommand(ID_WINDOW_ARRANGE, &MDIFrameWnd::OnWindowArrange)
+                                      .OnCommand(ID_WINDOW_CASCADE, &MDIFrameWnd::OnWindowCascade)
+                                      .OnCommandRange(ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT,
+                                                      [](MDIFrameWnd& f, int) { f.OnWindowTile(); })
+                                      .OnUpdateRange(ID_WINDOW_NEW, ID_WINDOW_TILE_VERT, &MDIFrameWnd::OnUpdateWindowCommand)
+                                      .Done();
+    return &map;
+}
+
 MDIFrameWnd::MDIFrameWnd() : m_mdiArea(new QMdiArea(this)), m_commands(this, this)
 {
+    InstallPreTranslateFilter();
     setCentralWidget(m_mdiArea);
     setAcceptDrops(true);
     QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
@@ -74,6 +91,7 @@ bool MDIFrameWnd::ShowMenus(uint32_t resourceId)
         if (!resource)
             return false;
         m_menus.insert(resourceId, m_commands.BuildMenus(*resource, this));
+        HookWindowMenu(m_menus.value(resourceId));
     }
     if (m_shownMenus == resourceId)
         return true;
@@ -101,9 +119,101 @@ bool MDIFrameWnd::OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe
     return app && app->OnCmdMsg(id, code, ui, probe);
 }
 
-bool MDIFrameWnd::PreTranslateMessage(const QKeyEvent&)
+bool MDIFrameWnd::PreTranslateMessage(const QKeyEvent& event)
 {
-    return false;
+    return TranslateAccelerator(m_accelerators, event, this);
+}
+
+DocFrame* MDIFrameWnd::CreateNewWindow()
+{
+    DocFrame* active = MDIGetActive();
+    Document* document = active ? active->GetActiveDocument() : nullptr;
+    DocTemplate* docTemplate = document ? document->GetDocTemplate() : nullptr;
+    if (!docTemplate)
+        return nullptr;
+    DocFrame* frame = docTemplate->CreateNewFrame(document, active);
+    if (frame)
+        docTemplate->InitialUpdateFrame(frame, document, true);
+    return frame;
+}
+
+void MDIFrameWnd::OnWindowNew()
+{
+    CreateNewWindow();
+}
+
+void MDIFrameWnd::OnWindowArrange()
+{
+    // Minimised frames line up along the bottom of the area, left to right.
+    int x = 0;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        window->move(x, m_mdiArea->viewport()->height() - window->height());
+        x += window->width();
+    }
+}
+
+void MDIFrameWnd::OnWindowCascade()
+{
+    m_mdiArea->cascadeSubWindows();
+}
+
+void MDIFrameWnd::OnWindowTile()
+{
+    m_mdiArea->tileSubWindows();
+}
+
+void MDIFrameWnd::OnUpdateWindowCommand(CmdUI& ui)
+{
+    ui.Enable(MDIGetActive() != nullptr);
+}
+
+void MDIFrameWnd::HookWindowMenu(const QList<QMenu*>& menus)
+{
+    for (QMenu* menu : menus) {
+        const QList<QAction*> items = menu->actions();
+        const bool isWindowMenu = std::any_of(items.begin(), items.end(), [](QAction* a) {
+            return !a->isSeparator() && !a->menu() && a->data().toUInt() == ID_WINDOW_NEW;
+        });
+        if (!isWindowMenu)
+            continue;
+        QMdiArea* area = m_mdiArea;
+        // Connected after the update pass, so that the list is not disabled as unhandled.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, area] { ListWindows(*menu, *area); });
+    }
+}
+
+void MDIFrameWnd::ListWindows(QMenu& menu, QMdiArea& area)
+{
+    static const char* const kListed = "vxWindowListEntry";
+    for (QAction* a : menu.actions()) {
+        if (a->property(kListed).toBool()) {
+            menu.removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    QAction* separator = menu.addSeparator();
+    separator->setProperty(kListed, true);
+    QMdiSubWindow* current = area.currentSubWindow();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        QString title = window->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        entry->setProperty(kListed, true);
+        entry->setData(uint32_t(AFX_IDM_FIRST_MDICHILD + i));
+        entry->setCheckable(true);
+        entry->setChecked(window == current);
+        QPointer<QMdiSubWindow> target(window);
+        QObject::connect(entry, &QAction::triggered, &area, [&area, target] {
+            if (target)
+                area.setActiveSubWindow(target);
+        });
+    }
 }
 
 void MDIFrameWnd::SetStatusBar(StatusBar* bar)
@@ -127,6 +237,10 @@ void MDIFrameWnd::OnClose()
 
 void MDIFrameWnd::OnUpdateIdle()
 {
+    for (ToolBar* bar : ToolBars(this)) {
+        if (bar->isVisible())
+            bar->UpdateButtons(this);
+    }
     UpdateFrameTitle();
 }
 

@@ -9,10 +9,11 @@
 
 namespace vx {
 
-VXPrompt PromptFor(const QString& text, unsigned mbType, uint32_t helpId)
+VXPrompt PromptFor(const QString& text, unsigned mbType, uint32_t helpId, const QString& caption)
 {
     VXPrompt p;
     p.text = text;
+    p.caption = caption;
     p.helpId = int(helpId);
     switch (mbType & MB_TYPEMASK) {
     case MB_OKCANCEL: p.kind = VXPrompt::OkCancel; break;
@@ -34,9 +35,9 @@ VXPrompt PromptFor(const QString& text, unsigned mbType, uint32_t helpId)
     return p;
 }
 
-int MessageBox(const QString& text, unsigned mbType, uint32_t helpId)
+int MessageBox(const QString& text, unsigned mbType, uint32_t helpId, const QString& caption)
 {
-    return VXGetPrompter().Ask(PromptFor(text, mbType, helpId));
+    return VXGetPrompter().Ask(PromptFor(text, mbType, helpId, caption));
 }
 
 int QtPrompter::Ask(const VXPrompt& prompt)
@@ -45,7 +46,7 @@ int QtPrompter::Ask(const VXPrompt& prompt)
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::Warning, QMessageBox::Critical};
     box.setIcon(icons[qBound(0, prompt.level, 3)]);
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = prompt.caption.isEmpty() ? QApplication::applicationDisplayName() : prompt.caption;
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Lumora") : title);
     box.setText(prompt.text);
 

@@ -6,6 +6,7 @@
 #include "vx/ui.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -430,6 +431,15 @@ int PropertySheet::DoModal()
         }
         hide();
         driver->Finished(*this, 0, m_result);
+        return m_result;
+    }
+    if (m_noBlocking) {
+        setWindowModality(Qt::NonModal);
+        show();
+        QEventLoop loop;
+        connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+        if (!m_ended)
+            loop.exec(QEventLoop::DialogExec);
         return m_result;
     }
     setWindowModality(Qt::ApplicationModal);

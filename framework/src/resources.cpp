@@ -23,6 +23,11 @@ QList<uint32_t> ResourceProvider::MenuIds() const
     return {};
 }
 
+const std::vector<Accel>* ResourceProvider::Accelerators(uint32_t) const
+{
+    return nullptr;
+}
+
 namespace {
 
 class EmptyProvider final : public ResourceProvider {
@@ -249,12 +254,27 @@ FolderResourceProvider::FolderResourceProvider(QString root) : m_root(std::move(
     QFile menus(m_root + QStringLiteral("/menus.txt"));
     if (!menus.open(QIODevice::ReadOnly)) {
         m_errors << QStringLiteral("%1: cannot be read").arg(menus.fileName());
+    } else {
+        MenuParse parse = ParseMenus(menus.readAll());
+        m_menus = std::move(parse.menus);
+        for (const QString& e : parse.errors)
+            m_errors << menus.fileName() + QStringLiteral(", ") + e;
+    }
+    QFile accelerators(m_root + QStringLiteral("/accelerators.txt"));
+    if (!accelerators.open(QIODevice::ReadOnly)) {
+        m_errors << QStringLiteral("%1: cannot be read").arg(accelerators.fileName());
         return;
     }
-    MenuParse parse = ParseMenus(menus.readAll());
-    m_menus = std::move(parse.menus);
+    AcceleratorParse parse = ParseAccelerators(accelerators.readAll());
+    m_accelerators = std::move(parse.tables);
     for (const QString& e : parse.errors)
-        m_errors << menus.fileName() + QStringLiteral(", ") + e;
+        m_errors << accelerators.fileName() + QStringLiteral(", ") + e;
+}
+
+const std::vector<Accel>* FolderResourceProvider::Accelerators(uint32_t id) const
+{
+    auto it = m_accelerators.constFind(id);
+    return it == m_accelerators.constEnd() ? nullptr : &*it;
 }
 
 const MenuResource* FolderResourceProvider::Menu(uint32_t id) const

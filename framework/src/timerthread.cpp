@@ -2,8 +2,8 @@
 
 #include "crossthread.h"
 
-#include <QEventLoop>
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMutex>
 #include <QTimer>
 
@@ -11,9 +11,33 @@ namespace vx {
 
 TickSource::~TickSource() = default;
 
+namespace {
+// A message for the thread. Released once built and acquired where it is read, so that the thread
+// checker sees the hand-over that Qt's event queue makes under its own lock.
+class PostedMessage : public QEvent {
+public:
+    explicit PostedMessage(const Message& m) : QEvent(Kind()), message(m) { detail::ReleaseToOtherThread(this); }
+    static QEvent::Type Kind()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    const Message message;
+};
+} // namespace
+
 class TimerThread::Worker : public QObject {
 public:
     explicit Worker(TimerThread& owner) : m_owner(owner) {}
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessage::Kind())
+            return QObject::event(e);
+        detail::AcquireFromOtherThread(e);
+        if (m_owner.m_onMessage)
+            m_owner.m_onMessage(static_cast<PostedMessage*>(e)->message);
+        return true;
+    }
     TimerThread& m_owner;
 };
 
@@ -68,13 +92,8 @@ bool TimerThread::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
     QMutexLocker lock(&m_workerLock);
     if (!m_worker)
         return false;
-    const Message m{msg, wParam, lParam};
-    return QMetaObject::invokeMethod(
-        m_worker, [this, m] {
-            if (m_onMessage)
-                m_onMessage(m);
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(m_worker, new PostedMessage(Message{msg, wParam, lParam}));
+    return true;
 }
 
 bool TimerThread::Stop(int ms)

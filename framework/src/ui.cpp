@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -77,9 +79,41 @@ QString CaseInsensitiveFilter(const QString& filter)
     return filter.left(open + 1) + both.join(u' ') + filter.mid(close);
 }
 
+QStringList QtFileFilters(const QString& resourceFilter)
+{
+    QStringList result;
+    const QStringList parts = resourceFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString text = parts[i];
+        if (text.isEmpty())
+            break;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        // A text that is all in parentheses is a name, not a pattern list.
+        const qsizetype paren = text.indexOf(QLatin1Char('('));
+        if (paren > 0)
+            text = text.left(paren).trimmed();
+        result << text + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
 FileDialogResult QtUi::FileDialog(const FileDialogRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    QCheckBox* check = nullptr;
+    if (!request.checkBoxText.isEmpty()) {
+        // The platform's own dialog takes no extra controls.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            check = new QCheckBox(request.checkBoxText, &dialog);
+            check->setChecked(request.checkBoxChecked);
+            grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     QStringList filters;
     for (const QString& f : request.filters)
         filters << CaseInsensitiveFilter(f);
@@ -109,6 +143,7 @@ FileDialogResult QtUi::FileDialog(const FileDialogRequest& request)
         return result;
     result.accepted = true;
     result.paths = dialog.selectedFiles();
+    result.checkBoxChecked = check ? check->isChecked() : request.checkBoxChecked;
     result.filterIndex = int(filters.indexOf(dialog.selectedNameFilter()));
     if (result.filterIndex < 0)
         result.filterIndex = 0;
@@ -125,7 +160,9 @@ bool QtUi::PrintDialog(QPrinter& printer, PrintRange& range)
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setMinMax(range.minPage, range.maxPage);
     dialog.setFromTo(range.fromPage, range.toPage == 0xFFFF ? range.maxPage : range.toPage);
-    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintPageRange;
+    QAbstractPrintDialog::PrintDialogOptions options;
+    if (!range.hidePageRange)
+        options |= QAbstractPrintDialog::PrintPageRange;
     if (range.selectionEnabled)
         options |= QAbstractPrintDialog::PrintSelection;
     dialog.setOptions(options);

@@ -6,6 +6,7 @@
 
 #include "vxgdi/indexedgdi.h"
 
+#include "vxdb/vxdrawobj.h"
 #include "vxdb/vxstatusline.h"
 #include "vxdb/vxtool.h"
 
@@ -17,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
 
 double Angle(int64_t dx, int64_t dy)
 {
@@ -129,7 +125,8 @@ public:
             }
         }
         if (any)
-            m_mgr->ExposeRect(m_device.left, m_device.top, S(m_device.right + 1LL), S(m_device.bottom + 1LL));
+            m_mgr->ExposeRect(m_device.left, m_device.top, SaturateToInt(m_device.right + 1LL),
+                              SaturateToInt(m_device.bottom + 1LL));
     }
 
 private:
@@ -157,6 +154,38 @@ void SetIndex(CVXViewSurfMgr* mgr, int index)
 }
 
 } // namespace
+
+CVXStepAndRepeatInfo VXPlacementThrough(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
+{
+    CVXStepAndRepeatInfo out(nullptr);
+    out.SetTransformMatrix(p.GetTransformMatrix());
+    out.SetOffset(p.GetXOffset(), p.GetYOffset());
+    out.SetEditCode(p.GetEditCode());
+    if (!xf)
+        return out;
+    int32_t x = p.GetXOffset(), y = p.GetYOffset();
+    xf->DoTransformAndOffset(x, y);
+    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
+    m.Concatenate(xf->matrix);
+    out.SetTransformMatrix(m);
+    out.SetOffset(x, y);
+    return out;
+}
+
+CVXRect VXRectThrough(CVXRect rect, const CVXOrthoTransformAndOffset* xf)
+{
+    if (xf) {
+        xf->matrix.TransformRect(rect);
+        rect.OffsetSaturated(xf->dx, xf->dy);
+    }
+    rect.Normalize();
+    return rect;
+}
+
+bool VXIsIdentity(const CVXOrthoTransformAndOffset* xf)
+{
+    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
+}
 
 void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 {
@@ -191,15 +220,15 @@ void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 
 int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
 {
-    const int shape = simple || !m_aperture ? 1 : m_aperture->GetShape();
+    const int shape = simple || !m_aperture ? kShapeRound : m_aperture->GetShape();
     if (CVXApertureOrDrillTool::IsCustomShape(shape))
         return 0;
-    const bool swept = shape == 3 || shape == 4;
+    const bool swept = shape == kShapeSquare || shape == kShapeRectangle;
     const bool filled = Filled();
     const int style = m_mgr->DrawInfo().drawStyle;
     const unsigned marks = polygon ? ref.GetPolygonMarks() : 0;
     // Edges between a polygon's first and last carry no marks of their own.
-    if (marks & 1)
+    if (marks & kVXPolyFirst)
         m_inPolygon = true;
     const bool edge = polygon && m_inPolygon;
     // A region's edges without width only bound its fill: stroked, its cut-in edges would show.
@@ -207,7 +236,7 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
     const bool arc = ref.IsArc();
     // Most edges of a region need only their end point (each coordinate is a placement transform).
     const CVXPoint p2{ref.GetXEnd(), ref.GetYEnd()};
-    const bool needStart = stroke || arc || (marks & 9) != 0;
+    const bool needStart = stroke || arc || (marks & (kVXPolyFirst | kVXPolyContourFirst)) != 0;
     const CVXPoint p1 = needStart ? CVXPoint{ref.GetXStart(), ref.GetYStart()} : p2;
     const bool clockwise = arc && ref.GetIsClockwise();
     CVXPoint c{};
@@ -218,16 +247,16 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
             m_mgr->DrawRectTrace(p1, p2, m_toolWidth / 2, m_toolHeight / 2, filled);
         else
             m_mgr->DrawSegment(p1, p2, m_toolWidth, filled);
-        if (marksToo && style == 4)
+        if (marksToo && style == kVXDrawStyleDirectional)
             m_mgr->DrawDirectionMarks(p1, p2, m_toolWidth);
     };
     if (!arc) {
         straight(true);
     } else {
         c = {ref.GetXCenter(), ref.GetYCenter()};
-        const int rd = m_mgr->WorldLengthToDeviceX(S(ref.GetRadius()));
-        const int chordX = m_mgr->WorldLengthToDeviceX(S(std::llabs(int64_t(p1.x) - p2.x)));
-        const int chordY = m_mgr->WorldLengthToDeviceY(S(std::llabs(int64_t(p1.y) - p2.y)));
+        const int rd = m_mgr->WorldLengthToDeviceX(SaturateToInt(ref.GetRadius()));
+        const int chordX = m_mgr->WorldLengthToDeviceX(SaturateToInt(std::llabs(int64_t(p1.x) - p2.x)));
+        const int chordY = m_mgr->WorldLengthToDeviceY(SaturateToInt(std::llabs(int64_t(p1.y) - p2.y)));
         bool asArc = rd >= 2;
         if (asArc && chordX < 2 && chordY < 2) {
             double extent = 2 * std::numbers::pi;
@@ -256,18 +285,18 @@ int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
         }
     }
     if (edge) {
-        if (marks & 1)
+        if (marks & kVXPolyFirst)
             m_mgr->BeginPolygon(p1, false);
-        else if (marks & 8)
+        else if (marks & kVXPolyContourFirst)
             m_mgr->BeginPolygon(p1, true);
         // The sense of arc edges turns with a mirroring placement, as the traces' does.
         if (arc)
             m_mgr->AddArcToContour(p2, c.x, c.y, clockwise);
         else
             m_mgr->AddPolygonPoint(p2);
-        if (marks & 16)
+        if (marks & kVXPolyContourLast)
             m_mgr->EndContour();
-        else if (marks & 4) {
+        else if (marks & kVXPolyLast) {
             m_mgr->FillPolygon(filled ? 1 : 0, m_mgr->DrawInfo().fillFactor);
             m_inPolygon = false;
         }
@@ -342,7 +371,8 @@ int CVXLayerPainter::FlashPadObject(CVXPointRef& ref, bool simple)
         }
         return 1;
     }
-    const CVXPoint a{S(int64_t(x) - w / 2), S(int64_t(y) - h / 2)}, b{S(int64_t(x) + w / 2), S(int64_t(y) + h / 2)};
+    const CVXPoint a{SaturateToInt(int64_t(x) - w / 2), SaturateToInt(int64_t(y) - h / 2)},
+        b{SaturateToInt(int64_t(x) + w / 2), SaturateToInt(int64_t(y) + h / 2)};
     if (filled) {
         m_mgr->FillWorldRect(a, b);
     } else {
@@ -411,7 +441,7 @@ int CVXLayerPainter::DrawCustomAperture(CVXCustomToolIterator& it)
             break;
         }
         case 5: {
-            const int r = it.GetRadius() < 0 ? S(-int64_t(it.GetRadius())) : it.GetRadius();
+            const int r = it.GetRadius() < 0 ? SaturateToInt(-int64_t(it.GetRadius())) : it.GetRadius();
             const int cx = it.GetCenterX(), cy = it.GetCenterY();
             if (m_mgr->m_clip && (int64_t(cx) + r < m_mgr->m_visLeft || int64_t(cx) - r > m_mgr->m_visRight ||
                                   int64_t(cy) + r < m_mgr->m_visBottom || int64_t(cy) - r > m_mgr->m_visTop))
@@ -517,8 +547,9 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
         // The band's rows in the world, with a margin for the rounding of the mapping and of
         // end caps; x spans the visible area. Polygons pass the filter whole.
         const int64_t margin = 4LL * std::max(1, m_mgr->GetWorldUnitsPerPixel());
-        const CVXRect world(S(int64_t(m_mgr->m_visLeft) - margin), S(m_bandWorldBottom - margin),
-                            S(int64_t(m_mgr->m_visRight) + margin), S(m_bandWorldTop + margin));
+        const CVXRect world(SaturateToInt(int64_t(m_mgr->m_visLeft) - margin),
+                            SaturateToInt(m_bandWorldBottom - margin),
+                            SaturateToInt(int64_t(m_mgr->m_visRight) + margin), SaturateToInt(m_bandWorldTop + margin));
         lines.SetBoundBoxFilter(world);
         points.SetBoundBoxFilter(world);
     }
@@ -585,18 +616,21 @@ bool CVXLayerPainter::DrawObjects(CVXDataLayer* layer, const CVXStepAndRepeatInf
     return false;
 }
 
-bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board)
+bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board,
+                                const CVXOrthoTransformAndOffset* xf)
 {
     m_halted = false;
     m_tool = nullptr;
     const bool negative = layer->GetPolarity() == 1;
     const bool compose = negative || layer->HasClearObjects();
+    const bool identity = VXIsIdentity(xf);
     auto drawAll = [&](int dark, int clear) {
         for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
             const CVXStepAndRepeatInfo* p = layer->GetNthStepAndRepeat(i);
             if (p->GetEditCode() & 3)
                 continue;
-            if (DrawObjects(layer, p, dark, clear, status))
+            const CVXStepAndRepeatInfo moved = identity ? CVXStepAndRepeatInfo(nullptr) : VXPlacementThrough(*p, xf);
+            if (DrawObjects(layer, identity ? p : &moved, dark, clear, status))
                 return true;
         }
         return false;
@@ -616,6 +650,8 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
         CVXRect dev = ReachableDeviceRect();
         CVXRect reach;
         if (layer->GetStepAndRepeatExtents(&reach) && !reach.IsEmpty()) {
+            if (!identity)
+                reach = VXRectThrough(reach, xf);
             if (negative && board)
                 reach.Include(*board);
             CVXRect d(m_mgr->WorldToDeviceX(reach.left), m_mgr->WorldToDeviceY(reach.bottom),

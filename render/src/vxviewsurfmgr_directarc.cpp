@@ -17,11 +17,6 @@
 
 namespace {
 
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
 int64_t Abs64(int64_t v)
 {
     return v < 0 ? -v : v;
@@ -215,21 +210,21 @@ void CVXViewSurfMgr::SpanFill(int64_t x0, int64_t x1, int64_t row)
     }
     const int64_t left = m_arcLeft[size_t(row + 1)], right = m_arcRight[size_t(row + 1)];
     switch (m_arcSpanMode) {
-    case 0: {
+    case ArcSpan::Outside: {
         const int64_t a = std::max(x0, right);
         run(a, x1);
         if (a > x0)
             run(x0, std::min(x1, left));
         break;
     }
-    case 1:
+    case ArcSpan::Between:
         if (x1 >= left && x0 <= right)
             run(std::max(x0, left), std::min(x1, right));
         break;
-    case 2:
+    case ArcSpan::UpToLeft:
         run(x0, std::min(x1, left));
         break;
-    default:
+    case ArcSpan::FromLeft:
         run(std::max(x0, left), x1);
         break;
     }
@@ -311,7 +306,7 @@ void CVXViewSurfMgr::ArcEdge(int cx, int cy, int ox, int oy, int64_t k, std::vec
     }
     // The walk: the first column the stepper visits on each row.
     CVXLineStepper st;
-    st.Init(S(nearCol), S(nearRow), S(farCol), S(farRowHere));
+    st.Init(SaturateToInt(nearCol), SaturateToInt(nearRow), SaturateToInt(farCol), SaturateToInt(farRowHere));
     int64_t lastRow = INT64_MIN;
     while (st.Step()) {
         if (st.y != lastRow) {
@@ -333,12 +328,13 @@ void CVXViewSurfMgr::DirectArcEndCap(int cx, int cy, int ox, int oy, double r, i
         u = {ox >= 0 ? h : -h, 0};
     else
         u = {TruncToInt(ox / r * h), TruncToInt(oy / r * h)};
-    const CVXPoint p{S(int64_t(cx) + ox), S(int64_t(cy) + oy)};
+    const CVXPoint p{SaturateToInt(int64_t(cx) + ox), SaturateToInt(int64_t(cy) + oy)};
     if (!m_roundEnds) {
-        DrawSegment({S(int64_t(p.x) - u.x), S(int64_t(p.y) - u.y)}, {S(int64_t(p.x) + u.x), S(int64_t(p.y) + u.y)}, 0, 0);
+        DrawSegment({SaturateToInt(int64_t(p.x) - u.x), SaturateToInt(int64_t(p.y) - u.y)},
+                    {SaturateToInt(int64_t(p.x) + u.x), SaturateToInt(int64_t(p.y) + u.y)}, 0, 0);
         return;
     }
-    DirectArc(p.x, p.y, u.x, u.y, S(-int64_t(u.x)), S(-int64_t(u.y)), 0, which == 0, false);
+    DirectArc(p.x, p.y, u.x, u.y, SaturateToInt(-int64_t(u.x)), SaturateToInt(-int64_t(u.y)), 0, which == 0, false);
 }
 
 int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid)
@@ -368,11 +364,11 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
     const int64_t Yr = H - Y - 1;
     m_arcCentreRow = Yr;
     const int h = width / 2;
-    const int64_t r = WorldLengthToDeviceX(S(R)), w = WorldLengthToDeviceX(h);
+    const int64_t r = WorldLengthToDeviceX(SaturateToInt(R)), w = WorldLengthToDeviceX(h);
     const int64_t Ro = r + w, Ri = std::max<int64_t>(r - w, 0);
     s->PrepareSolidDraw();
     if (Ro <= 0) {
-        s->DibPutPixel(S(X), S(Y + m_arcFrameTop - s->m_originY));
+        s->DibPutPixel(SaturateToInt(X), SaturateToInt(Y + m_arcFrameTop - s->m_originY));
         return 1;
     }
     const bool huge = Ri > H;
@@ -389,7 +385,7 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
     if (Abs64(sdx - edx) < 3 && Abs64(sdy - edy) < 3) {
         if (sdx == 0 && sdy == 0) {
             if (m_roundEnds)
-                FlashDisc(WorldToDeviceX(cx), WorldToDeviceY(cy), S(Ro), solid);
+                FlashDisc(WorldToDeviceX(cx), WorldToDeviceY(cy), SaturateToInt(Ro), solid);
             return 1;
         }
         if (sx != ex || sy != ey) {
@@ -398,8 +394,8 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
             if (a1 < a0)
                 a1 += 2 * std::numbers::pi;
             if (a1 - a0 < std::numbers::pi) {
-                DrawSegment({S(int64_t(cx) + sx), S(int64_t(cy) + sy)}, {S(int64_t(cx) + ex), S(int64_t(cy) + ey)}, width,
-                            solid ? 1 : 0);
+                DrawSegment({SaturateToInt(int64_t(cx) + sx), SaturateToInt(int64_t(cy) + sy)},
+                            {SaturateToInt(int64_t(cx) + ex), SaturateToInt(int64_t(cy) + ey)}, width, solid ? 1 : 0);
                 return 1;
             }
         }
@@ -416,11 +412,14 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         ArcTableRows(m_arcLeft, lo, hi, -1);
         ArcTableRows(m_arcRight, lo, hi, m_arcWidth);
         m_arcTables = true;
-        const int32_t allL02 = m_arcWidth, allR02 = -1, allL13 = -1, allR13 = m_arcWidth;
+        // Rows no edge crosses get the bounds with which the span mode fills the whole run (all) or
+        // nothing: Outside and UpToLeft fill it all with the left bound past the right edge and
+        // the right bound past the left edge, Between and FromLeft with the bounds the other way.
         auto fill = [&](int64_t from, int64_t to, bool all) {
-            const bool mode02 = m_arcSpanMode == 0 || m_arcSpanMode == 2;
-            const int32_t l = mode02 == all ? allL02 : allL13;
-            const int32_t rr = mode02 == all ? allR02 : allR13;
+            const bool leftBoundFills = m_arcSpanMode == ArcSpan::Outside || m_arcSpanMode == ArcSpan::UpToLeft;
+            const bool swapped = leftBoundFills == all;
+            const int32_t l = swapped ? m_arcWidth : -1;
+            const int32_t rr = swapped ? -1 : m_arcWidth;
             ArcTableRows(m_arcLeft, std::max(from, lo), std::min(to, hi), l);
             ArcTableRows(m_arcRight, std::max(from, lo), std::min(to, hi), rr);
         };
@@ -430,7 +429,7 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         const bool sUp = sdy >= 0, eUp = edy >= 0;
         int64_t sFar = Yr, eFar = Yr;
         if (sdy == 0 && edy == 0) {
-            m_arcSpanMode = 1;
+            m_arcSpanMode = ArcSpan::Between;
             if ((sdx >= 0) == (edx >= 0)) {
                 fill(lo, hi, false);
             } else if (sdx >= 0) {
@@ -447,12 +446,12 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
                 sTable = sx < ex ? &m_arcLeft : &m_arcRight;
                 eTable = sx < ex ? &m_arcRight : &m_arcLeft;
                 if (sUp)
-                    m_arcSpanMode = sx < ex ? 0 : 1;
+                    m_arcSpanMode = sx < ex ? ArcSpan::Outside : ArcSpan::Between;
                 else
-                    m_arcSpanMode = sx <= ex ? 1 : 0;
+                    m_arcSpanMode = sx <= ex ? ArcSpan::Between : ArcSpan::Outside;
             } else {
                 sTable = eTable = &m_arcLeft;
-                m_arcSpanMode = sy > ey ? 2 : 3;
+                m_arcSpanMode = sy > ey ? ArcSpan::UpToLeft : ArcSpan::FromLeft;
             }
             if (sdy != 0)
                 ArcEdge(cx, cy, sx, sy, ks, *sTable, &sFar);
@@ -509,8 +508,10 @@ int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey
         }
         if (m_roundEnds && !full) {
             m_arcTables = false;
-            FlashDisc(WorldToDeviceX(S(int64_t(cx) + sx)), WorldToDeviceY(S(int64_t(cy) + sy)), S(w), true);
-            FlashDisc(WorldToDeviceX(S(int64_t(cx) + ex)), WorldToDeviceY(S(int64_t(cy) + ey)), S(w), true);
+            FlashDisc(WorldToDeviceX(SaturateToInt(int64_t(cx) + sx)), WorldToDeviceY(SaturateToInt(int64_t(cy) + sy)),
+                      SaturateToInt(w), true);
+            FlashDisc(WorldToDeviceX(SaturateToInt(int64_t(cx) + ex)), WorldToDeviceY(SaturateToInt(int64_t(cy) + ey)),
+                      SaturateToInt(w), true);
         }
         m_arcTables = false;
         return 1;

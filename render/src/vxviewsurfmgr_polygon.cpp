@@ -7,16 +7,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
-
-} // namespace
-
 void CVXViewSurfMgr::NextContour()
 {
     ++m_contoursInUse;
@@ -106,7 +96,8 @@ void CVXViewSurfMgr::AddArcToContour(const CVXPoint& end, int cx, int cy, bool c
     const double step = sweep / n;
     for (int i = 1; i < n; ++i) {
         const double a = start + i * step;
-        AddPolygonPoint({S(int64_t(cx) + TruncToInt(r * std::cos(a))), S(int64_t(cy) + TruncToInt(r * std::sin(a)))});
+        AddPolygonPoint({SaturateToInt(int64_t(cx) + TruncToInt(r * std::cos(a))),
+                         SaturateToInt(int64_t(cy) + TruncToInt(r * std::sin(a)))});
     }
     AddPolygonPoint(end);
 }
@@ -171,8 +162,10 @@ void CVXViewSurfMgr::MarkContour(const CVXViewPolyInfo& c, bool device)
                 continue;
             x = WorldToDeviceX(p.x), y = WorldToDeviceY(p.y);
         }
-        DrawDeviceLine({S(x - 4LL), S(y - 4LL)}, {S(x + 4LL), S(y + 4LL)});
-        DrawDeviceLine({S(x + 4LL), S(y - 4LL)}, {S(x - 4LL), S(y + 4LL)});
+        DrawDeviceLine({SaturateToInt(x - 4LL), SaturateToInt(y - 4LL)},
+                       {SaturateToInt(x + 4LL), SaturateToInt(y + 4LL)});
+        DrawDeviceLine({SaturateToInt(x + 4LL), SaturateToInt(y - 4LL)},
+                       {SaturateToInt(x - 4LL), SaturateToInt(y + 4LL)});
     }
     s->PopColors();
 }
@@ -194,7 +187,7 @@ void CVXViewSurfMgr::FillSpan(int left, int right, int y)
 {
     CVXViewSurface* s = m_current;
     if (UseDirectWrites())
-        s->DibSpanDev(left, y, S(int64_t(right) - left + 1));
+        s->DibSpanDev(left, y, SaturateToInt(int64_t(right) - left + 1));
     else
         s->FillRect(left, y, right, y);
 }
@@ -221,7 +214,7 @@ void CVXViewSurfMgr::ScanFillPolygon(int factor)
         const bool rows = c.maxY >= m_visBottom && c.minY <= m_visTop;
         for (int i = 0; i < c.count; ++i) {
             CVXPoint& p = c.points[size_t(i)];
-            p = {WorldToDeviceX(p.x), S(2LL * WorldToDeviceY(p.y))};
+            p = {WorldToDeviceX(p.x), SaturateToInt(2LL * WorldToDeviceY(p.y))};
             minY2 = std::min<int64_t>(minY2, p.y);
             maxY2 = std::max<int64_t>(maxY2, p.y);
         }

@@ -34,12 +34,6 @@ const int* DiscRows(int r)
     }
 }
 
-// Device sums near the 32-bit limits saturate instead of overflowing.
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
 } // namespace
 
 bool CVXViewSurfMgr::UseDirectWrites() const
@@ -73,7 +67,7 @@ void CVXViewSurfMgr::ExposeRect(int left, int top, int right, int bottom)
 void CVXViewSurfMgr::ExposePenRect(int left, int top, int right, int bottom)
 {
     const int64_t w = m_current->m_penWidth;
-    ExposeRect(S(left - w), S(top - w), S(right + w), S(bottom + w));
+    ExposeRect(SaturateToInt(left - w), SaturateToInt(top - w), SaturateToInt(right + w), SaturateToInt(bottom + w));
 }
 
 void CVXViewSurfMgr::PlotPoint(int x, int y)
@@ -82,7 +76,7 @@ void CVXViewSurfMgr::PlotPoint(int x, int y)
         m_current->DibPutPixelDev(x, y);
     else
         m_current->SetPixel(x, y, nullptr);
-    ExposeRect(x, y, S(int64_t(x) + 1), S(int64_t(y) + 1));
+    ExposeRect(x, y, SaturateToInt(int64_t(x) + 1), SaturateToInt(int64_t(y) + 1));
 }
 
 void CVXViewSurfMgr::SetHalfWidths(int worldX, int worldY)
@@ -141,7 +135,8 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
         if (m_direct) {
             s->SelectThinPen();
             s->GdiLine(a, b);
-            ExposeRect(S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL));
+            ExposeRect(SaturateToInt(minX - 1LL), SaturateToInt(minY - 1LL), SaturateToInt(maxX + 1LL),
+                       SaturateToInt(maxY + 1LL));
             return 1;
         }
         if (dx == 0 || dy == 0) {
@@ -153,7 +148,8 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
         if (!UseDirectWrites()) {
             s->SelectThinPen();
             s->GdiLine(a, b);
-            ExposeRect(S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL));
+            ExposeRect(SaturateToInt(minX - 1LL), SaturateToInt(minY - 1LL), SaturateToInt(maxX + 1LL),
+                       SaturateToInt(maxY + 1LL));
             return 1;
         }
         CVXLineStepper stepper;
@@ -202,8 +198,10 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
     const int fill = s->m_fillIndex;
     if (m_roundEnds && r <= 1 && (dx == 0 || dy == 0)) {
         // Four pixels across, not three: the block reaches one further right and down.
-        const CVXRect rect = dx == 0 ? CVXRect(S(a.x - 1LL), S(minY - 1LL), S(a.x + 2LL), S(maxY + 2LL))
-                                     : CVXRect(S(minX - 1LL), S(a.y - 1LL), S(maxX + 2LL), S(a.y + 2LL));
+        const CVXRect rect = dx == 0 ? CVXRect(SaturateToInt(a.x - 1LL), SaturateToInt(minY - 1LL),
+                                               SaturateToInt(a.x + 2LL), SaturateToInt(maxY + 2LL))
+                                     : CVXRect(SaturateToInt(minX - 1LL), SaturateToInt(a.y - 1LL),
+                                               SaturateToInt(maxX + 2LL), SaturateToInt(a.y + 2LL));
         FillDeviceRectByRule(rect);
         ExposeRect(rect);
         return 1;
@@ -213,7 +211,8 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
                             s->m_lastDotColor == fill;
         if (!shared) {
             if (r <= 1) {
-                FillDeviceRectByRule({S(int64_t(a.x) - r - 1), S(int64_t(a.y) - r), S(int64_t(a.x) + r + 1), S(int64_t(a.y) + r)});
+                FillDeviceRectByRule({SaturateToInt(int64_t(a.x) - r - 1), SaturateToInt(int64_t(a.y) - r),
+                                      SaturateToInt(int64_t(a.x) + r + 1), SaturateToInt(int64_t(a.y) + r)});
             } else {
                 s->PrepareSolidDraw();
                 if (UseDirectWrites()) {
@@ -224,18 +223,22 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
                 } else {
                     s->SelectThinPen();
                     s->DrawDisc(a.x, a.y, r);
-                    ExposeRect(S(int64_t(a.x) - r), S(int64_t(a.y) - r), S(int64_t(a.x) + r + 1), S(int64_t(a.y) + r + 1));
+                    ExposeRect(SaturateToInt(int64_t(a.x) - r), SaturateToInt(int64_t(a.y) - r),
+                               SaturateToInt(int64_t(a.x) + r + 1), SaturateToInt(int64_t(a.y) + r + 1));
                 }
             }
-            ExposeRect(S(int64_t(a.x) - r), S(int64_t(a.y) - r), S(int64_t(a.x) + r), S(int64_t(a.y) + r));
+            ExposeRect(SaturateToInt(int64_t(a.x) - r), SaturateToInt(int64_t(a.y) - r),
+                       SaturateToInt(int64_t(a.x) + r), SaturateToInt(int64_t(a.y) + r));
         }
         if (r <= 1) {
-            const CVXRect cap(S(int64_t(b.x) - r - 1), S(int64_t(b.y) - r), S(int64_t(b.x) + r + 1), S(int64_t(b.y) + r));
+            const CVXRect cap(SaturateToInt(int64_t(b.x) - r - 1), SaturateToInt(int64_t(b.y) - r),
+                              SaturateToInt(int64_t(b.x) + r + 1), SaturateToInt(int64_t(b.y) + r));
             FillDeviceRectByRule(cap);
             ExposeRect(cap);
         } else {
             FlashDisc(b.x, b.y, r, true);
-            ExposeRect(S(int64_t(b.x) - r), S(int64_t(b.y) - r), S(int64_t(b.x) + r), S(int64_t(b.y) + r));
+            ExposeRect(SaturateToInt(int64_t(b.x) - r), SaturateToInt(int64_t(b.y) - r),
+                       SaturateToInt(int64_t(b.x) + r), SaturateToInt(int64_t(b.y) + r));
         }
         s->m_lastDotX = b.x;
         s->m_lastDotY = b.y;
@@ -245,14 +248,16 @@ int CVXViewSurfMgr::DrawSegment(const CVXPoint& worldA, const CVXPoint& worldB, 
     if (dx == 0 && dy == 0)
         return 1;
     if (dx == 0 || dy == 0) {
-        const CVXRect rect = dx == 0 ? CVXRect(S(int64_t(a.x) - r), minY, S(int64_t(a.x) + r), maxY)
-                                     : CVXRect(minX, S(int64_t(a.y) - r), maxX, S(int64_t(a.y) + r));
+        const CVXRect rect =
+            dx == 0 ? CVXRect(SaturateToInt(int64_t(a.x) - r), minY, SaturateToInt(int64_t(a.x) + r), maxY)
+                    : CVXRect(minX, SaturateToInt(int64_t(a.y) - r), maxX, SaturateToInt(int64_t(a.y) + r));
         FillDeviceRectByRule(rect);
         ExposeRect(rect);
         return 1;
     }
     FillThickSegment(&a, &b, r);
-    ExposeRect(S(int64_t(minX) - r), S(int64_t(minY) - r), S(int64_t(maxX) + r), S(int64_t(maxY) + r));
+    ExposeRect(SaturateToInt(int64_t(minX) - r), SaturateToInt(int64_t(minY) - r), SaturateToInt(int64_t(maxX) + r),
+               SaturateToInt(int64_t(maxY) + r));
     return 1;
 }
 
@@ -269,22 +274,22 @@ int CVXViewSurfMgr::FlashDisc(int x, int y, int r, bool filled)
 {
     CVXViewSurface* s = m_current;
     s->PrepareSolidDraw();
-    const int left = S(int64_t(x) - r), top = S(int64_t(y) - r);
-    const int right = S(int64_t(x) + r + 1), bottom = S(int64_t(y) + r + 1);
+    const int left = SaturateToInt(int64_t(x) - r), top = SaturateToInt(int64_t(y) - r);
+    const int right = SaturateToInt(int64_t(x) + r + 1), bottom = SaturateToInt(int64_t(y) + r + 1);
     if (r == 0) {
         if (UseDirectWrites())
             s->DibPutPixelDev(x, y);
         else
             s->SetPixel(x, y, nullptr);
-        ExposeRect(x, y, S(int64_t(x) + 1), S(int64_t(y) + 1));
+        ExposeRect(x, y, SaturateToInt(int64_t(x) + 1), SaturateToInt(int64_t(y) + 1));
         return 1;
     }
     if (UseDirectWrites()) {
         if (filled && r >= 1 && r <= 5) {
             if (r == 1) {
-                s->DibPutPixelDev(x, S(y - 1LL));
-                s->DibSpanDev(S(x - 1LL), y, 3);
-                s->DibPutPixelDev(x, S(y + 1LL));
+                s->DibPutPixelDev(x, SaturateToInt(y - 1LL));
+                s->DibSpanDev(SaturateToInt(x - 1LL), y, 3);
+                s->DibPutPixelDev(x, SaturateToInt(y + 1LL));
             } else {
                 DrawFixedDisc(x, y, r);
             }
@@ -297,7 +302,7 @@ int CVXViewSurfMgr::FlashDisc(int x, int y, int r, bool filled)
     }
     if (filled) {
         if (r == 1) {
-            s->FillRect(S(x - 1LL), S(y - 1LL), S(x + 1LL), S(y + 1LL));
+            s->FillRect(SaturateToInt(x - 1LL), SaturateToInt(y - 1LL), SaturateToInt(x + 1LL), SaturateToInt(y + 1LL));
         } else {
             s->SelectThinPen();
             s->DrawDisc(x, y, r);
@@ -306,7 +311,7 @@ int CVXViewSurfMgr::FlashDisc(int x, int y, int r, bool filled)
         return 1;
     }
     s->SelectThinPen();
-    s->GdiArc(left, top, right, bottom, S(int64_t(x) + r), y, S(int64_t(x) + r), y);
+    s->GdiArc(left, top, right, bottom, SaturateToInt(int64_t(x) + r), y, SaturateToInt(int64_t(x) + r), y);
     ExposePenRect(left, top, right, bottom);
     return 1;
 }
@@ -333,6 +338,7 @@ int CVXViewSurfMgr::DrawDeviceLine(const CVXPoint& a, const CVXPoint& b)
         s->GdiLine(a, b);
     }
     if (m_holdCount == 0 && m_current == m_back)
-        BlitToScreen({S(minX - 1LL), S(minY - 1LL), S(maxX + 1LL), S(maxY + 1LL)});
+        BlitToScreen({SaturateToInt(minX - 1LL), SaturateToInt(minY - 1LL), SaturateToInt(maxX + 1LL),
+                      SaturateToInt(maxY + 1LL)});
     return 1;
 }

@@ -16,21 +16,16 @@ namespace {
 // that looks counter-clockwise (as GDI's Arc draws it) is a clockwise one to it.
 constexpr int kDeviceCounterClockwise = 1;
 
-int S(int64_t v)
-{
-    return SaturateToInt(v);
-}
-
 int ArcRadius(int sx, int sy, int ex, int ey)
 {
     if (sx == 0)
-        return S(std::llabs(int64_t(sy)));
+        return SaturateToInt(std::llabs(int64_t(sy)));
     if (sy == 0)
-        return S(std::llabs(int64_t(sx)));
+        return SaturateToInt(std::llabs(int64_t(sx)));
     if (ex == 0)
-        return S(std::llabs(int64_t(ey)));
+        return SaturateToInt(std::llabs(int64_t(ey)));
     if (ey == 0)
-        return S(std::llabs(int64_t(ex)));
+        return SaturateToInt(std::llabs(int64_t(ex)));
     return RoundToInt(std::hypot(double(sx), double(sy)));
 }
 
@@ -48,7 +43,7 @@ CVXPoint RadialOffset(int ox, int oy, int h, int r)
 
 CVXPoint Add(const CVXPoint& a, const CVXPoint& b, int sign = 1)
 {
-    return {S(int64_t(a.x) + int64_t(sign) * b.x), S(int64_t(a.y) + int64_t(sign) * b.y)};
+    return {SaturateToInt(int64_t(a.x) + int64_t(sign) * b.x), SaturateToInt(int64_t(a.y) + int64_t(sign) * b.y)};
 }
 
 } // namespace
@@ -125,8 +120,10 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
         m_contours = std::move(saved);
         m_contoursInUse = savedInUse;
         m_currentContour = savedCurrent;
-        const int l = WorldToDeviceX(S(int64_t(cx) - ro)), r = WorldToDeviceX(S(int64_t(cx) + ro));
-        const int t = WorldToDeviceY(S(int64_t(cy) + ro)), b = WorldToDeviceY(S(int64_t(cy) - ro));
+        const int l = WorldToDeviceX(SaturateToInt(int64_t(cx) - ro)),
+                  r = WorldToDeviceX(SaturateToInt(int64_t(cx) + ro));
+        const int t = WorldToDeviceY(SaturateToInt(int64_t(cy) + ro)),
+                  b = WorldToDeviceY(SaturateToInt(int64_t(cy) - ro));
         ExposeRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
         return 1;
     }
@@ -149,8 +146,8 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
                 PlotPoint(Sd.x, Sd.y);
             } else {
                 s->GdiLine(Sd, Ed);
-                ExposeRect(std::min(Sd.x, Ed.x), std::min(Sd.y, Ed.y), S(std::max(Sd.x, Ed.x) + 1LL),
-                           S(std::max(Sd.y, Ed.y) + 1LL));
+                ExposeRect(std::min(Sd.x, Ed.x), std::min(Sd.y, Ed.y), SaturateToInt(std::max(Sd.x, Ed.x) + 1LL),
+                           SaturateToInt(std::max(Sd.y, Ed.y) + 1LL));
             }
             return 1;
         }
@@ -166,22 +163,25 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
                 } else if (w == 1) {
                     s->SelectFillColor();
                     if (Gdi* dc = s->Dc())
-                        dc->PatBlt(S(Sd.x - 1LL), S(Sd.y - 1LL), 3, 3, PATCOPY);
+                        dc->PatBlt(SaturateToInt(Sd.x - 1LL), SaturateToInt(Sd.y - 1LL), 3, 3, PATCOPY);
                 } else {
                     s->SelectThinPen();
                     s->SelectFillColor();
                     if (Gdi* dc = s->Dc())
-                        dc->Ellipse(S(int64_t(Sd.x) - w), S(int64_t(Sd.y) - w), S(int64_t(Sd.x) + w), S(int64_t(Sd.y) + w));
+                        dc->Ellipse(SaturateToInt(int64_t(Sd.x) - w), SaturateToInt(int64_t(Sd.y) - w),
+                                    SaturateToInt(int64_t(Sd.x) + w), SaturateToInt(int64_t(Sd.y) + w));
                 }
-                ExposeRect(S(int64_t(Sd.x) - w), S(int64_t(Sd.y) - w), S(int64_t(Sd.x) + w), S(int64_t(Sd.y) + w));
+                ExposeRect(SaturateToInt(int64_t(Sd.x) - w), SaturateToInt(int64_t(Sd.y) - w),
+                           SaturateToInt(int64_t(Sd.x) + w), SaturateToInt(int64_t(Sd.y) + w));
                 return 1;
             }
         }
         if (!big) {
-            const int l = S(int64_t(Cd.x) - rd), t = S(int64_t(Cd.y) - rd);
-            const int r = S(int64_t(Cd.x) + rd), b = S(int64_t(Cd.y) + rd);
+            const int l = SaturateToInt(int64_t(Cd.x) - rd), t = SaturateToInt(int64_t(Cd.y) - rd);
+            const int r = SaturateToInt(int64_t(Cd.x) + rd), b = SaturateToInt(int64_t(Cd.y) + rd);
             s->GdiArc(l, t, r, b, Sd.x, Sd.y, Ed.x, Ed.y);
-            ExposeRect(S(int64_t(l) - pen), S(int64_t(t) - pen), S(int64_t(r) + pen), S(int64_t(b) + pen));
+            ExposeRect(SaturateToInt(int64_t(l) - pen), SaturateToInt(int64_t(t) - pen),
+                       SaturateToInt(int64_t(r) + pen), SaturateToInt(int64_t(b) + pen));
         } else {
             DrawArcVectorized(Sd.x, Sd.y, Ed.x, Ed.y, Cd.x, Cd.y, kDeviceCounterClockwise);
         }
@@ -191,13 +191,13 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
     // The outline of a wide arc: outer edge, end cap, inner edge, start cap.
     if (s->m_penWidth > 1 || s->m_selectedPenIndex != s->m_penIndex)
         s->SelectPenWidth(0);
-    const CVXPoint so{WorldLengthToDeviceX(sx), S(-int64_t(WorldLengthToDeviceY(sy)))};
-    const CVXPoint eo{WorldLengthToDeviceX(ex), S(-int64_t(WorldLengthToDeviceY(ey)))};
+    const CVXPoint so{WorldLengthToDeviceX(sx), SaturateToInt(-int64_t(WorldLengthToDeviceY(sy)))};
+    const CVXPoint eo{WorldLengthToDeviceX(ex), SaturateToInt(-int64_t(WorldLengthToDeviceY(ey)))};
     const int w = WorldLengthToDeviceX(h);
     const int rd = WorldLengthToDeviceX(R);
-    const int rod = S(int64_t(rd) + w), rid = S(int64_t(rd) - w);
-    const CVXPoint usd{WorldLengthToDeviceX(us.x), S(-int64_t(WorldLengthToDeviceY(us.y)))};
-    const CVXPoint ued{WorldLengthToDeviceX(ue.x), S(-int64_t(WorldLengthToDeviceY(ue.y)))};
+    const int rod = SaturateToInt(int64_t(rd) + w), rid = SaturateToInt(int64_t(rd) - w);
+    const CVXPoint usd{WorldLengthToDeviceX(us.x), SaturateToInt(-int64_t(WorldLengthToDeviceY(us.y)))};
+    const CVXPoint ued{WorldLengthToDeviceX(ue.x), SaturateToInt(-int64_t(WorldLengthToDeviceY(ue.y)))};
     const bool big = DeviceArcIsBig(Cd.x, Cd.y, rd);
     const CVXPoint Sd = Add(Cd, so), Ed = Add(Cd, eo);
     if (rd < 2) {
@@ -212,7 +212,8 @@ int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int 
             DrawArcVectorized(a.x, a.y, b.x, b.y, c.x, c.y, kDeviceCounterClockwise);
             return;
         }
-        const int l = S(int64_t(c.x) - r), t = S(int64_t(c.y) - r), rr = S(int64_t(c.x) + r), bb = S(int64_t(c.y) + r);
+        const int l = SaturateToInt(int64_t(c.x) - r), t = SaturateToInt(int64_t(c.y) - r),
+                  rr = SaturateToInt(int64_t(c.x) + r), bb = SaturateToInt(int64_t(c.y) + r);
         s->GdiArc(l, t, rr, bb, a.x, a.y, b.x, b.y);
         ExposePenRect(l, t, rr, bb);
     };
@@ -260,8 +261,8 @@ int CVXViewSurfMgr::FlashOctagon(int x, int y, int r, bool filled)
     if (filled)
         s->SelectFillColor();
     s->DrawOctagon(cx, cy, m_flashCacheDevX, m_flashCacheDevY, filled);
-    ExposeRect(S(int64_t(cx) - m_flashCacheDevX), S(int64_t(cy) - m_flashCacheDevY), S(int64_t(cx) + m_flashCacheDevX + 1),
-               S(int64_t(cy) + m_flashCacheDevY + 1));
+    ExposeRect(SaturateToInt(int64_t(cx) - m_flashCacheDevX), SaturateToInt(int64_t(cy) - m_flashCacheDevY),
+               SaturateToInt(int64_t(cx) + m_flashCacheDevX + 1), SaturateToInt(int64_t(cy) + m_flashCacheDevY + 1));
     return 1;
 }
 
@@ -278,7 +279,8 @@ int CVXViewSurfMgr::FlashOblong(int x, int y, int hw, int hh, bool filled)
     const int m = std::min(hw, hh);
     const int dx = std::max(hw - m, 0), dy = std::max(hh - m, 0);
     m_roundEnds = true;
-    return DrawSegment({S(int64_t(x) - dx), S(int64_t(y) - dy)}, {S(int64_t(x) + dx), S(int64_t(y) + dy)}, S(2LL * m),
+    return DrawSegment({SaturateToInt(int64_t(x) - dx), SaturateToInt(int64_t(y) - dy)},
+                       {SaturateToInt(int64_t(x) + dx), SaturateToInt(int64_t(y) + dy)}, SaturateToInt(2LL * m),
                        filled);
 }
 
@@ -299,10 +301,14 @@ int CVXViewSurfMgr::FlashSquareDonut(int x, int y, int a, int w, bool filled)
         m_donutInset = SquareDonutCornerInset(a, w);
     }
     const int64_t c = m_donutInset, X = x, Y = y, A = a;
-    int r = DrawSegment({S(X - A + c), S(Y + A)}, {S(X + A - c), S(Y + A)}, w, filled);
-    r = DrawSegment({S(X + A), S(Y + A - c)}, {S(X + A), S(Y - A + c)}, w, filled);
-    r = DrawSegment({S(X + A - c), S(Y - A)}, {S(X - A + c), S(Y - A)}, w, filled);
-    r = DrawSegment({S(X - A), S(Y - A + c)}, {S(X - A), S(Y + A - c)}, w, filled);
+    int r = DrawSegment({SaturateToInt(X - A + c), SaturateToInt(Y + A)},
+                        {SaturateToInt(X + A - c), SaturateToInt(Y + A)}, w, filled);
+    r = DrawSegment({SaturateToInt(X + A), SaturateToInt(Y + A - c)}, {SaturateToInt(X + A), SaturateToInt(Y - A + c)},
+                    w, filled);
+    r = DrawSegment({SaturateToInt(X + A - c), SaturateToInt(Y - A)}, {SaturateToInt(X - A + c), SaturateToInt(Y - A)},
+                    w, filled);
+    r = DrawSegment({SaturateToInt(X - A), SaturateToInt(Y - A + c)}, {SaturateToInt(X - A), SaturateToInt(Y + A - c)},
+                    w, filled);
     return r;
 }
 
@@ -310,8 +316,8 @@ int CVXViewSurfMgr::FlashCrosshairRings(int x, int y, int r, int w, bool filled)
 {
     m_roundEnds = true;
     const int64_t X = x, Y = y, R = r;
-    int drew = DrawSegment({S(X - R), y}, {S(X + R), y}, w, filled);
-    drew |= DrawSegment({x, S(Y - R)}, {x, S(Y + R)}, w, filled);
+    int drew = DrawSegment({SaturateToInt(X - R), y}, {SaturateToInt(X + R), y}, w, filled);
+    drew |= DrawSegment({x, SaturateToInt(Y - R)}, {x, SaturateToInt(Y + R)}, w, filled);
     if (drew) {
         const int q = r / 4;
         for (int k = 1; k <= 3; ++k)
@@ -342,8 +348,8 @@ int CVXViewSurfMgr::DrawRectTrace(const CVXPoint& a, const CVXPoint& b, int hw, 
             s->SelectThinPen();
             s->GdiLine(A, B);
         }
-        ExposeRect(S(std::min(A.x, B.x) - 1LL), S(std::min(A.y, B.y) - 1LL), S(std::max(A.x, B.x) + 1LL),
-                   S(std::max(A.y, B.y) + 1LL));
+        ExposeRect(SaturateToInt(std::min(A.x, B.x) - 1LL), SaturateToInt(std::min(A.y, B.y) - 1LL),
+                   SaturateToInt(std::max(A.x, B.x) + 1LL), SaturateToInt(std::max(A.y, B.y) + 1LL));
         return 1;
     }
     SetHalfWidths(hw, hh);
@@ -408,9 +414,10 @@ void CVXViewSurfMgr::DrawDirectionMarks(const CVXPoint& p1, const CVXPoint& p2, 
     if (width <= 1)
         return;
     const int64_t dx = int64_t(p2.x) - p1.x, dy = int64_t(p2.y) - p1.y;
-    const CVXPoint q2{S(p1.x + dx / 2), S(p1.y + dy / 2)};
-    const CVXPoint q1{S(p1.x + (dx / 2) / 2), S(p1.y + (dy / 2) / 2)};
-    const CVXPoint q3{S(q2.x + (int64_t(p2.x) - q2.x) / 2), S(q2.y + (int64_t(p2.y) - q2.y) / 2)};
+    const CVXPoint q2{SaturateToInt(p1.x + dx / 2), SaturateToInt(p1.y + dy / 2)};
+    const CVXPoint q1{SaturateToInt(p1.x + (dx / 2) / 2), SaturateToInt(p1.y + (dy / 2) / 2)};
+    const CVXPoint q3{SaturateToInt(q2.x + (int64_t(p2.x) - q2.x) / 2),
+                      SaturateToInt(q2.y + (int64_t(p2.y) - q2.y) / 2)};
     const int h = width / 2;
     CVXPoint v;
     if (dx == 0)
@@ -456,7 +463,7 @@ int CVXViewSurfMgr::FillWorldRect(const CVXPoint& a, const CVXPoint& b)
         m_current->DibFillRectDev(d.left, d.top, d.right, d.bottom);
     else
         m_current->FillRect(d.left, d.top, d.right, d.bottom);
-    ExposeRect(d.left, d.top, S(d.right + 1LL), S(d.bottom + 1LL));
+    ExposeRect(d.left, d.top, SaturateToInt(d.right + 1LL), SaturateToInt(d.bottom + 1LL));
     return 1;
 }
 

@@ -67,6 +67,9 @@ TEST(ComponentTable, TheProgramsTableHasTenRecordsAndTheProductLines)
     EXPECT_EQ(GetComponentCount(), 10);
     EXPECT_EQ(GetComponentName(1), "Lumora");
     EXPECT_EQ(GetComponentName(2), "Veltrane");
+    // The dynamic dialogs report themselves, last, from their own string table.
+    EXPECT_EQ(GetComponentName(10), "GETDATA Dialog Generator");
+    EXPECT_EQ(GetComponentVersion(10), "1.0.6");
     EXPECT_EQ(GetProductTitle(), "Lumora (TM) for Linux");
     EXPECT_EQ(GetProductVersionLine(), "Version " + GetComponentVersion(1) + ", Build 2000092217");
 }

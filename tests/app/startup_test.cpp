@@ -60,6 +60,7 @@ protected:
     bool ProcessCommandLine() override { return Step("command line"); }
     void RecordStartDirectory() override { Step("start directory"); }
     void InstallMenu() override { Step("menu"); }
+    void InstallShortcuts() override { Step("shortcuts"); }
     void ShowMainWindow() override { Step("show"); }
     void HideSplash() override { Step("hide splash"); }
     void RecoverAutosaveFiles() override { Step("recover"); }
@@ -71,9 +72,9 @@ private:
 
 TEST(Startup, StepsRunInOrderAndStopAtAFailingStep)
 {
-    const QStringList all = {"settings",   "splash",        "profile",          "view info", "template",
-                             "frame",      "command line",  "start directory",  "menu",      "show",
-                             "hide splash", "recover",      "autosave settings"};
+    const QStringList all = {"settings",    "splash",       "profile",         "view info", "template",
+                             "frame",       "command line", "start directory", "menu",      "shortcuts",
+                             "show",        "hide splash",  "recover",         "autosave settings"};
     struct Case {
         QString failing;
         bool result;

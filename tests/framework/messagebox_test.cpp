@@ -38,7 +38,12 @@ TEST(MessageBox, FlagsGiveTheKindLevelAndDefaultButton)
         EXPECT_EQ(p.defaultButton, c.defaultButton) << c.flags;
         EXPECT_EQ(p.text, "Text");
         EXPECT_EQ(p.helpId, 0x1234);
+        EXPECT_TRUE(p.caption.isEmpty()) << "the application's title";
     }
+    Prompter().Clear();
+    Prompter().Answer(vx::IDOK);
+    vx::MessageBox("Text", vx::MB_OK, 0, "Move  [Name]");
+    EXPECT_EQ(Prompter().Log()[0].caption, "Move  [Name]");
 }
 
 TEST(Help, TheQtServiceSaysNoHelpForAMissingTopicAndShowsAnExistingOne)

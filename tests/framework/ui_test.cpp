@@ -63,4 +63,34 @@ TEST(FileFilters, PatternsAreOfferedInBothCases)
     EXPECT_EQ(vx::CaseInsensitiveFilter("No patterns"), "No patterns");
 }
 
+TEST(FileFilters, ResourceFiltersBecomeOneFilterPerPair)
+{
+    struct Case {
+        const char* resource;
+        QStringList filters;
+    };
+    const Case cases[] = {
+        {"All Files (*.*)|*.*|", {"All Files (*)"}},
+        {"Tarvelon Files (*.vwk;*.qwk)|*.vwk;*.qwk|", {"Tarvelon Files (*.vwk *.qwk)"}},
+        {"txt Files|*.txt|All Files|*.*||", {"txt Files (*.txt)", "All Files (*)"}},
+        // A name in parentheses stays a name.
+        {"(Workfiles .vwk,.kwk)|*.vwk;*.kwk|All Files|*.*||", {"(Workfiles .vwk,.kwk) (*.vwk *.kwk)", "All Files (*)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vx::QtFileFilters(c.resource), c.filters) << c.resource;
+}
+
+TEST(ScriptedUi, HandsBackTheCheckBoxStateItWasGiven)
+{
+    vx::FileDialogRequest request;
+    request.mode = vx::FileDialogRequest::Save;
+    request.checkBoxText = "&Retain";
+    vx::FileDialogResult answer{true, {"/tmp/out.txt"}, 0};
+    answer.checkBoxChecked = true;
+    ScriptedUiSeam().AnswerFileDialog(answer);
+    EXPECT_TRUE(vx::GetUi().FileDialog(request).checkBoxChecked);
+    EXPECT_EQ(ScriptedUiSeam().FileRequests()[0].checkBoxText, "&Retain");
+}
+
 } // namespace

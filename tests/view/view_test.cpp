@@ -30,17 +30,42 @@
 #include <QSet>
 #include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
 class HaltingServices : public VXDefaultAppServices {
 public:
-    bool CheckHalt() override { return halt; }
+    bool CheckHalt() override
+    {
+        // The status bar's halt check lets events through.
+        if (progressWindow)
+            QApplication::processEvents();
+        return halt;
+    }
+    void BeginProgress(const QString& text, bool cancelable) override
+    {
+        VXDefaultAppServices::BeginProgress(text, cancelable);
+        ++progressCount;
+        if (progressWindow)
+            progressWindow->show();
+    }
+    void EndProgress() override
+    {
+        VXDefaultAppServices::EndProgress();
+        if (progressWindow)
+            progressWindow->hide();
+    }
     bool halt = false;
+    // Shown while a progress runs, as the main window's progress window in its status bar.
+    QWidget* progressWindow = nullptr;
+    int progressCount = 0;
 };
 
 class ViewFixture : public testing::Test {
@@ -485,6 +510,61 @@ TEST_F(ViewFixture, MovingOrSizingTheFrameDrawsOnceAtItsEnd)
     view->EndLiveResize();
     Settle();
     EXPECT_EQ(view->DrawCount(), draws + 1);
+}
+
+// The main window's status bar grows while its progress window shows, so a maximised document
+// window is made smaller by its own draw and larger again when the draw ends. Each change of the
+// frame draws the job once, and then the view rests.
+TEST_F(ViewFixture, MaximiseRestoreAndResizeDrawOnceAndThenRest)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(&area);
+    auto* progress = new QWidget;
+    progress->setFixedHeight(5);
+    progress->hide();
+    layout->addWidget(progress);
+    // The workspace is the fixture's: it leaves the window before the window goes.
+    struct Unparent {
+        QWidget& widget;
+        ~Unparent() { widget.setParent(nullptr); }
+    } unparent{area};
+    window.resize(640, 480);
+    window.show();
+    services.progressWindow = progress;
+    SaveAutoMaximize(false); // the window opens in its normal size
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view && view->GetParentFrame());
+    vx::DocFrame* frame = view->GetParentFrame();
+    // More rounds of the event loop than a view needs to settle; one that keeps drawing uses all.
+    const auto rest = [] {
+        for (int i = 0; i < 40; ++i)
+            QApplication::processEvents();
+    };
+    rest();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"maximise", [&] { frame->showMaximized(); }},
+        {"restore", [&] { frame->showNormal(); }},
+        {"resize", [&] { frame->resize(frame->size() + QSize(40, 30)); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const int draws = view->DrawCount(), started = services.progressCount;
+        step();
+        rest();
+        EXPECT_EQ(view->DrawCount() - draws, 1);
+        EXPECT_LE(services.progressCount - started, 2);
+        // At rest: no draw starts any more, and the picture is the window's size.
+        const int startedAtRest = services.progressCount;
+        rest();
+        EXPECT_EQ(services.progressCount, startedAtRest);
+        EXPECT_FALSE(view->IsDrawing());
+        EXPECT_EQ(view->BackBuffer().width, view->viewport()->width());
+        EXPECT_EQ(view->BackBuffer().height, view->viewport()->height());
+    }
 }
 
 TEST_F(ViewFixture, MousePointAndCurrentLocationOnBothSides)

@@ -474,6 +474,41 @@ TEST_F(ViewDraw, BottomSideMirrorsAboutTheVisibleCentre)
     EXPECT_EQ(At(30, 20), 0);
 }
 
+// A layer with clear objects is drawn through an image of its own; from below it must mirror as
+// every other layer does, or copper and legend no longer line up with mask and drill. The mirror
+// axis is the visible centre, so pixel x of one side shows at kW - 1 - x on the other. The
+// features lie between pixel edges, where rounding cannot tip either way, and the pour reaches
+// past both sides of the view.
+TEST_F(ViewDraw, BottomSideMirrorsLayersWithAndWithoutClearObjectsAlike)
+{
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "a clear flash in the pour" : "every object dark");
+        const QByteArray text = QByteArray("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.6*%\n%ADD11C,0.5*%\n"
+                                           "G36*\nX0Y1500000D02*\nX6000000Y1500000D01*\nX6000000Y3300000D01*\n"
+                                           "X0Y3300000D01*\nX0Y1500000D01*\nG37*\n") +
+                                (clear ? "%LPC*%\n" : "") + "D10*\nX2030000Y2430000D03*\n%LPD*%\n" +
+                                "D11*\nX3530000Y3630000D02*\nX4470000Y3630000D01*\nX4470000Y2030000D01*\nM02*\n";
+        const QString path = Import(text, 2);
+        ASSERT_EQ(Layer(path)->HasClearObjects(), clear);
+        Show();
+        const auto picture = [&](bool mirrored) {
+            std::vector<std::string> rows(kH);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    rows[size_t(y)] += char('0' + At(mirrored ? kW - 1 - x : x, y));
+            return rows;
+        };
+        const std::vector<std::string> top = picture(false), topMirrored = picture(true);
+        ASSERT_NE(top, topMirrored); // the line lies off the axis
+        view->ToggleBottomSideView();
+        ASSERT_TRUE(view->DrawNow());
+        EXPECT_EQ(picture(false), topMirrored);
+        view->ToggleBottomSideView();
+        doc.RemoveView(view.get());
+        Layer(path)->DeleteContents();
+    }
+}
+
 } // namespace
 
 namespace {

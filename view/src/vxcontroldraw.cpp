@@ -2,6 +2,8 @@
 
 #include "view/vxview.h"
 
+#include "render/vxrenderhost.h"
+
 #include "document/docshell.h"
 #include "foundation/stringcache.h"
 #include "vx/document.h"
@@ -198,7 +200,7 @@ int RunControlDrawDialog()
     // No selection (the list lacks "Panel Layout" in the measure mode while panelize is on)
     // keeps both the style and the panel edit mode.
 
-    info.mixedColours = info.drawStyle == 3;
+    info.mixedColours = info.drawStyle == kVXDrawStyleMixColors;
     info.autoDraw = dlg.m_bAutoDraw != 0;
     info.elementDelay = dlg.m_nElementDelay;
     info.layerDelay = dlg.m_nLayerDelay;

@@ -329,6 +329,7 @@ bool CVXView::GetVisibleRect(CVXRect* out) const
 
 void CVXView::ClearBackBuffer()
 {
+    m_shown.reset();
     if (m_pSurfMgr)
         m_pSurfMgr->EraseWorldRect(nullptr);
 }
@@ -652,14 +653,37 @@ void CVXView::OnRedrawCurrentWindow()
 void CVXView::Redraw()
 {
     m_redrawPending = true;
+    PostRedraw();
+}
+
+void CVXView::RedrawForSize()
+{
+    m_sizeRedrawPending = true;
+    PostRedraw();
+}
+
+void CVXView::PostRedraw()
+{
     if (m_redrawPosted || m_drawing)
         return;
     m_redrawPosted = true;
     QTimer::singleShot(0, this, [this] {
         m_redrawPosted = false;
-        if (m_redrawPending)
+        if (m_redrawPending || (m_sizeRedrawPending && !ShowsCurrentPicture())) {
             DrawNow();
+        } else if (m_sizeRedrawPending) {
+            // The size came back to that of the picture, which shows as it is.
+            m_sizeRedrawPending = false;
+            viewport()->update();
+        }
     });
+}
+
+bool CVXView::ShowsCurrentPicture() const
+{
+    const QSize client = viewport()->size();
+    return m_shown && m_shown->client == client && m_shown->state == m_mapping.GetState() &&
+           m_shown->bottom == m_bBottomSide && m_sink.Size() == client;
 }
 
 bool CVXView::DrawNow()
@@ -670,6 +694,7 @@ bool CVXView::DrawNow()
         return false;
     }
     m_redrawPending = false;
+    m_sizeRedrawPending = false;
     CVXJob* job = GetJob();
     const QSize client = viewport()->size();
     if (client.isEmpty())
@@ -679,6 +704,8 @@ bool CVXView::DrawNow()
         return false;
     m_drawing = true;
     CVXViewSurfMgr* mgr = PrepareSurfMgr();
+    const ShownPicture drawing{client, m_mapping.GetState(), m_bBottomSide};
+    m_shown.reset();
     // The mapping may have changed since the back buffer was drawn.
     mgr->m_backImage = false;
     bool finished = true;
@@ -715,11 +742,13 @@ bool CVXView::DrawNow()
     const IndexedPixels back = BackBuffer();
     if (!back.IsNull())
         m_sink.Convert(back, QRect(QPoint(0, 0), client));
-    if (finished)
+    if (finished) {
         ++m_drawCount;
+        m_shown = drawing;
+    }
     viewport()->update();
-    if (m_redrawPending)
-        Redraw();
+    if (m_redrawPending || m_sizeRedrawPending)
+        PostRedraw();
     return finished;
 }
 
@@ -727,7 +756,10 @@ void CVXView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     if (m_sink.Size() != viewport()->size()) {
+        // Until the new size is drawn the last picture shows at its own size, so that a window
+        // made a little smaller or larger while it draws does not go blank.
         painter.fillRect(viewport()->rect(), m_sink.Lut()[0] ? QColor::fromRgb(m_sink.Lut()[0]) : QColor(Qt::black));
+        painter.drawImage(0, 0, m_sink.Image());
         return;
     }
     QImage composed;
@@ -774,7 +806,8 @@ void CVXView::resizeEvent(QResizeEvent* event)
     m_mapping.SetClientSize(viewport()->size());
     if (m_mapping.FitToBoard() && m_mapping.Fit(m_boardExtents))
         m_mapping.SetFitToBoard(true);
-    MappingChanged();
+    MappingChanged(true, false);
+    RedrawForSize();
 }
 
 bool CVXView::OnScrollBy(QSize distance, bool doScroll)

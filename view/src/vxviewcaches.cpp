@@ -17,11 +17,13 @@ void CVXView::ShowCache(CVXViewCache* cache)
         m_mapping.ZoomToRect(cache->ZoomRect());
     MappingChanged(true, false);
     m_redrawPending = false;
+    m_sizeRedrawPending = false;
     CVXViewSurfMgr* mgr = PrepareSurfMgr();
     mgr->LoadFromCache(cache);
     const IndexedPixels back = BackBuffer();
     if (!back.IsNull())
         m_sink.Convert(back, QRect(0, 0, back.width, back.height));
+    m_shown = ShownPicture{viewport()->size(), m_mapping.GetState(), m_bBottomSide};
     viewport()->update();
 }
 

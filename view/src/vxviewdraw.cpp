@@ -60,30 +60,6 @@ const CVXColor& ColourTable()
     return table;
 }
 
-// The placement moved by the view's transform (the bottom-side mirror).
-CVXStepAndRepeatInfo Rebased(const CVXStepAndRepeatInfo& p, const CVXOrthoTransformAndOffset* xf)
-{
-    // Made without its layer: setting up the copy is no change of the layer.
-    CVXStepAndRepeatInfo out(nullptr);
-    out.SetTransformMatrix(p.GetTransformMatrix());
-    out.SetOffset(p.GetXOffset(), p.GetYOffset());
-    out.SetEditCode(p.GetEditCode());
-    if (!xf)
-        return out;
-    int32_t x = p.GetXOffset(), y = p.GetYOffset();
-    xf->DoTransformAndOffset(x, y);
-    CVXOrthoTransformMatrix m = p.GetTransformMatrix();
-    m.Concatenate(xf->matrix);
-    out.SetTransformMatrix(m);
-    out.SetOffset(x, y);
-    return out;
-}
-
-bool IsIdentity(const CVXOrthoTransformAndOffset* xf)
-{
-    return !xf || (xf->matrix == CVXOrthoTransformMatrix() && xf->dx == 0 && xf->dy == 0);
-}
-
 // Whether the physical layer holds negative data drawn as true film.
 bool PhysicalLayerIsNegative(CVXJob* job, int phys)
 {
@@ -142,6 +118,61 @@ bool CVXView::HaltRequested(CVXStatusLine* status)
     return m_halted;
 }
 
+// What the steps of one drawing of the job's layers share.
+struct CVXView::JobLayersPass {
+    CVXJob* job = nullptr;
+    CVXViewSurfMgr* mgr = nullptr;
+    const CVXOrthoTransformAndOffset* xf = nullptr;
+    CVXStatusLine* status = nullptr;
+    // What each data layer is handed; its negative flag follows the physical layer drawn.
+    VXLayerPass layer;
+    // The clip is the whole client: the result can serve as a complete back buffer.
+    bool fullClient = false;
+    // The layers: unassigned ones first, then the physical layers from the top down (from the
+    // bottom up, and 0 last, when the board is seen from below).
+    CVXPhysicalLayerIterator* layers = nullptr;
+    unsigned filter = 0;
+    bool trueFilm = false;
+    CVXViewRepair* repair = nullptr;
+    bool repairDisplay = false;
+
+    // Under a repair display a hidden layer shows only on a bottom signal layer (a plane among
+    // them only with display parameter 2).
+    bool LayerShown(CVXDataLayer* data, bool unassigned, int phys) const
+    {
+        if (data->GetViewState() != 0 || !repairDisplay)
+            return true;
+        if (unassigned || phys <= 0)
+            return false;
+        const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
+        return p && p->GetType() == 2 && p->GetSide() == 2 &&
+               (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
+    }
+    // Whether the physical layer the iterator stands on is composed on the negative surface.
+    bool NegativeHere() const
+    {
+        const int phys = layers->GetCurrentPhysicalLayer();
+        return trueFilm && !layers->IsInUnassignedPass() && phys > 0 && PhysicalLayerIsNegative(job, phys);
+    }
+};
+
+namespace {
+
+// The bed's frame in the frame colour.
+void DrawBedFrame(CVXViewSurfMgr* mgr, const CVXRect& e)
+{
+    mgr->CurrentSurface()->m_penIndex = kFrameIndex;
+    mgr->CurrentSurface()->m_fillIndex = kFrameIndex;
+    mgr->SetGdiOnly(true);
+    mgr->CurrentSurface()->PrepareSolidDraw();
+    mgr->DrawSegment({e.left, e.bottom}, {e.left, e.top}, 0, 0);
+    mgr->DrawSegment({e.left, e.top}, {e.right, e.top}, 0, 0);
+    mgr->DrawSegment({e.right, e.top}, {e.right, e.bottom}, 0, 0);
+    mgr->DrawSegment({e.right, e.bottom}, {e.left, e.bottom}, 0, 0);
+}
+
+} // namespace
+
 void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
                             CVXStatusLine* status)
 {
@@ -157,82 +188,38 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     if (job->GetBusyCount() != 0)
         return;
 
-    // World clip: a clip of more than a quarter of the client is drawn as the whole client, so
-    // that the result can serve as a complete back buffer.
-    const CVXRect client = mgr->DeviceRect();
-    CVXRect clip = deviceClip;
-    clip.Normalize();
-    bool fullClient = false;
-    if (clip == client) {
-        fullClient = true;
-    } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
-        clip = client;
-        fullClient = true;
-    } else {
-        clip.InflateRect(1, 1);
-    }
-    CVXRect world;
-    mgr->DeviceRectToWorld(&world, &clip);
-    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
-
-    // Extents: the job's bed, through the transform.
-    CVXRect extents = job->GetBedExtents();
-    if (xf) {
-        xf->matrix.TransformRect(extents);
-        extents.OffsetSaturated(xf->dx, xf->dy);
-    }
-    extents.Normalize();
-    if (world.right <= world.left || world.bottom <= world.top) {
-        CVXRect cut;
-        if (!cut.IntersectRect(extents, visible))
-            return;
-        world = cut;
-    }
-    if (!mgr->IsDirect() && !world.Intersects(visible))
+    JobLayersPass p;
+    p.job = job;
+    p.mgr = mgr;
+    p.xf = xf;
+    p.status = status;
+    if (!ClipJobLayers(p, deviceClip))
         return;
 
     mgr->BeginDraw(QPoint(0, 0));
     mgr->SetDrawInfo([&] {
         VXViewDrawInfo d;
         d.drawStyle = info.drawStyle;
-        d.mixColors = info.drawStyle == 3;
+        d.mixColors = info.drawStyle == kVXDrawStyleMixColors;
         d.trueFilm = info.negativeMode == 0;
         d.fullPanels = info.panelDrawing == 1;
         d.fillFactor = info.fillFactor;
         return d;
     }());
     if (mgr->IsDirect() || !m_bQuietDraw)
-        mgr->EraseWorldRect(&world);
+        mgr->EraseWorldRect(&p.layer.worldClip);
 
-    VXLayerPass pass;
-    pass.extents = extents;
-    pass.worldClip = world;
-    pass.deviceClip = clip;
-    pass.clipMeetsExtents = pass.extentsClip.IntersectRect(world, extents);
-    pass.clipInsideExtents = pass.clipMeetsExtents && pass.extentsClip == world;
     // The bed frame, when the clip reaches past it.
-    if (mgr->IsDirect() || !pass.clipInsideExtents) {
-        mgr->CurrentSurface()->m_penIndex = kFrameIndex;
-        mgr->CurrentSurface()->m_fillIndex = kFrameIndex;
-        mgr->SetGdiOnly(true);
-        mgr->CurrentSurface()->PrepareSolidDraw();
-        const CVXRect& e = extents;
-        mgr->DrawSegment({e.left, e.bottom}, {e.left, e.top}, 0, 0);
-        mgr->DrawSegment({e.left, e.top}, {e.right, e.top}, 0, 0);
-        mgr->DrawSegment({e.right, e.top}, {e.right, e.bottom}, 0, 0);
-        mgr->DrawSegment({e.right, e.bottom}, {e.left, e.bottom}, 0, 0);
-    }
+    if (mgr->IsDirect() || !p.layer.clipInsideExtents)
+        DrawBedFrame(mgr, p.layer.extents);
 
-    // The layers: unassigned ones first, then the physical layers from the top down (from the
-    // bottom up, and 0 last, when the board is seen from below).
-    CVXViewRepair* repair = GetViewRepair();
-    const bool highlight = repair && repair->GetHighlightPointCount() > 0;
-    const bool repairDisplay = highlight && repair->GetDisplayParam1() != 0;
-    const unsigned kind = repairDisplay ? 0 : 3;
-    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), kind, true, true, m_pLayerFilter.get());
-    int stepMode = mgr->IsDirect() ? 0 : m_nSingleStep;
-    bool stepDue = false;
-    QString stepText;
+    // The layers, with their count for the progress.
+    p.repair = GetViewRepair();
+    const bool highlight = p.repair && p.repair->GetHighlightPointCount() > 0;
+    p.repairDisplay = highlight && p.repair->GetDisplayParam1() != 0;
+    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), p.repairDisplay ? 0 : 3, true, true, m_pLayerFilter.get());
+    p.layers = &it;
+    const int stepMode = mgr->IsDirect() ? 0 : m_nSingleStep;
     if (status && !m_bQuietDraw && stepMode == 0) {
         int total = 0;
         while (it.Next())
@@ -244,149 +231,211 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     }
     if (m_painter)
         m_painter->ClearToolCache();
-    const unsigned filter = m_bQuietDraw ? 0x10 : 0;
-    const bool trueFilm = info.negativeMode == 0;
-    // Under a repair display a hidden layer shows only on a bottom signal layer (a plane among
-    // them only with display parameter 2).
-    const auto layerShown = [&](CVXDataLayer* layer, bool unassigned, int phys) {
-        if (layer->GetViewState() != 0 || !repairDisplay)
-            return true;
-        if (unassigned || phys <= 0)
+    p.filter = m_bQuietDraw ? 0x10 : 0;
+    p.trueFilm = info.negativeMode == 0;
+
+    const int bands = JobLayersBandCount(p, stepMode);
+    const bool stopped = bands > 1 ? DrawLayersInBands(p, bands) : DrawLayersInOrder(p, stepMode);
+    if (!*alive)
+        return;
+    FinishJobLayers(p, stopped);
+}
+
+bool CVXView::ClipJobLayers(JobLayersPass& p, CVXRect deviceClip)
+{
+    CVXViewSurfMgr* mgr = p.mgr;
+    // World clip: a clip of more than a quarter of the client is drawn as the whole client, so
+    // that the result can serve as a complete back buffer.
+    const CVXRect client = mgr->DeviceRect();
+    CVXRect clip = deviceClip;
+    clip.Normalize();
+    if (clip == client) {
+        p.fullClient = true;
+    } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
+        clip = client;
+        p.fullClient = true;
+    } else {
+        clip.InflateRect(1, 1);
+    }
+    CVXRect world;
+    mgr->DeviceRectToWorld(&world, &clip);
+    const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
+
+    // Extents: the job's bed, through the transform.
+    const CVXRect extents = VXRectThrough(p.job->GetBedExtents(), p.xf);
+    if (world.right <= world.left || world.bottom <= world.top) {
+        CVXRect cut;
+        if (!cut.IntersectRect(extents, visible))
             return false;
-        const CVXPhysicalLayer* p = job->GetNthPhysicalLayer(phys);
-        return p && p->GetType() == 2 && p->GetSide() == 2 &&
-               (p->GetSignalType() != 1 || repair->GetDisplayParam2() != 0);
-    };
-    int n = 0;
-    bool stopped = false;
+        world = cut;
+    }
+    if (!mgr->IsDirect() && !world.Intersects(visible))
+        return false;
+
+    VXLayerPass& pass = p.layer;
+    pass.extents = extents;
+    pass.worldClip = world;
+    pass.deviceClip = clip;
+    pass.clipMeetsExtents = pass.extentsClip.IntersectRect(world, extents);
+    pass.clipInsideExtents = pass.clipMeetsExtents && pass.extentsClip == world;
+    return true;
+}
+
+int CVXView::JobLayersBandCount(const JobLayersPass& p, int stepMode) const
+{
     // A plain draw of the whole client, whose order only matters pixel by pixel, is drawn in
     // horizontal bands on threads of their own; paced, single-step, quiet and labelled drawing
     // shows its order while it runs and stays on this thread.
+    const CVXViewInfo& info = VXViewInfo();
+    const CVXViewSurfMgr* mgr = p.mgr;
     const CDib* backDib = mgr->BackSurface() ? mgr->BackSurface()->BackBuffer() : nullptr;
-    const bool labels = job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers();
-    const int bands = !mgr->IsDirect() && mgr == m_pSurfMgr.get() && fullClient && stepMode == 0 && !m_bQuietDraw &&
-                              info.elementDelay == 0 && info.layerDelay == 0 && info.clustering == 0 && !labels &&
-                              backDib && backDib->Bits() && !m_bandControl
-                          ? VXBandCount(backDib->GetDimensions().height(), g_bandCount)
-                          : 1;
-    if (bands > 1) {
-        std::vector<BandGroup> groups;
-        int drawn = 0;
-        while (it.Next()) {
-            const bool unassigned = it.IsInUnassignedPass();
-            const int phys = it.GetCurrentPhysicalLayer();
-            BandGroup g;
-            g.negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
-            while (it.NextDataLayer())
-                if (CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer()) {
-                    const bool draw = layerShown(layer, unassigned, phys);
-                    // Brought up to date here: the bands only read the layers.
-                    if (draw) {
-                        layer->UpdateExtents(2);
-                        VXLoadPendingCustomTools(layer);
-                    }
-                    g.layers.emplace_back(layer, draw);
-                    drawn += draw ? 1 : 0;
-                }
-            groups.push_back(std::move(g));
-        }
-        // The layers' drawing asks for the board's extents, which bring every shown layer's
-        // extents up to date first: done here, so that the bands find nothing left to update.
-        job->GetVisibleExtents(nullptr, 1);
-        // Bands of about equal numbers of objects.
-        const int height = backDib->GetDimensions().height();
-        const int originY = mgr->BackSurface()->m_originY;
-        VXBandWeights weights(height);
-        const auto rowOf = [&](double y) {
-            return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
-        };
-        const auto placed = [&](CVXStepAndRepeatInfo& p) { p = Rebased(p, xf); };
-        for (const BandGroup& g : groups)
-            for (const auto& [layer, draw] : g.layers)
-                if (draw)
-                    weights.AddLayer(layer, rowOf, IsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
-        const std::vector<int> rows = weights.Rows(bands);
-        std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
-        const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
-        const CVXViewSurfMgr& screen = *mgr;
-        const bool negativeGroups =
-            std::any_of(groups.begin(), groups.end(), [](const BandGroup& g) { return g.negative; });
-        const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
-            const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
-            CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
-            BandContext context;
-            context.stopped = &bandStopped;
-            context.job = job;
-            context.top = originY + y0;
-            context.bottom = originY + y1 - 1;
-            const int64_t wa = band.DeviceToWorldY(context.bottom), wb = band.DeviceToWorldY(context.top);
-            context.world = CVXRect(SaturateToInt(int64_t(band.m_visLeft) - margin), SaturateToInt(std::min(wa, wb) - margin),
-                                    SaturateToInt(int64_t(band.m_visRight) + margin),
-                                    SaturateToInt(std::max(wa, wb) + margin));
-            t_band = &context;
-            struct Leave {
-                ~Leave() { t_band = nullptr; }
-            } leave;
-            bool halted = false;
-            for (const BandGroup& g : groups) {
-                if (g.negative)
-                    band.BeginNegativeLayer();
-                VXLayerPass layerPass = pass;
-                layerPass.negative = g.negative;
-                for (const auto& [layer, draw] : g.layers) {
-                    band.BeginBackBufferUpdate(&world);
-                    if (draw)
-                        halted = DrawDataLayer(&band, layer, filter, xf, layerPass, nullptr);
-                    else
-                        band.EndBackBufferUpdate();
-                    ++done[size_t(b)];
-                    if (halted || bandStopped()) {
-                        halted = true;
-                        break;
-                    }
-                }
-                if (g.negative)
-                    band.EndNegativeLayer(0, false, &extents, &clip);
-                if (halted)
-                    return true;
-            }
-            return false;
-        };
-        // The GUI thread only waits: its halt checks let events through, which may close the view
-        // (its end stops the bands and waits for them) or ask for a newer draw.
-        const auto poll = [&] {
-            if (status) {
-                int64_t sum = 0;
-                for (const std::atomic<int>& d : done)
-                    sum += d;
-                status->ShowProgress(sum, int64_t(m_layerTotal) * bands);
-            }
-            const bool halt = status && status->CheckHalt() != 0;
-            if (!*alive)
-                return true;
-            return halt || m_redrawPending;
-        };
-        VXBandControl control;
-        m_bandControl = &control;
-        bool finished = false;
-        try {
-            finished = VXDrawBands(bands, drawBand, poll, false, &control);
-        } catch (...) {
-            if (*alive)
-                m_bandControl = nullptr;
-            throw;
-        }
-        if (!*alive)
-            return;
-        m_bandControl = nullptr;
-        stopped = !finished;
-        mgr->BackSurface()->m_dirtyBox = clip;
-        n = drawn;
-    }
-    while (bands == 1 && !stopped && it.Next()) {
+    const bool labels = p.job->GetShowPartNumbers() || p.job->GetShowRefDes() || p.job->GetShowPinNumbers();
+    if (mgr->IsDirect() || mgr != m_pSurfMgr.get() || !p.fullClient || stepMode != 0 || m_bQuietDraw ||
+        info.elementDelay != 0 || info.layerDelay != 0 || info.clustering != 0 || labels || !backDib ||
+        !backDib->Bits() || m_bandControl)
+        return 1;
+    return VXBandCount(backDib->GetDimensions().height(), g_bandCount);
+}
+
+bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
+{
+    CVXJob* job = p.job;
+    CVXViewSurfMgr* mgr = p.mgr;
+    const CVXOrthoTransformAndOffset* xf = p.xf;
+    CVXStatusLine* status = p.status;
+    const std::shared_ptr<bool> alive = m_alive;
+    // The layers to draw, by physical layer; brought up to date here: the bands only read them.
+    std::vector<BandGroup> groups;
+    CVXPhysicalLayerIterator& it = *p.layers;
+    while (it.Next()) {
         const bool unassigned = it.IsInUnassignedPass();
         const int phys = it.GetCurrentPhysicalLayer();
-        const bool negative = trueFilm && !unassigned && phys > 0 && PhysicalLayerIsNegative(job, phys);
+        BandGroup g;
+        g.negative = p.NegativeHere();
+        while (it.NextDataLayer())
+            if (CVXDataLayer* layer = it.GetDataLayerIterator()->GetCurrentLayer()) {
+                const bool draw = p.LayerShown(layer, unassigned, phys);
+                if (draw) {
+                    layer->UpdateExtents(2);
+                    VXLoadPendingCustomTools(layer);
+                }
+                g.layers.emplace_back(layer, draw);
+            }
+        groups.push_back(std::move(g));
+    }
+    // The layers' drawing asks for the board's extents, which bring every shown layer's
+    // extents up to date first: done here, so that the bands find nothing left to update.
+    job->GetVisibleExtents(nullptr, 1);
+    // Bands of about equal numbers of objects.
+    const CDib* backDib = mgr->BackSurface()->BackBuffer();
+    const int height = backDib->GetDimensions().height();
+    const int originY = mgr->BackSurface()->m_originY;
+    VXBandWeights weights(height);
+    const auto rowOf = [&](double y) {
+        return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
+    };
+    const auto placed = [&](CVXStepAndRepeatInfo& placement) { placement = VXPlacementThrough(placement, xf); };
+    for (const BandGroup& g : groups)
+        for (const auto& [layer, draw] : g.layers)
+            if (draw)
+                weights.AddLayer(layer, rowOf, VXIsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
+    const std::vector<int> rows = weights.Rows(bands);
+    std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
+    const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());
+    const CVXViewSurfMgr& screen = *mgr;
+    const bool negativeGroups = std::any_of(groups.begin(), groups.end(), [](const BandGroup& g) { return g.negative; });
+    const VXLayerPass& pass = p.layer;
+    const unsigned filter = p.filter;
+    const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
+        const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
+        CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
+        BandContext context;
+        context.stopped = &bandStopped;
+        context.job = job;
+        context.top = originY + y0;
+        context.bottom = originY + y1 - 1;
+        const int64_t wa = band.DeviceToWorldY(context.bottom), wb = band.DeviceToWorldY(context.top);
+        context.world = CVXRect(SaturateToInt(int64_t(band.m_visLeft) - margin), SaturateToInt(std::min(wa, wb) - margin),
+                                SaturateToInt(int64_t(band.m_visRight) + margin),
+                                SaturateToInt(std::max(wa, wb) + margin));
+        t_band = &context;
+        struct Leave {
+            ~Leave() { t_band = nullptr; }
+        } leave;
+        bool halted = false;
+        for (const BandGroup& g : groups) {
+            if (g.negative)
+                band.BeginNegativeLayer();
+            VXLayerPass layerPass = pass;
+            layerPass.negative = g.negative;
+            for (const auto& [layer, draw] : g.layers) {
+                band.BeginBackBufferUpdate(&pass.worldClip);
+                if (draw)
+                    halted = DrawDataLayer(&band, layer, filter, xf, layerPass, nullptr);
+                else
+                    band.EndBackBufferUpdate();
+                ++done[size_t(b)];
+                if (halted || bandStopped()) {
+                    halted = true;
+                    break;
+                }
+            }
+            if (g.negative)
+                band.EndNegativeLayer(0, false, &pass.extents, &pass.deviceClip);
+            if (halted)
+                return true;
+        }
+        return false;
+    };
+    // The GUI thread only waits: its halt checks let events through, which may close the view
+    // (its end stops the bands and waits for them) or ask for a newer draw.
+    const auto poll = [&] {
+        if (status) {
+            int64_t sum = 0;
+            for (const std::atomic<int>& d : done)
+                sum += d;
+            status->ShowProgress(sum, int64_t(m_layerTotal) * bands);
+        }
+        const bool halt = status && status->CheckHalt() != 0;
+        if (!*alive)
+            return true;
+        return halt || m_redrawPending;
+    };
+    VXBandControl control;
+    m_bandControl = &control;
+    bool finished = false;
+    try {
+        finished = VXDrawBands(bands, drawBand, poll, false, &control);
+    } catch (...) {
+        if (*alive)
+            m_bandControl = nullptr;
+        throw;
+    }
+    if (!*alive)
+        return true;
+    m_bandControl = nullptr;
+    mgr->BackSurface()->m_dirtyBox = pass.deviceClip;
+    return !finished;
+}
+
+bool CVXView::DrawLayersInOrder(JobLayersPass& p, int stepMode)
+{
+    CVXJob* job = p.job;
+    CVXViewSurfMgr* mgr = p.mgr;
+    CVXStatusLine* status = p.status;
+    const CVXViewInfo& info = VXViewInfo();
+    const std::shared_ptr<bool> alive = m_alive;
+    CVXPhysicalLayerIterator& it = *p.layers;
+    VXLayerPass& pass = p.layer;
+    // A single step waits before the next layer (data layer) or physical layer.
+    bool stepDue = false;
+    QString stepText;
+    int n = 0;
+    bool stopped = false;
+    while (!stopped && it.Next()) {
+        const bool unassigned = it.IsInUnassignedPass();
+        const int phys = it.GetCurrentPhysicalLayer();
+        const bool negative = p.NegativeHere();
         if (negative && !mgr->IsDirect())
             mgr->BeginNegativeLayer();
         pass.negative = negative;
@@ -398,7 +447,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                 stepDue = false;
                 stopped = !RunSingleStepPopup(stepText, stepMode);
                 if (!*alive)
-                    return;
+                    return true;
                 if (stopped)
                     break;
             }
@@ -408,13 +457,13 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
                 if (info.layerDelay > 0)
                     QThread::msleep(unsigned(info.layerDelay));
                 if (info.elementDelay == 0)
-                    mgr->BeginBackBufferUpdate(&world);
+                    mgr->BeginBackBufferUpdate(&pass.worldClip);
             }
             ++n;
-            if (layerShown(layer, unassigned, phys)) {
-                stopped = DrawDataLayer(mgr, layer, filter, xf, pass, status);
+            if (p.LayerShown(layer, unassigned, phys)) {
+                stopped = DrawDataLayer(mgr, layer, p.filter, p.xf, pass, status);
                 if (!*alive)
-                    return;
+                    return true;
             } else if (!mgr->IsDirect() && info.elementDelay == 0) {
                 mgr->EndBackBufferUpdate();
             }
@@ -424,23 +473,30 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
             }
         }
         if (negative && !mgr->IsDirect())
-            mgr->EndNegativeLayer(0, false, &extents, &clip);
+            mgr->EndNegativeLayer(0, false, &pass.extents, &pass.deviceClip);
         if (stepMode == 1) {
             stepDue = true;
-            const CVXPhysicalLayer* p = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
-            stepText = unassigned || !p ? QStringLiteral("Unassigned Layers")
-                                        : QStringLiteral("%1: %2").arg(QStringLiteral("Physical Layer"), p->GetStrText());
+            const CVXPhysicalLayer* physical = phys >= 0 ? job->GetNthPhysicalLayer(phys) : nullptr;
+            stepText = unassigned || !physical
+                           ? QStringLiteral("Unassigned Layers")
+                           : QStringLiteral("%1: %2").arg(QStringLiteral("Physical Layer"), physical->GetStrText());
         }
     }
+    return stopped;
+}
+
+void CVXView::FinishJobLayers(JobLayersPass& p, bool stopped)
+{
+    CVXViewSurfMgr* mgr = p.mgr;
     if (!mgr->IsDirect()) {
-        mgr->FlushBackBuffer(fullClient && !stopped);
+        mgr->FlushBackBuffer(p.fullClient && !stopped);
         // A complete picture of the fitted board is kept for Zoom Extents.
-        if (fullClient && !stopped && mgr == m_pSurfMgr.get() && m_mapping.FitToBoard() && m_pBoardCache &&
+        if (p.fullClient && !stopped && mgr == m_pSurfMgr.get() && m_mapping.FitToBoard() && m_pBoardCache &&
             !m_bQuietDraw && !m_pLayerFilter && m_nPendingLabels == 0) {
             // The picture shows every layer as it is now: their modified flags are consumed, so
             // that the change counts the cache keeps step again only with the next edit.
             for (int i = 0; i < kVXDataLayerSlots; ++i)
-                if (CVXDataLayer* l = job->GetNthDataLayer(i); l && l->IsModified())
+                if (CVXDataLayer* l = p.job->GetNthDataLayer(i); l && l->IsModified())
                     l->ClearModified();
             m_pBoardCache->Store();
         }
@@ -497,10 +553,13 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         else
             painter.m_haltRequested = [this, status] { return HaltRequested(status); };
         const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+        // The board as drawn: through the view's transform, as the layer's placements go.
         CVXRect board = pass.extents;
-        if (!job || !job->GetVisibleExtents(&board, 1))
+        if (job && job->GetVisibleExtents(&board, 1))
+            board = VXRectThrough(board, xf);
+        else
             board = pass.extents;
-        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board);
+        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board, xf);
         if (!*alive)
             return true;
         painter.m_haltRequested = nullptr;
@@ -600,13 +659,13 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
     CVXRect layerExtents;
     bool haveExtents = false;
-    const bool identity = IsIdentity(xf);
+    const bool identity = VXIsIdentity(xf);
     bool first = true;
     for (int i = 0; i < layer->GetStepAndRepeatCount() && !stopped; ++i) {
         const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
         if (!original || (original->GetEditCode() & 3))
             continue;
-        const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+        const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, xf);
         const bool isFirst = first;
         first = false;
         const bool marked = panelize && (placement.GetEditCode() & 0x10);
@@ -715,7 +774,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
     CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
     const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     const CVXViewInfo& info = VXViewInfo();
-    const bool identity = IsIdentity(xf);
+    const bool identity = VXIsIdentity(xf);
     bool firstLayer = true;
     QString lastName;
     while (it.Next()) {
@@ -754,7 +813,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
                 if (!firstPlacement && info.panelDrawing == 0)
                     break;
                 firstPlacement = false;
-                const CVXStepAndRepeatInfo placement = identity ? *original : Rebased(*original, xf);
+                const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, xf);
                 CVXLineRef lines(layer, 0, &placement, 3, 0);
                 lines.SetBoundBoxFilter(area);
                 if (pairOnly)

@@ -82,12 +82,7 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
     mgr->BeginDraw(QPoint(0, 0));
     m_painter->ClearToolCache();
     CVXOrthoTransformAndOffset bottom;
-    const CVXOrthoTransformAndOffset* xf = nullptr;
-    if (m_bBottomSide) {
-        bottom.matrix = CVXOrthoTransformMatrix(4);
-        bottom.dx = SaturateToInt(int64_t(mgr->m_visLeft) + mgr->m_visRight);
-        xf = &bottom;
-    }
+    const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
     const auto* pointRef = dynamic_cast<const CVXPointRef*>(&ref);
     const auto* lineRef = dynamic_cast<const CVXLineRef*>(&ref);
     if (!pointRef && !lineRef)
@@ -108,18 +103,7 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
         if (!first && info.panelDrawing == 0)
             break;
         first = false;
-        // Made without its layer: setting up the copy is no change of the layer.
-        CVXStepAndRepeatInfo placement(nullptr);
-        placement.SetTransformMatrix(original->GetTransformMatrix());
-        placement.SetOffset(original->GetXOffset(), original->GetYOffset());
-        if (xf) {
-            int32_t x = original->GetXOffset(), y = original->GetYOffset();
-            xf->DoTransformAndOffset(x, y);
-            CVXOrthoTransformMatrix m = original->GetTransformMatrix();
-            m.Concatenate(xf->matrix);
-            placement.SetTransformMatrix(m);
-            placement.SetOffset(x, y);
-        }
+        const CVXStepAndRepeatInfo placement = VXPlacementThrough(*original, xf);
         // A deleted object is erased; a marked one shows in the marked colour.
         const auto colour = [&](const CVXDrawRef& r, int base) {
             if (r.GetEditCode() & 3)
@@ -189,12 +173,8 @@ void CVXView::DrawDataLayerNow(int index, unsigned filter)
     if (info.elementDelay == 0)
         mgr->BeginBackBufferUpdate(&pass.worldClip);
     CVXOrthoTransformAndOffset bottom;
-    if (m_bBottomSide) {
-        bottom.matrix = CVXOrthoTransformMatrix(4);
-        bottom.dx = SaturateToInt(int64_t(mgr->m_visLeft) + mgr->m_visRight);
-    }
     m_halted = false;
-    DrawDataLayer(mgr, layer, filter, m_bBottomSide ? &bottom : nullptr, pass, nullptr);
+    DrawDataLayer(mgr, layer, filter, BottomTransform(&bottom), pass, nullptr);
 }
 
 bool CVXView::DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf)

@@ -220,6 +220,7 @@ bool CVXImportListNode::Recognize()
     m_bLayerFileConfident = r.confident;
     m_toolSizes = r.toolSizes;
     m_converter.clear();
+    m_convertedFile.clear();
     if (r.flavor == LF_AUTOMATIC && g_assistant) {
         // A free-text tool report: a memorised format names its converter; a report that only
         // names shapes waits for the wizard (DoFormat).
@@ -282,6 +283,7 @@ bool CVXImportListNode::DoFormat()
         if (g_assistant->GetFormatForLoad(m_job, m_path, &out, &converter, &tools, &unknown, &flavor) != 12325)
             return false;
         m_converter = QStringLiteral("ALA");
+        m_convertedFile = out;
         m_nToolsRead = int(tools);
         m_nToolsDefined = int(tools - std::min(tools, unknown));
         if (flavor >= LF_APERTURE_LIST && flavor <= LF_PROBE_LIST)

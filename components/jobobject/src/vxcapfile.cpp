@@ -230,10 +230,18 @@ bool CVXCustomToolDescription::ParseCapText(const QByteArray& text, std::vector<
             if (!r.Quoted(&e.text) || !r.Number(scale, &x) || !r.Number(scale, &y) || !r.Number(scale, &w) ||
                 !r.Number(scale, &h) || w < 0 || h < 0)
                 return fail(QStringLiteral("bad PIN"));
-            e.x1 = SaturateToInt(int64_t(x) - w / 2);
-            e.y1 = SaturateToInt(int64_t(y) - h / 2);
-            e.x2 = SaturateToInt(int64_t(x) + (w - w / 2));
-            e.y2 = SaturateToInt(int64_t(y) + (h - h / 2));
+            // What a workfile cannot keep is refused here, or the saved job would not read back.
+            if (e.text.toUtf8().size() > kVXMaxElementTextBytes)
+                return fail(QStringLiteral("a PIN text longer than %1 bytes").arg(kVXMaxElementTextBytes));
+            const int64_t box[4] = {int64_t(x) - w / 2, int64_t(y) - h / 2, int64_t(x) + (w - w / 2),
+                                    int64_t(y) + (h - h / 2)};
+            for (int64_t v : box)
+                if (v < -kVXCoordLimit || v > kVXCoordLimit)
+                    return fail(QStringLiteral("a PIN reaching beyond the coordinate range"));
+            e.x1 = int32_t(box[0]);
+            e.y1 = int32_t(box[1]);
+            e.x2 = int32_t(box[2]);
+            e.y2 = int32_t(box[3]);
         } else {
             return fail(QStringLiteral("unknown element %1").arg(QString::fromLatin1(word)));
         }

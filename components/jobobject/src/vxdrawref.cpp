@@ -6,23 +6,6 @@
 namespace {
 int64_t Clamp64(int64_t v) { return std::clamp<int64_t>(v, kVXIntMin, kVXIntMax); }
 
-double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1)
-{
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
-}
-
-double NormAngle(double a)
-{
-    while (a < 0)
-        a += TWO_PI;
-    while (a >= TWO_PI)
-        a -= TWO_PI;
-    return a;
-}
 
 QString Length(const CVXJob* job, int32_t nm)
 {

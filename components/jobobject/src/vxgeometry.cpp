@@ -261,16 +261,6 @@ int QuadrantCode(double x, double y)
 
 namespace {
 
-double NormalizeAngle(double a)
-{
-    a = std::fmod(a, TWO_PI);
-    if (a < 0)
-        a += TWO_PI;
-    if (a >= TWO_PI)
-        a -= TWO_PI;
-    return a;
-}
-
 // Position of a quadrant along a counter-clockwise turn that starts at angle 0.
 int QuadrantRank(int code)
 {
@@ -310,9 +300,9 @@ int CompareAlongTurn(double x1, double y1, int code1, double x2, double y2, int 
 bool AngleInSweep(double angle, double start, double end, int direction)
 {
     constexpr double tol = 0.001;
-    angle = NormalizeAngle(angle);
-    start = NormalizeAngle(start);
-    end = NormalizeAngle(end);
+    angle = NormAngle(angle);
+    start = NormAngle(start);
+    end = NormAngle(end);
     if (start == end)
         return true;
     if (direction == 0) {
@@ -387,4 +377,26 @@ uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y)
         }
     }
     return d;
+}
+
+double NormAngle(double a)
+{
+    if (!std::isfinite(a))
+        return 0;
+    if (a < 0 || a >= TWO_PI)
+        a = std::fmod(a, TWO_PI);
+    if (a < 0)
+        a += TWO_PI;
+    if (a >= TWO_PI)
+        a -= TWO_PI;
+    return a;
+}
+
+double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
 }

@@ -199,6 +199,7 @@ void CVXJob::ResetState(int newJob)
 void CVXJob::DeleteContents(int newJob)
 {
     m_undo.Clear();
+    m_pasteBuffer.Clear();
     for (auto& d : m_dataLayers)
         d->DeleteContents();
     for (auto& p : m_physLayers)

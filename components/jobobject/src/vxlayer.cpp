@@ -19,15 +19,6 @@ void IncludeBox(CVXRect& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     r.Include(ClampCoord(std::max(x0, x1)), ClampCoord(std::max(y0, y1)));
 }
 
-double NormAngle(double a)
-{
-    while (a < 0)
-        a += TWO_PI;
-    while (a >= TWO_PI)
-        a -= TWO_PI;
-    return a;
-}
-
 // Centre-line extents of an arc: its end points and the axis extremes inside its sweep.
 void IncludeArc(CVXRect& r, const CVXLineObj& head, const CVXLineObj& cont, int64_t hw, int64_t hh)
 {
@@ -488,6 +479,16 @@ const QString& CVXDataLayer::GetPartText(uint32_t index) const
 {
     static const QString empty;
     return index < m_partTexts.size() ? m_partTexts[index] : empty;
+}
+
+void CVXDataLayer::RestoreAppendState(size_t partTexts, size_t runs, bool hasClear)
+{
+    if (partTexts < m_partTexts.size())
+        m_partTexts.resize(partTexts);
+    if (runs < m_runs.size())
+        m_runs.resize(runs);
+    m_hasClear = hasClear;
+    ChangeVersion();
 }
 
 namespace {

@@ -191,7 +191,7 @@ void CVXCustomToolDescription::Serialize(CVXArchive& ar)
             e.lineType = ar.ReadEnum({0, 9, 11}, "line type");
             e.negative = ar.ReadBool();
             e.polygonMarks = ar.ReadU8() & 0x1D;
-            e.text = ar.ReadString(4096);
+            e.text = ar.ReadString(kVXMaxElementTextBytes);
             elements.push_back(std::move(e));
         }
         m_formulaShape = shape;
@@ -1331,6 +1331,22 @@ void CVXAperListOrDrillRackBase::SafeSortToolCodes(int renumber, int descending,
         *ok = fine;
 }
 
+bool VXParseCodeRanges(const QString& text, std::vector<std::pair<int, int>>* ranges)
+{
+    std::vector<std::pair<int, int>> found;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList ends = part.split(QLatin1Char('-'));
+        bool ok1 = false, ok2 = true;
+        const int a = ends.value(0).trimmed().toInt(&ok1);
+        const int b = ends.size() > 1 ? ends.value(1).trimmed().toInt(&ok2) : a;
+        if (!ok1 || !ok2 || ends.size() > 2 || b < a)
+            return false;
+        found.emplace_back(a, b);
+    }
+    *ranges = std::move(found);
+    return true;
+}
+
 bool CVXAperListOrDrillRackBase::AdjustSize(const QString& which, double fx, double fy, int roundTo, int* err)
 {
     // Parse the code list first: nothing changes on a bad one.
@@ -1338,19 +1354,10 @@ bool CVXAperListOrDrillRackBase::AdjustSize(const QString& which, double fx, dou
     const QString w = which.trimmed();
     if (w.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
         ranges.emplace_back(0, 65535);
-    } else {
-        for (const QString& part : w.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList ends = part.split(QLatin1Char('-'));
-            bool ok1 = false, ok2 = true;
-            const int a = ends.value(0).trimmed().toInt(&ok1);
-            const int b = ends.size() > 1 ? ends.value(1).trimmed().toInt(&ok2) : a;
-            if (!ok1 || !ok2 || ends.size() > 2 || b < a) {
-                if (err)
-                    *err = 1;
-                return false;
-            }
-            ranges.emplace_back(a, b);
-        }
+    } else if (!VXParseCodeRanges(w, &ranges)) {
+        if (err)
+            *err = 1;
+        return false;
     }
     bool all = true;
     for (int i = 0; i < GetNTools(); ++i) {

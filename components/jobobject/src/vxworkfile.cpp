@@ -405,8 +405,16 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.WriteBytes(membership);
         ar.WriteI32(d.explorerShown);
         ar.WriteI32(d.explorerSelected);
-        ar.WriteU32(uint32_t(d.m_placements.size()));
-        for (const auto& p : d.m_placements) {
+        // A copy deleted by an edit is kept in memory for undo only, as deleted objects are.
+        const auto written = [&d](size_t i) { return i == 0 || !(d.m_placements[i]->GetEditCode() & 0x2); };
+        uint32_t placements = 0;
+        for (size_t i = 0; i < d.m_placements.size(); ++i)
+            placements += written(i);
+        ar.WriteU32(placements);
+        for (size_t i = 0; i < d.m_placements.size(); ++i) {
+            if (!written(i))
+                continue;
+            const auto& p = d.m_placements[i];
             ar.BeginItem();
             ar.WriteI32(p->GetXOffset());
             ar.WriteI32(p->GetYOffset());

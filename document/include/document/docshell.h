@@ -17,6 +17,13 @@ class Document;
 class PropertyPage;
 } // namespace vx
 
+// What the document needs of the active view for a pick at the current location.
+struct VXViewPick {
+    bool bottomSide = false;
+    int surfaceValue = 0; // the pick tolerance the view's drawing surface gives
+    QObject* view = nullptr;
+};
+
 class IVXDocumentShell {
 public:
     virtual ~IVXDocumentShell() = default;
@@ -35,6 +42,28 @@ public:
     // The Query dialog over the job, opened on ref; after OK what it gives for the picked
     // object (ref left on it), else -1.
     virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
+    // The same opened on a step-and-repeat copy.
+    virtual int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) { return -1; }
+
+    // The dialogs and services of the views, the explorer and the dynamic dialogs that the
+    // document's commands call. Until the program supplies them they answer "nothing": no
+    // dialog, no change, no message.
+
+    // The active view, when it has a current location: which side it shows, the value its
+    // drawing surface gives a pick, and the view as a dialog parent. False without one.
+    virtual bool GetActiveViewPick(VXViewPick* pick) { return false; }
+    // The Units dialog with current preselected among count units; the units chosen, or
+    // current after Cancel.
+    virtual int GetUnits(int current, int count) { return current; }
+    // Imports files into the job; false with the error text when the import failed.
+    virtual bool ImportFilesIntoJob(CVXJob* job, QString* error) { return false; }
+    // Every data layer viewed (mode 1), hidden (0) or editable (2); false with the error text
+    // when that failed.
+    virtual bool SetAllLayersMode(CVXJob* job, int mode, QString* error) { return false; }
+    virtual void RunGridSetupDialog(CVXJob* job) {}
+    // The layer-information sheet over the layers of a layer-group text, run when it could be
+    // prepared.
+    virtual void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) {}
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.

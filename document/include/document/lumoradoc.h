@@ -64,7 +64,55 @@ public:
     void OnFileMergeJob();
     void OnUpdateFileMergeJob(vx::CmdUI& ui);
 
+    // The editing commands hand the marked data to the editing library, which edits, records
+    // the undo and redraws; Cut copies before it deletes.
+    void OnEditOffset();
+    void OnEditMirrorY();
+    void OnEditMirrorX();
+    void OnEditRotate();
+    void OnEditScale();
+    void OnEditFill();
+    void OnEditBedSize();
+    void OnEditArray();
+    void OnEditPasteTo();
+    void OnEditDelete();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditFilterSelection();
+    void OnEditClip();
+    void OnUpdateEditMarked(vx::CmdUI& ui);
+    void OnUpdateEditFill(vx::CmdUI& ui);
+    void OnUpdateEditPaste(vx::CmdUI& ui);
+    void OnUpdateEditPasteTo(vx::CmdUI& ui);
+
+    void OnRedrawAll();
+    void OnUnits();
+    void OnCreateMode(int commandId);
+    void OnImport();
+    void OnAllLayersMode(int commandId);
+    void OnToggleLabels(int commandId);
+    void OnUpdateToggleLabels(vx::CmdUI& ui);
+    void OnGridMarks();
+    void OnCursorToGrid();
+    void OnUpdateGrid(vx::CmdUI& ui);
+    void OnGridSetup();
+    void OnZeroRelative();
+    void OnZeroUser();
+    void OnQuery();
+    void OnProperties();
+    void OnExportScript(int commandId);
+    void OnLayerInformation();
+    void OnSendMail() {}
+    void OnFeatureNotEnabled();
+    void OnDoNothing() {}
+    void OnUpdateGreyed(vx::CmdUI& ui) { ui.Enable(false); }
+
 private:
+    // Copy's steps (Cut runs them before Delete's).
+    void CopyMarkedData();
+    void DeleteMarkedData();
+
     // Format becomes 0, the path takes the workfile extension and joins the recent-file list.
     void ConvertToWorkfile();
     // Presents the document as a new untitled job (after an open into it failed).

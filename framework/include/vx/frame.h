@@ -3,6 +3,7 @@
 // frame's chain (view, document, template, child frame, application), then to itself and the
 // application. Its menus are built from menu resources on the shared actions.
 
+#include "vx/accelerator.h"
 #include "vx/commandregistry.h"
 #include "vx/commandtarget.h"
 #include "vx/mdichildwnd.h"
@@ -21,7 +22,16 @@ namespace vx {
 
 class StatusBar;
 
+// The Window menu's commands, and the first id of its list of windows.
+inline constexpr uint32_t ID_WINDOW_NEW = 57648;
+inline constexpr uint32_t ID_WINDOW_ARRANGE = 57649;
+inline constexpr uint32_t ID_WINDOW_CASCADE = 57650;
+inline constexpr uint32_t ID_WINDOW_TILE_HORZ = 57651;
+inline constexpr uint32_t ID_WINDOW_TILE_VERT = 57652;
+inline constexpr uint32_t AFX_IDM_FIRST_MDICHILD = 0xFF00;
+
 class MDIFrameWnd : public QMainWindow, public CommandTarget {
+    VX_DECLARE_COMMAND_MAP()
 public:
     MDIFrameWnd();
     ~MDIFrameWnd() override;
@@ -47,7 +57,21 @@ public:
 
     // The active child's chain, itself, the application.
     bool OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe) override;
+    // The installed accelerator table, translated onto the frame.
     bool PreTranslateMessage(const QKeyEvent& event) override;
+    // Installs the accelerators; they act from the next key on.
+    void SetAccelerators(AcceleratorTable table) { m_accelerators = std::move(table); }
+    const AcceleratorTable& GetAccelerators() const { return m_accelerators; }
+
+    // Window menu: a new frame on the active document (null when there is none), arranging the
+    // minimised frames, cascading and tiling. The menu holding New Window lists the frames at
+    // its end when it opens: "&n title", the active one checked.
+    virtual void OnWindowNew();
+    DocFrame* CreateNewWindow();
+    void OnWindowArrange();
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnUpdateWindowCommand(CmdUI& ui);
 
     // What closing asks; the base closes the window, which ends the program's loop.
     virtual void OnClose();
@@ -66,7 +90,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void HookWindowMenu(const QList<QMenu*>& menus);
+    static void ListWindows(QMenu& menu, QMdiArea& area);
+
     QMdiArea* m_mdiArea;
+    AcceleratorTable m_accelerators;
     CommandRegistry m_commands;
     QHash<uint32_t, QList<QMenu*>> m_menus;
     uint32_t m_shownMenus = 0;

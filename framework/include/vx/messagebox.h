@@ -30,10 +30,11 @@ inline constexpr unsigned MB_DEFMASK = 0xF00;
 
 // The prompt a message box of these flags asks. Without an icon flag the level is 2, the
 // exclamation the framework adds.
-VXPrompt PromptFor(const QString& text, unsigned mbType, uint32_t helpId = 0);
+VXPrompt PromptFor(const QString& text, unsigned mbType, uint32_t helpId = 0, const QString& caption = {});
 
-// Shows the box through the installed prompter; answers 1 OK, 2 Cancel, 6 Yes, 7 No.
-int MessageBox(const QString& text, unsigned mbType = MB_OK, uint32_t helpId = 0);
+// Shows the box through the installed prompter; answers 1 OK, 2 Cancel, 6 Yes, 7 No. An empty
+// caption gives the application's title.
+int MessageBox(const QString& text, unsigned mbType = MB_OK, uint32_t helpId = 0, const QString& caption = {});
 
 // The prompter of the program: a QMessageBox with the icon of the level, the buttons of the
 // kind, the default button and, when the prompt has a help id, a Help button.

@@ -95,6 +95,9 @@ public:
 
     void SetNoApplyButton() { m_noApply = true; }
     void SetHasHelp() { m_hasHelp = true; }
+    // DoModal waits for the sheet without blocking the other windows; the caller keeps them
+    // from acting meanwhile (the toolbars take drags from the sheet while it is open).
+    void SetNoBlocking() { m_noBlocking = true; }
     void SetTitle(const QString& caption) { setWindowTitle(caption); }
 
     // The button with the id (1, 2, 9, 12321 or one added), or null.
@@ -147,6 +150,7 @@ private:
     bool m_child = false;
     bool m_noApply = false;
     bool m_hasHelp = false;
+    bool m_noBlocking = false;
     bool m_ended = false;
     bool m_switching = false;
     int m_result = IDCANCEL;

@@ -3,6 +3,8 @@
 // provider. The program installs the provider built from the compiled-in resource folder;
 // tests install a small fixture.
 
+#include "vx/accelerator.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -56,6 +58,8 @@ public:
     virtual const MenuResource* Menu(uint32_t id) const;
     // The ids of all menu resources, ascending.
     virtual QList<uint32_t> MenuIds() const;
+    // An accelerator table; null when there is none.
+    virtual const std::vector<Accel>* Accelerators(uint32_t id) const;
 };
 
 // Installs the process-wide provider (not owned); null restores the empty one. Returns the
@@ -72,7 +76,7 @@ struct StringTableParse {
 };
 StringTableParse ParseStringTable(const QByteArray& text);
 
-// Reads a resource folder: <root>/strings.txt, <root>/menus.txt and <root>/help/<id> (the id in decimal or as
+// Reads a resource folder: <root>/strings.txt, <root>/menus.txt, <root>/accelerators.txt and <root>/help/<id> (the id in decimal or as
 // 0x-hex with eight digits). The root is usually the compiled-in ":/lumora".
 class FolderResourceProvider : public ResourceProvider {
 public:
@@ -81,6 +85,7 @@ public:
     std::optional<QString> HelpTopic(uint32_t id) const override;
     const MenuResource* Menu(uint32_t id) const override;
     QList<uint32_t> MenuIds() const override;
+    const std::vector<Accel>* Accelerators(uint32_t id) const override;
     const QStringList& Errors() const { return m_errors; }
     int StringCount() const { return int(m_strings.size()); }
 
@@ -88,6 +93,7 @@ private:
     QString m_root;
     QHash<uint32_t, QString> m_strings;
     QMap<uint32_t, MenuResource> m_menus;
+    QMap<uint32_t, std::vector<Accel>> m_accelerators;
     QStringList m_errors;
 };
 

@@ -24,6 +24,9 @@ struct FileDialogRequest {
     QString fileName;
     bool mustExist = true;
     bool overwritePrompt = true;
+    // An optional check box below the file list (empty: none) and its first state.
+    QString checkBoxText;
+    bool checkBoxChecked = false;
 
     // An absolute path proposes its folder and file name; anything else is only a name, so the
     // folder set before stays.
@@ -34,6 +37,7 @@ struct FileDialogResult {
     bool accepted = false;
     QStringList paths;
     int filterIndex = 0;
+    bool checkBoxChecked = false; // the request's check box as the user left it
 };
 
 struct PrintRange {
@@ -45,6 +49,7 @@ struct PrintRange {
     bool selection = false;
     bool pageNumbers = false;
     bool selectionEnabled = false;
+    bool hidePageRange = false; // the dialog offers no page range
 };
 
 class Ui {
@@ -66,6 +71,10 @@ Ui& GetUi();
 
 // Filter text with each pattern in lower and upper case ("Gerber (*.gbr)" offers *.gbr *.GBR).
 QString CaseInsensitiveFilter(const QString& filter);
+// The filters of a resource's filter text, pair by pair: "Text (*.a;*.b)|*.a;*.b|All|*.*||" gives
+// "Text (*.a *.b)" and "All (*)". A text's own pattern list in parentheses is replaced by the
+// pair's patterns; "*.*" becomes "*", which matches names without a dot too.
+QStringList QtFileFilters(const QString& resourceFilter);
 
 class QtUi : public Ui {
 public:

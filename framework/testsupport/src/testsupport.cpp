@@ -232,6 +232,25 @@ void Type(QWidget& dialog, int id, const QString& text)
     emit edit->textEdited(text);
 }
 
+bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    struct Seen : QObject {
+        bool press = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            press = press || e->type() == QEvent::KeyPress;
+            return false;
+        }
+    } seen;
+    widget->installEventFilter(&seen);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+    widget->removeEventFilter(&seen);
+    return !seen.press;
+}
+
 void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* target = FocusedControl(dialog);
@@ -275,6 +294,20 @@ void FixtureResources::SetMenus(const QByteArray& text)
     EXPECT_TRUE(parse.errors.isEmpty()) << parse.errors.join(u'\n').toStdString();
     for (auto it = parse.menus.begin(); it != parse.menus.end(); ++it)
         m_menus.insert(it.key(), std::move(it.value()));
+}
+
+void FixtureResources::SetAccelerators(const QByteArray& text)
+{
+    AcceleratorParse parse = ParseAccelerators(text);
+    EXPECT_TRUE(parse.errors.isEmpty()) << parse.errors.join(u'\n').toStdString();
+    for (auto it = parse.tables.begin(); it != parse.tables.end(); ++it)
+        m_accelerators.insert(it.key(), std::move(it.value()));
+}
+
+const std::vector<Accel>* FixtureResources::Accelerators(uint32_t id) const
+{
+    auto it = m_accelerators.constFind(id);
+    return it == m_accelerators.constEnd() ? nullptr : &*it;
 }
 
 const MenuResource* FixtureResources::Menu(uint32_t id) const

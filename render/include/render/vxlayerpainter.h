@@ -14,12 +14,24 @@
 class CVXStatusLine;
 class CVXApertureOrDrillTool;
 
+// A placement moved by a transform of the whole picture (the bottom-side mirror of the view). The
+// copy is made without its layer: setting it up is no change of the layer.
+CVXStepAndRepeatInfo VXPlacementThrough(const CVXStepAndRepeatInfo& placement, const CVXOrthoTransformAndOffset* xf);
+// A world rectangle through such a transform, in order; unchanged without one.
+CVXRect VXRectThrough(CVXRect rect, const CVXOrthoTransformAndOffset* xf);
+// Whether the transform moves nothing.
+bool VXIsIdentity(const CVXOrthoTransformAndOffset* xf);
+
 class CVXLayerPainter {
 public:
     explicit CVXLayerPainter(CVXViewSurfMgr* mgr) : m_mgr(mgr) {}
 
-    // Filled shapes in styles 0 (Normal) and 3 (Mix Colors), outlines in the others.
-    bool Filled() const { return m_mgr->DrawInfo().drawStyle == 0 || m_mgr->DrawInfo().drawStyle == 3; }
+    // Filled shapes in the styles Normal and Mix Colors, outlines in the others.
+    bool Filled() const
+    {
+        const int style = m_mgr->DrawInfo().drawStyle;
+        return style == kVXDrawStyleNormal || style == kVXDrawStyleMixColors;
+    }
 
     // The tool cache: looked up only when the object's tool changes (or for a part).
     void UpdateToolCache(const CVXDrawRef& ref);
@@ -35,8 +47,10 @@ public:
     // Draws every placement of the layer in the colour index (objects and placements flagged
     // deleted or hidden skipped). A layer with clear objects, or of negative polarity, is composed
     // in an image of its own first, so that it clears nothing but itself. board: the area a
-    // negative layer darkens (world). Returns true when the user halted through the status line.
-    bool DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board = nullptr);
+    // negative layer darkens (world, as drawn). xf: a transform of the whole picture that every
+    // placement goes through. Returns true when the user halted through the status line.
+    bool DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusLine* status, const CVXRect* board = nullptr,
+                   const CVXOrthoTransformAndOffset* xf = nullptr);
 
     // Rasters (the bitgraph's and the job image's) draw holes as filled discs of the tool's width;
     // the view marks them with a circle and a cross.

@@ -12,9 +12,17 @@
 class CVXJob;
 class ScreenSink;
 
+// The drawing styles of the view's options (their order in the Control Draw list). Normal and
+// Mix Colors fill shapes; the others draw outlines.
+inline constexpr int kVXDrawStyleNormal = 0;
+inline constexpr int kVXDrawStyleTransparent = 1;
+inline constexpr int kVXDrawStyleBallAndStick = 2;
+inline constexpr int kVXDrawStyleMixColors = 3;
+inline constexpr int kVXDrawStyleDirectional = 4;
+
 // The view's drawing options that the engine reads.
 struct VXViewDrawInfo {
-    int drawStyle = 0;      // 0 Normal, 1 Transparent, 2 Ball and Stick, 3 Mix Colors, 4 Directional
+    int drawStyle = kVXDrawStyleNormal;
     bool mixColors = false; // colour indices are ORed into what is there
     bool trueFilm = false;
     bool fullPanels = false;

@@ -386,7 +386,11 @@ protected:
     void DirectArcEndCap(int cx, int cy, int ox, int oy, double r, int h, int which);
     std::vector<int32_t> m_arcLeft, m_arcRight;
     bool m_arcTables = false;
-    int m_arcSpanMode = 0;
+    // How SpanFill cuts a run by its row's bounds (both included): the parts up to the left bound
+    // and from the right bound, the part between the bounds, the part up to the left bound, the
+    // part from the left bound.
+    enum class ArcSpan { Outside = 0, Between = 1, UpToLeft = 2, FromLeft = 3 };
+    ArcSpan m_arcSpanMode = ArcSpan::Outside;
     int m_arcFrameTop = 0, m_arcRows = 0, m_arcWidth = 0;
     int64_t m_arcCentreRow = 0;
     // Row bounds of the thick-segment scan, kept to save an allocation per stroke.

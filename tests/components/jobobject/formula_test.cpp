@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <string>
+
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
 
@@ -136,6 +138,9 @@ TEST(CapFile, ParseTable)
         bool ok;
         size_t elements;
     };
+    // A workfile keeps pin texts of up to 4096 bytes.
+    const std::string longestPin = "CAP 1\nUNITS MM\nPIN \"" + std::string(4096, 'A') + "\" 0 0 1 1\n";
+    const std::string tooLongPin = "CAP 1\nUNITS MM\nPIN \"" + std::string(4097, 'A') + "\" 0 0 1 1\n";
     const std::vector<Case> cases = {
         {"all kinds", "# a pad\r\nCAP 1\nUNITS MM\nLINE 0 0 1 0 0.1 ROUND\nRECT -1 -1 1 1\nCLEAR CIRCLE 0 0 0.2\n"
                       "ARC CW 1 0 0 1 0 0 0.05\nPIN \"1\" 0 0 0.5 0.5\n", true, 5},
@@ -149,6 +154,9 @@ TEST(CapFile, ParseTable)
         {"arc first", "CAP 1\nUNITS MM\nPOLY\nA CW 1 1 0 0\nEND\n", false, 0},
         {"unknown", "CAP 1\nUNITS MM\nBLOB 1\n", false, 0},
         {"extra text", "CAP 1\nUNITS MM\nRECT 0 0 1 1 9\n", false, 0},
+        {"pin reaching beyond the range", "CAP 1\nUNITS INCH\nPIN \"1\" -84 0 60 1\n", false, 0},
+        {"longest pin text", longestPin.c_str(), true, 1},
+        {"pin text too long", tooLongPin.c_str(), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

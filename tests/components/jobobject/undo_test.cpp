@@ -4,6 +4,7 @@
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxdrawref.h"
+#include "vxdb/vxrecordingdocument.h"
 #include "vxdb/vxsynth.h"
 
 namespace {
@@ -202,4 +203,131 @@ TEST(SortSpatially, KeepsEveryObjectRunAndUnitAndTightensChunks)
     CVXJob loaded;
     EXPECT_NO_THROW(loaded.Serialize(ar));
     EXPECT_EQ(loaded.GetNthDataLayer(0)->CountLines(), lines);
+}
+
+// Everything an insert changes that the workfile keeps comes back: a new tool, the bed, the
+// layer's part texts and its polarity runs.
+TEST(Undo, AnInsertTakesItsToolsTextsRunsAndTheBedBack)
+{
+    VXRecordingDocument doc;
+    CVXJob job(&doc);
+    int ok = 0;
+    CVXAperList* list = job.GetNewAperList(ok);
+    list->AddToolAtEnd(1, 100'000, 100'000);
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    layer->SetAperListNum(list->GetAperListNum());
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 0));
+    const QByteArray before = Save(job);
+
+    CVXUndoJournal& j = job.GetUndoJournal();
+    j.BeginEdit(57637);
+    j.RecordJobState();
+    j.RecordToolCount(list);
+    j.RecordAppend(layer, 0);
+    j.RecordAppend(layer, 1);
+    CVXAperture square;
+    square.ReInit(3, 200'000, 200'000, 11);
+    int index = -1;
+    list->FindOrAddToolAtEnd(square, &index);
+    CVXPointObj part = CVXPointObj::Make(5, 5, index);
+    part.SetIsPart(true);
+    part.partText = layer->AddPartText("R7");
+    part.SetClear(true);
+    layer->AppendPoint(part);
+    CVXLineObj line = CVXLineObj::MakeSegment(0, 0, 9, 9, 0);
+    line.SetClear(true);
+    layer->AppendLine(line);
+    job.SetBedExtents({1, 2, 3, 4});
+    j.CommitEdit();
+    EXPECT_TRUE(doc.modified);
+    EXPECT_NE(Save(job), before);
+
+    doc.modified = false;
+    ASSERT_TRUE(job.UndoLastEdit());
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(list->GetNTools(), 1);
+    EXPECT_TRUE(layer->GetPartTexts().empty());
+    EXPECT_FALSE(layer->HasClearObjects());
+    EXPECT_EQ(Save(job), before);
+}
+
+// An edit that changed nothing is no edit: nothing to undo, the document stays unmodified.
+TEST(Undo, AnEmptyEditIsDroppedAndAnAbortLeavesTheDocumentAlone)
+{
+    VXRecordingDocument doc;
+    CVXJob job(&doc);
+    Populate(job);
+    CVXUndoJournal& j = job.GetUndoJournal();
+    j.BeginEdit(1);
+    j.CommitEdit();
+    EXPECT_EQ(job.GetUndoWord(), 0);
+    j.BeginEdit(2);
+    j.RecordJobState();
+    job.SetCurrentLocation({4, 4});
+    j.AbortEdit();
+    EXPECT_EQ(job.GetCurrentLocation(), CVXPoint(0, 0));
+    EXPECT_FALSE(doc.modified);
+}
+
+// An edit larger than the whole byte budget stays undoable: the oldest edits go, never the
+// newest.
+TEST(Undo, TheNewestEditStaysWhateverItsSize)
+{
+    CVXJob job;
+    Populate(job);
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    for (int i = 0; i < 3000; ++i)
+        layer->AppendPoint(CVXPointObj::Make(i, 0, 0));
+    const QByteArray before = Save(job);
+    CVXUndoJournal& j = job.GetUndoJournal();
+    j.SetByteLimit(1000);
+    Edit(job, 1);
+    const auto moveAll = [&] {
+        j.BeginEdit(2);
+        for (int32_t c = 0; c < layer->Points().GetChunkCount(); ++c)
+            for (int32_t s = 0; s < layer->Points().GetChunk(c)->GetCount(); ++s) {
+                j.RecordRecord(layer, 0, c, s);
+                j.RecordRecord(layer, 0, c, s); // a second call keeps the first bytes
+                (*layer->Points().GetChunk(c))[s].y += 7;
+            }
+        j.CommitEdit();
+    };
+    moveAll();
+    EXPECT_EQ(job.GetUndoWord(), 1);
+    EXPECT_GT(j.GetByteCount(), 3000 * 24);
+    // 28 bytes a record and a bit set per chunk.
+    EXPECT_LT(j.GetByteCount(), 3100 * 32);
+    EXPECT_TRUE(job.UndoLastEdit());
+    EXPECT_EQ(job.GetUndoWord(), 0);
+    // The first edit left the journal: its appended pad stays, its pad deletion is final.
+    EXPECT_NE(Save(job), before);
+}
+
+// The changed bit marks the last edit's objects only.
+TEST(Undo, TheNextEditClearsTheChangedBitOfTheLastOne)
+{
+    CVXJob job;
+    CVXDataLayer* layer = job.GetNthDataLayer(0);
+    layer->AppendPoint(CVXPointObj::Make(0, 0, 0));
+    layer->AppendPoint(CVXPointObj::Make(1, 0, 0));
+    CVXUndoJournal& j = job.GetUndoJournal();
+    auto& chunk = *layer->Points().GetChunk(0);
+    const auto change = [&](int slot) {
+        j.BeginEdit(slot);
+        j.RecordRecord(layer, 0, 0, slot);
+        chunk[slot].SetEditCodeRaw(chunk[slot].GetEditCode() | kVXEditChanged);
+        j.CommitEdit();
+    };
+    change(0);
+    j.BeginEdit(9);
+    j.RecordAppend(layer, 0);
+    CVXPointObj added = CVXPointObj::Make(2, 0, 0);
+    added.SetEditCodeRaw(kVXEditChanged);
+    layer->AppendPoint(added);
+    j.CommitEdit();
+    EXPECT_FALSE(chunk[0].GetEditCode() & kVXEditChanged);
+    EXPECT_TRUE(chunk[2].GetEditCode() & kVXEditChanged);
+    change(1);
+    EXPECT_FALSE(chunk[2].GetEditCode() & kVXEditChanged);
+    EXPECT_TRUE(chunk[1].GetEditCode() & kVXEditChanged);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CVXDataLayer;
 class CVXDrawRef;
@@ -117,7 +118,8 @@ public:
     // False for an id that is no pan or scroll command.
     bool OnPan(uint32_t id);
 
-    // Asks for the job to be drawn again soon (from the event loop).
+    // Asks for the job to be drawn again soon (from the event loop); a running draw stops and
+    // starts again.
     void Redraw();
     // Draws the job into the back buffer now unless a draw is already running (then the running
     // one starts again when it ends). False when nothing was drawn or the draw was stopped.
@@ -220,6 +222,13 @@ private:
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
     void MappingChanged(bool newScrollWorld = true, bool redraw = true);
+    // The window's size changed: drawn again from the event loop unless the size and the mapping
+    // are back to those of the picture shown. A running draw goes on at its own size: drawing
+    // shows progress in the main window's status bar, which may resize a maximised window, and
+    // stopping for that would start the same draw for ever.
+    void RedrawForSize();
+    void PostRedraw();
+    bool ShowsCurrentPicture() const;
     // steps zoom steps by factor, the first about the point; one previous view for them all.
     void OnBarEnd(bool horizontal, int action);
     void ZoomStep(double factor, const QPointF* about, int steps = 1);
@@ -236,6 +245,17 @@ private:
     // The shown picture with the overlays over it; false when there are none.
     bool ComposeOverlays(QImage* image);
     bool HaltRequested(CVXStatusLine* status);
+    // The steps of DrawJobLayers and what they share.
+    struct JobLayersPass;
+    // The world clip and the bed extents; false when nothing is to be drawn.
+    bool ClipJobLayers(JobLayersPass& p, CVXRect deviceClip);
+    // Bands on threads of their own, or 1 for a draw on this thread.
+    int JobLayersBandCount(const JobLayersPass& p, int stepMode) const;
+    // The layers, in bands or in their order; true when the draw was stopped (or the view went).
+    bool DrawLayersInBands(JobLayersPass& p, int bands);
+    bool DrawLayersInOrder(JobLayersPass& p, int stepMode);
+    // The flush, the stored board picture, and the partial picture of a stopped draw.
+    void FinishJobLayers(JobLayersPass& p, bool stopped);
     uint32_t RunPopup(int menu, const QString& text, int stepMode = 0);
     // The bottom-side mirror about the visible centre, null for the top side.
     const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
@@ -271,6 +291,15 @@ private:
     QElapsedTimer m_drawClock;
     bool m_drawing = false;
     bool m_redrawPending = false;
+    bool m_sizeRedrawPending = false;
+    // What the back buffer shows completely: the client size and the mapping of the last draw that
+    // finished (or of the cache image shown); none while a draw runs or after a stopped one.
+    struct ShownPicture {
+        QSize client;
+        CVXViewMapping::State state;
+        bool bottom = false;
+    };
+    std::optional<ShownPicture> m_shown;
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
     bool m_settingScroll = false;

@@ -3,6 +3,7 @@
 
 #include "view/vxview.h"
 
+#include "render/vxrenderhost.h"
 #include "render/vxviewcache.h"
 #include "render/vxviewrepair.h"
 
@@ -20,7 +21,7 @@ public:
     bool TrueFilm() const override { return VXViewInfo().negativeMode == 0; }
     bool FullPanels() const override { return VXViewInfo().panelDrawing == 1; }
     int FillFactor() const override { return VXViewInfo().fillFactor; }
-    bool MixColors() const override { return VXViewInfo().drawStyle == 3; }
+    bool MixColors() const override { return VXViewInfo().drawStyle == kVXDrawStyleMixColors; }
     bool JobStateIs3() const override
     {
         const CVXJob* job = m_view->GetJob();

@@ -145,6 +145,9 @@ public:
     QString GetFiletypeText() const;
     QString GetFileparamsText() const;
     QString GetConverterFileText() const { return m_converter; }
+    // The native tool-list file the assistant's wizard converted a report into (DoFormat); empty
+    // when none.
+    QString GetConvertedFile() const { return m_convertedFile; }
 
     bool DoFormat();
     void SetLoadFlavor(unsigned flavor);
@@ -192,6 +195,7 @@ private:
     bool m_loadFailed = false;
     QString m_error;
     QString m_converter;
+    QString m_convertedFile;
     bool m_toolSizes = false;
     bool m_createdList = false;
     std::vector<std::shared_ptr<TempFile>> m_temps;

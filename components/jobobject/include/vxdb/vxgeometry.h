@@ -121,6 +121,10 @@ uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y);
 
 int VectorLength(int dx, int dy);
 double VectorAngle(int dy, int dx);
+// An angle brought into [0, 2 pi); 0 for infinities and NaN.
+double NormAngle(double a);
+// Distance from (px, py) to the segment (x0, y0)-(x1, y1).
+double DistanceToSegment(double px, double py, double x0, double y0, double x1, double y1);
 
 // Quadrant code of a point relative to a centre: bit 1 y < 0, bit 2 x < 0, bit 4 x == 0,
 // bit 8 y == 0.

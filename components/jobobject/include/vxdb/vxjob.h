@@ -16,6 +16,7 @@
 #include "vxdb/vxgeometry.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxobject.h"
+#include "vxdb/vxpastebuffer.h"
 #include "vxdb/vxtool.h"
 #include "vxdb/vxundo.h"
 
@@ -177,6 +178,9 @@ public:
     uint16_t GetUndoWord() const { return uint16_t(m_undo.GetEditCount()); }
     CVXUndoJournal& GetUndoJournal() { return m_undo; }
     bool UndoLastEdit() { return m_undo.UndoLastEdit(); }
+    // What Copy took; emptied with the job's contents, never saved.
+    CVXPasteBuffer& GetPasteBuffer() { return m_pasteBuffer; }
+    const CVXPasteBuffer& GetPasteBuffer() const { return m_pasteBuffer; }
     int GetMeasureObjectCount() const { return m_measureCount; }
     bool AddMeasurePoint(CVXPoint p);
     void ClearMeasureObjects() { m_measureCount = 0; }
@@ -275,6 +279,7 @@ private:
     bool m_changed = false;
     uint32_t m_version = 0;
     CVXUndoJournal m_undo{this};
+    CVXPasteBuffer m_pasteBuffer;
     int64_t m_markedPoints = 0, m_markedLines = 0, m_markedCopies = 0;
     int m_measureCount = 0;
     CVXPoint m_measure[2];

@@ -231,6 +231,8 @@ public:
     int64_t CountLines() const;
     bool HasClearObjects() const { return m_hasClear; }
     const std::vector<VXPolarityRun>& GetPolarityRuns() const { return m_runs; }
+    // Undoing appends: the part-text pool and the polarity runs go back to these lengths.
+    void RestoreAppendState(size_t partTexts, size_t runs, bool hasClear);
 
     // Placements.
     int GetStepAndRepeatCount() const { return int(m_placements.size()); }

@@ -15,6 +15,7 @@ struct VXPrompt {
     QString text;
     int helpId = 0;
     int defaultButton = 1;  // 1-based position among the kind's buttons
+    QString caption;        // the box's title; empty: the application's
 };
 
 // Answer codes of the message box.

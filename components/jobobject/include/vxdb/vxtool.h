@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "vxdb/vxdrawobj.h"
@@ -50,6 +51,9 @@ enum VXShape : int {
 
 // One element of a custom shape. Kinds: 3 line, 4 rectangle, 5 circle, 6 clockwise arc,
 // 7 counter-clockwise arc, 14 pin; polygon edges are lines or arcs with the polygon marks.
+// The longest pin text a workfile keeps (UTF-8 bytes).
+inline constexpr int kVXMaxElementTextBytes = 4096;
+
 struct VXElement {
     int kind = 3;
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // line/arc start and end; rectangle corners
@@ -394,6 +398,10 @@ struct VXToolSummary {
     int32_t halfHeight = 0;
 };
 
+// A list of codes such as "10-20,31" as inclusive ranges; false (and nothing filled) when a
+// part is not a number or a range runs backwards. An empty text is an empty list.
+bool VXParseCodeRanges(const QString& text, std::vector<std::pair<int, int>>* ranges);
+
 class CVXToolList : public CVXObject {
 public:
     explicit CVXToolList(int kind) : m_kind(kind) {}
@@ -432,8 +440,10 @@ public:
     // No growth, no warning: null when i is not below the count.
     virtual CVXTool* GetToolAt(int i) const = 0;
     virtual CVXTool* AppendNewTool(bool ignoreLimit = false) = 0;
+    // Appends default tools up to n, then numbers the tools that have no select code.
     virtual bool GrowToNTools(int n) = 0;
-    virtual void ResetToNTools(int n) = 0;
+    // Empties the list and grows it to n; answers the number of tools.
+    virtual int ResetToNTools(int n) = 0;
     virtual void TruncateTools(int n) = 0;
     virtual bool RemoveToolAt(int i) = 0;
     // Removes tool i and renumbers the references of the later tools on the layers drawing with
@@ -563,14 +573,16 @@ public:
             return false;
         while (GetNTools() < n)
             Push(std::make_unique<T>());
+        this->InitToolSelectCodes();
         return true;
     }
-    void ResetToNTools(int n) override
+    int ResetToNTools(int n) override
     {
         m_tools.clear();
         this->m_summaries.clear();
         GrowToNTools(n);
         this->ChangeVersion();
+        return GetNTools();
     }
     void TruncateTools(int n) override
     {
@@ -589,8 +601,12 @@ public:
         this->ChangeVersion();
         return true;
     }
+    // A list without a job takes the source's, so that a free-standing copy still converts units
+    // and reports through the job.
     void CopyFrom(const CVXToolList& other) override
     {
+        if (!this->m_job)
+            this->m_job = other.GetJob();
         this->Copy(other);
         m_tools.clear();
         if (other.GetKind() == this->GetKind()) {

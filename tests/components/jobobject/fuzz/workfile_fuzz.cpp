@@ -1,11 +1,6 @@
-// Any bytes read as a workfile: an archive exception or a job, never a crash.
-#include <QBuffer>
-
-#include <cstddef>
-#include <cstdint>
-
-#include "vxdb/vxarchive.h"
-#include "vxdb/vxjob.h"
+// Any bytes read as a workfile: an archive exception or a job, never a crash; a job that was read
+// saves and reads back as it was.
+#include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,12 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         CVXArchive ar(&buf, CVXArchive::load, "fuzz.vwk");
         job.Serialize(ar);
-        // What was read must write again.
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        CVXArchive store(&out, CVXArchive::store, "fuzz.vwk");
-        job.Serialize(store);
     } catch (const CVXArchiveException&) {
+        return 0;
     }
+    VXFuzzCheckSavesAndReadsBack(job);
     return 0;
 }

@@ -145,6 +145,9 @@ void Click(QWidget& dialog, int id);
 void Type(QWidget& dialog, int id, const QString& text);
 // A key press and release sent to the focused control of the dialog (or the dialog).
 void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key pressed on a widget as the application delivers it (the shortcut override first); true
+// when the press was taken before the widget saw it.
+bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 // The control of the dialog that has (or gets, when the window becomes active) the focus.
 QWidget* FocusedControl(QWidget& dialog);
 
@@ -161,6 +164,9 @@ public:
     std::optional<QString> HelpTopic(uint32_t id) const override;
     const MenuResource* Menu(uint32_t id) const override;
     QList<uint32_t> MenuIds() const override { return m_menus.keys(); }
+    // Accelerator tables in the text form of ParseAccelerators; an error fails the test.
+    void SetAccelerators(const QByteArray& text);
+    const std::vector<Accel>* Accelerators(uint32_t id) const override;
     // How often each string id was read.
     int Reads(uint32_t id) const { return m_reads.value(id); }
 
@@ -168,6 +174,7 @@ private:
     QHash<uint32_t, QString> m_strings;
     QHash<uint32_t, QString> m_topics;
     QMap<uint32_t, MenuResource> m_menus;
+    QMap<uint32_t, std::vector<Accel>> m_accelerators;
     mutable QHash<uint32_t, int> m_reads;
 };
 
