@@ -5,6 +5,7 @@
 
 #include "foundation/stringcache.h"
 #include "vxdb/vxjob.h"
+#include "vxgd/getdata.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxtool.h"
 #include "vxdb/vxunits.h"
@@ -134,8 +135,8 @@ void VXSetToolUnitsChooser(VXUnitsChooser chooser)
 
 int VXToolChooseUnits(int currentUnits)
 {
-    // Until the Units dialog is in, the units stay as after its Cancel.
-    return g_unitsChooser ? g_unitsChooser(currentUnits) : currentUnits;
+    // Inches, millimetres and mils.
+    return g_unitsChooser ? g_unitsChooser(currentUnits) : GetdataGetUnits(currentUnits, 3);
 }
 
 QString VXFeedSpeedUnitsText(int units)

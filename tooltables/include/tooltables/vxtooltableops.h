@@ -41,7 +41,8 @@ IVXToolTableOps* VXSetToolTableOps(IVXToolTableOps* ops);
 IVXToolTableOps& VXGetToolTableOps();
 
 // The Units dialog the tool dialogs ask (current units in, the chosen units out; the current
-// ones after Cancel). Empty restores the default.
+// ones after Cancel): the dynamic dialogs' one, or for tests a stand-in. Empty restores the
+// dynamic dialogs' one.
 using VXUnitsChooser = std::function<int(int currentUnits)>;
 void VXSetToolUnitsChooser(VXUnitsChooser chooser);
 int VXToolChooseUnits(int currentUnits);
