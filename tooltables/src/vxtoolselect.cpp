@@ -2,6 +2,8 @@
 
 #include "tooltables/vxtooltableops.h"
 
+#include "vxtooldlgparts.h"
+
 #include "foundation/stringcache.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxtool.h"
@@ -80,6 +82,14 @@ void CVXToolSelectListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- the dialog ----
 
+namespace {
+constexpr VXToolGridDialogIds kGridIds{CVXToolSelectDlg::IDC_UNITS_LABEL, CVXToolSelectDlg::IDC_UNITS_TEXT,
+                                       CVXToolSelectDlg::IDC_SPINDLE_LABEL, CVXToolSelectDlg::IDC_SPINDLE_UNITS,
+                                       CVXToolSelectDlg::IDC_FEED_LABEL,    CVXToolSelectDlg::IDC_FEED_UNITS,
+                                       CVXToolSelectDlg::IDC_CAPTION1,      CVXToolSelectDlg::IDC_CAPTION2,
+                                       CVXToolSelectDlg::IDC_CAPTION3};
+} // namespace
+
 CVXToolSelectDlg::CVXToolSelectDlg(const QList<CVXToolList*>& tables, bool multiple, QList<SelToolInfo>* result,
                                    const QString& title, QWidget* parent)
     : CVXDlg(IDD, parent), m_tables(tables), m_firstTable(tables.isEmpty() ? nullptr : tables.front()),
@@ -101,36 +111,12 @@ void CVXToolSelectDlg::BuildControls()
     setWindowTitle(QStringLiteral("Select Tool"));
     setSizeGripEnabled(true);
     auto* top = new QVBoxLayout(this);
-    const auto label = [this](const QString& text, int id) {
-        auto* l = new QLabel(text, this);
-        if (id)
-            BindControl(l, id);
-        return l;
-    };
-    auto* unitsLine = new QHBoxLayout;
-    unitsLine->addWidget(label(QStringLiteral("Units :"), IDC_UNITS_LABEL));
-    unitsLine->addWidget(label({}, IDC_UNITS_TEXT));
-    unitsLine->addSpacing(16);
-    unitsLine->addWidget(label(QStringLiteral("Spindle Units:"), IDC_SPINDLE_LABEL));
-    unitsLine->addWidget(label(QStringLiteral("Revolutions / Minute"), IDC_SPINDLE_UNITS));
-    unitsLine->addSpacing(16);
-    unitsLine->addWidget(label(QStringLiteral("FeedSpeed Units:"), IDC_FEED_LABEL));
-    unitsLine->addWidget(label({}, IDC_FEED_UNITS));
-    unitsLine->addStretch(1);
-    top->addLayout(unitsLine);
-
+    VXAddUnitsLine(*this, top, kGridIds);
     m_list = new CVXToolSelectListCtrl(this);
     vx::SetControlId(m_list, IDC_LIST);
     m_list->setMinimumSize(600, 300);
     top->addWidget(m_list, 1);
-
-    auto* captions = new QHBoxLayout;
-    for (int id : {IDC_CAPTION1, IDC_CAPTION2, IDC_CAPTION3}) {
-        QLabel* caption = label({}, id);
-        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        captions->addWidget(caption, 1);
-    }
-    top->addLayout(captions);
+    VXAddCaptionLine(*this, top, kGridIds);
 
     auto* buttons = new QHBoxLayout;
     for (const auto& [id, text] : {std::pair{int(IDC_UNITS), "&Units"},
@@ -155,9 +141,8 @@ CVXJob* CVXToolSelectDlg::Job() const
 
 void CVXToolSelectDlg::ShowUnits()
 {
-    const int units = Job() ? Job()->GetDisplayUnits() : 1;
-    SetDlgItemText(IDC_UNITS_TEXT, GetStrUnitsAbbrev(units));
-    SetDlgItemText(IDC_FEED_UNITS, VXFeedSpeedUnitsText(units));
+    VXShowUnitsLine(*this, kGridIds, Job() ? Job()->GetDisplayUnits() : 1,
+                    m_firstTable && m_firstTable->GetKind() == TOOLLIST_DRILL);
 }
 
 bool CVXToolSelectDlg::OnInitDialog()
@@ -180,8 +165,6 @@ bool CVXToolSelectDlg::OnInitDialog()
         newText = QStringLiteral("&New Probe");
     SetDlgItemText(IDC_NEW, newText);
     GetDlgItem(IDC_NEW)->setEnabled(kind != TOOLLIST_PROBE);
-    for (int id : {IDC_SPINDLE_LABEL, IDC_SPINDLE_UNITS, IDC_FEED_LABEL, IDC_FEED_UNITS})
-        GetDlgItem(id)->setVisible(drill);
     setWindowTitle(m_title);
 
     // The preselected tool is the one at that index of that table, whatever other tables hold.
@@ -202,10 +185,7 @@ bool CVXToolSelectDlg::OnMessage(const vx::Message& message, intptr_t& result)
 {
     if (message.msg != WM_TOOLTABLE_SELCHANGED)
         return CVXDlg::OnMessage(message, result);
-    const auto* captions = reinterpret_cast<const QStringList*>(message.lParam);
-    const int ids[] = {IDC_CAPTION1, IDC_CAPTION2, IDC_CAPTION3};
-    for (int i = 0; i < 3; ++i)
-        SetDlgItemText(ids[i], captions && i < captions->size() ? captions->at(i) : QString());
+    VXShowCaptions(*this, kGridIds, message.lParam);
     result = 0;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "tooltables/vxtooltablectrl.h"
 
+#include "vxtooldlgparts.h"
+
 #include "foundation/stringcache.h"
 #include "foundation/vxprofilekeys.h"
 #include "vx/messagebox.h"
@@ -24,6 +26,11 @@
 
 namespace {
 
+constexpr VXToolGridDialogIds kGridIds{CVXToolTableEditor::IDC_UNITS_LABEL, CVXToolTableEditor::IDC_UNITS_TEXT,
+                                       CVXToolTableEditor::IDC_SPINDLE_LABEL, CVXToolTableEditor::IDC_SPINDLE_UNITS,
+                                       CVXToolTableEditor::IDC_FEED_LABEL,    CVXToolTableEditor::IDC_FEED_UNITS,
+                                       CVXToolTableEditor::IDC_CAPTION1,      CVXToolTableEditor::IDC_CAPTION2,
+                                       CVXToolTableEditor::IDC_CAPTION3};
 constexpr uint32_t kApertureEditor = 61498, kDrillEditor = 61499, kProbeEditor = 61500;
 
 const QString& RectKey()
@@ -150,42 +157,17 @@ void CVXToolTableEditor::BuildControls()
     setWindowTitle(QStringLiteral("Tool Table Editor"));
     setSizeGripEnabled(true);
     auto* top = new QVBoxLayout(this);
-    const auto label = [this](const QString& text, int id) {
-        auto* l = new QLabel(text, this);
-        if (id)
-            BindControl(l, id);
-        return l;
-    };
-
     auto* nameLine = new QHBoxLayout;
-    nameLine->addWidget(label(QStringLiteral("Name :"), IDC_NAME_LABEL));
-    nameLine->addWidget(label({}, IDC_NAME), 1);
+    nameLine->addWidget(VXAddStatic(*this, QStringLiteral("Name :"), IDC_NAME_LABEL));
+    nameLine->addWidget(VXAddStatic(*this, {}, IDC_NAME), 1);
     top->addLayout(nameLine);
-
-    auto* unitsLine = new QHBoxLayout;
-    unitsLine->addWidget(label(QStringLiteral("Units :"), IDC_UNITS_LABEL));
-    unitsLine->addWidget(label({}, IDC_UNITS_TEXT));
-    unitsLine->addSpacing(16);
-    unitsLine->addWidget(label(QStringLiteral("Spindle Units:"), IDC_SPINDLE_LABEL));
-    unitsLine->addWidget(label(QStringLiteral("Revolutions / Minute"), IDC_SPINDLE_UNITS));
-    unitsLine->addSpacing(16);
-    unitsLine->addWidget(label(QStringLiteral("FeedSpeed Units:"), IDC_FEED_LABEL));
-    unitsLine->addWidget(label({}, IDC_FEED_UNITS));
-    unitsLine->addStretch(1);
-    top->addLayout(unitsLine);
+    VXAddUnitsLine(*this, top, kGridIds);
 
     m_ctrl = new CVXToolTableCtrl(this);
     vx::SetControlId(m_ctrl, IDC_TABLE);
     m_ctrl->setMinimumSize(560, 240);
     top->addWidget(m_ctrl, 1);
-
-    auto* captions = new QHBoxLayout;
-    for (int id : {IDC_CAPTION1, IDC_CAPTION2, IDC_CAPTION3}) {
-        QLabel* caption = label({}, id);
-        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        captions->addWidget(caption, 1);
-    }
-    top->addLayout(captions);
+    VXAddCaptionLine(*this, top, kGridIds);
 
     const auto buttonRow = [&](std::initializer_list<std::pair<int, const char*>> buttons) {
         auto* row = new QHBoxLayout;
@@ -240,9 +222,6 @@ bool CVXToolTableEditor::OnInitDialog()
     }
     setWindowTitle(LoadStr(caption));
     SetDlgItemText(IDC_NEW, newText);
-    for (int id : {IDC_SPINDLE_LABEL, IDC_SPINDLE_UNITS, IDC_FEED_LABEL, IDC_FEED_UNITS})
-        if (QWidget* w = GetDlgItem(id))
-            w->setVisible(drill);
     ShowTexts();
     if (!m_backup)
         WarnTable(QStringLiteral("No free table slot is left in the job for a backup copy of %1: Cancel will not "
@@ -254,18 +233,14 @@ bool CVXToolTableEditor::OnInitDialog()
 void CVXToolTableEditor::ShowTexts()
 {
     SetDlgItemText(IDC_NAME, m_table->GetStrText());
-    SetDlgItemText(IDC_UNITS_TEXT, GetStrUnitsAbbrev(m_table->GetDisplayUnits()));
-    SetDlgItemText(IDC_FEED_UNITS, VXFeedSpeedUnitsText(m_table->GetDisplayUnits()));
+    VXShowUnitsLine(*this, kGridIds, m_table->GetDisplayUnits(), m_table->GetKind() == TOOLLIST_DRILL);
 }
 
 bool CVXToolTableEditor::OnMessage(const vx::Message& message, intptr_t& result)
 {
     if (message.msg != WM_TOOLTABLE_SELCHANGED)
         return CVXDlg::OnMessage(message, result);
-    const auto* captions = reinterpret_cast<const QStringList*>(message.lParam);
-    const int ids[] = {IDC_CAPTION1, IDC_CAPTION2, IDC_CAPTION3};
-    for (int i = 0; i < 3; ++i)
-        SetDlgItemText(ids[i], captions && i < captions->size() ? captions->at(i) : QString());
+    VXShowCaptions(*this, kGridIds, message.lParam);
     result = 0;
     return true;
 }
@@ -328,26 +303,25 @@ void CVXToolTableEditor::OnMakeAllVisible()
     RefillAndSelectFirst();
 }
 
-void CVXToolTableEditor::OnRemoveUnused()
+void CVXToolTableEditor::RunRenumberingOp(bool (IVXToolTableOps::*op)(CVXToolList*, QString&))
 {
     if (!CommitFirst())
         return;
     RecordToolUse();
     QString error;
-    if (!VXGetToolTableOps().RemoveUnusedTools(m_table, error))
+    if (!(VXGetToolTableOps().*op)(m_table, error))
         WarnTable(error);
     RefillAndSelectFirst();
 }
 
+void CVXToolTableEditor::OnRemoveUnused()
+{
+    RunRenumberingOp(&IVXToolTableOps::RemoveUnusedTools);
+}
+
 void CVXToolTableEditor::OnCompress()
 {
-    if (!CommitFirst())
-        return;
-    RecordToolUse();
-    QString error;
-    if (!VXGetToolTableOps().CompressToolTable(m_table, error))
-        WarnTable(error);
-    RefillAndSelectFirst();
+    RunRenumberingOp(&IVXToolTableOps::CompressToolTable);
 }
 
 void CVXToolTableEditor::OnScale()

@@ -81,6 +81,8 @@ private:
     bool CommitFirst();
     // A table operation's error text, shown through the table's job.
     void WarnTable(const QString& text) const;
+    // Remove Unused or Compress: the objects' tool numbers kept first.
+    void RunRenumberingOp(bool (IVXToolTableOps::*op)(CVXToolList*, QString&));
     // Rows rebuilt; row 0 selected when there is more than one tool row.
     void RefillAndSelectFirst();
     void SelectRow(int item);
