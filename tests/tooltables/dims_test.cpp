@@ -237,6 +237,20 @@ TEST_F(DimsTest, CustomDescriptionRenamedOnlyWhenChanged)
     vx::test::Type(*dims.GetShown(), 1113, path);
     EXPECT_TRUE(dims.SaveToTool(&a, &job, kUnitsMillimetre));
     EXPECT_EQ(a.GetConstCustomToolDescription()->GetName(), path);
+    EXPECT_FALSE(a.GetConstCustomToolDescription()->GetElements().empty());
+
+    // A file that does not read: the reader's message names the file and the line.
+    const QString bad = files.filePath(QStringLiteral("bad.cap"));
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("CAP 1\nUNITS MM\nCIRCLE 0 0\n");
+    b.close();
+    vx::test::Type(*dims.GetShown(), 1113, bad);
+    ExpectMessages();
+    dims.SaveToTool(&a, &job, kUnitsMillimetre);
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_TRUE(Prompts()[0].contains(bad));
+    EXPECT_TRUE(Prompts()[0].contains(QStringLiteral("line 3")));
 }
 
 TEST_F(DimsTest, LeavingAFieldChecksItUnlessCancelIsNext)

@@ -428,6 +428,8 @@ void CVXToolTableEditor::OnOK()
 void CVXToolTableEditor::OnCancel()
 {
     if (m_backup) {
+        // The grid lets go of the tools before they are replaced.
+        m_ctrl->SetToolList(nullptr);
         m_table->DeleteContents();
         CopyToolList(m_backup, m_table);
         m_toolUse.Restore(*m_table);
