@@ -262,7 +262,7 @@ void CVXAddNewDrillDlg::BuildControls()
     tableLine->addWidget(new QLabel(QStringLiteral("Drill Table:"), this));
     tableLine->addWidget(MakeTableCombo(IDC_TABLE), 1);
     top->addLayout(tableLine);
-    top->addWidget(m_dims.Create(this, m_job, m_units), 1);
+    top->addWidget(m_dims.Create(this, m_job, m_units));
     auto* plated = new QCheckBox(QStringLiteral("&Plated?"), this);
     BindControl(plated, IDC_PLATED);
     top->addWidget(plated);
@@ -287,6 +287,7 @@ void CVXAddNewDrillDlg::BuildControls()
     auto* code = new QLineEdit(this);
     code->setReadOnly(true);
     BindControl(code, IDC_TCODE);
+    codeLabel->setBuddy(code);
     grid->addWidget(codeLabel, 2, 0);
     grid->addWidget(code, 2, 1);
     top->addLayout(grid);
