@@ -12,6 +12,7 @@
 // The goal: a zoom step in under 1/20 of the peer's export time.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchapp.h"
 #include "boardfiles.h"
 #include "render/vxjobraster.h"
 #include "render/vxcolor.h"
@@ -40,15 +41,7 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
+    return VXBenchApplication();
 }
 
 QStringList DemoFiles()
@@ -72,7 +65,7 @@ struct DemoView {
 
     bool Open()
     {
-        App();
+        VXBenchApplication();
         doc.SetAutoDelete(false);
         if (!ImportAll(doc.GetJob(), DemoFiles()))
             return false;

@@ -1,7 +1,8 @@
 #pragma once
-// What the document asks of the program's window: command names from the command table and the
-// coordinates bar's texts. The navigation view, the view's modes and the explorer's pages join
-// it as they arrive.
+// What the document asks of the program's window: command names from the command table, the
+// coordinates bar's texts, the Units dialog of the dynamic-dialog library and the Layer
+// Information sheet. The navigation view, the view's modes and the explorer's pages join it as
+// they arrive.
 
 #include "document/docshell.h"
 
@@ -13,6 +14,8 @@ public:
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
+    int GetUnits(int current, int count) override;
+    void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) override;
 
 private:
     CLumoraApp* m_app;

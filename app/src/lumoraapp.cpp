@@ -1,6 +1,7 @@
 #include "lumoraapp.h"
 
 #include "view/vxcontroldraw.h"
+#include "view/vxprintinfo.h"
 #include "view/vxview.h"
 #include "view/vxviewframe.h"
 
@@ -338,6 +339,7 @@ int CLumoraApp::ExitInstance()
         m_viewInfo.reset();
     }
     FreeViewGlobals();
+    FreeLastPrintInfo();
     CVXFont::Cleanup();
     return vx::Application::ExitInstance();
 }

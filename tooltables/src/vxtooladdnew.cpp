@@ -92,7 +92,7 @@ void FillTables(QComboBox* combo, const QList<CVXToolList*>& tables)
 bool CVXAddNewToolDlg::AppendCopy(const CVXApertureOrDrillTool& tool)
 {
     CVXToolList* table = GetChosenTable();
-    CVXTool* added = table ? table->AppendNewTool(false) : nullptr;
+    CVXTool* added = table ? table->AppendNewToolWithFreeCode() : nullptr;
     if (!added) {
         // A full table adds nothing: the user is told, and may choose another table.
         const QString text = LoadStr(toolstr::kTableFull);

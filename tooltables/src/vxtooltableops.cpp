@@ -25,7 +25,7 @@ IVXToolTableOps::~IVXToolTableOps() = default;
 
 bool IVXToolTableOps::AddNewTool(CVXToolList* list, QString& error)
 {
-    CVXTool* tool = list ? list->AppendNewTool(false) : nullptr;
+    CVXTool* tool = list ? list->AppendNewToolWithFreeCode() : nullptr;
     if (!tool) {
         error = LoadStr(toolstr::kTableFull);
         return false;

@@ -1,4 +1,5 @@
 #include "view/vxview.h"
+#include "view/vxprintrun.h"
 
 #include "render/vxbands.h"
 #include "render/vxcolor.h"
@@ -13,6 +14,7 @@
 #include "foundation/vxsettings.h"
 #include "vx/document.h"
 #include "vx/mdichildwnd.h"
+#include "vx/print.h"
 #include "render/vxviewsurfmgr.h"
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
@@ -57,6 +59,9 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           .OnCommandEx(ID_SCROLL_DOWN, ID_SCROLL_DOWN, [](CVXView& v, int id) {
                                               return v.OnPan(uint32_t(id));
                                           })
+                                          .OnCommand(vx::ID_FILE_PRINT, &CVXView::OnFilePrint)
+                                          .OnCommand(vx::ID_FILE_PRINT_DIRECT, &CVXView::OnFilePrintDirect)
+                                          .OnCommand(vx::ID_FILE_PRINT_PREVIEW, &CVXView::OnFilePrintPreview)
                                           .Done();
     return &map;
 }

@@ -1111,6 +1111,15 @@ int CVXToolList::NextFreeToolSelectCode() const
     return next > 65534 ? 0 : next;
 }
 
+CVXTool* CVXToolList::AppendNewToolWithFreeCode()
+{
+    const int code = NextFreeToolSelectCode();
+    CVXTool* tool = AppendNewTool(false);
+    if (tool)
+        tool->SetToolSelectCode(code, nullptr, false);
+    return tool;
+}
+
 void CVXToolList::InitToolSelectCodes()
 {
     const std::vector<bool> taken = TakenToolCodes(*this);

@@ -84,8 +84,11 @@ bool ScriptedUi::PrintDialog(QPrinter&, PrintRange& range)
         Unscripted(QStringLiteral("PrintDialog"), {});
         return false;
     }
-    const PrintRange answer = m_prints.front();
+    const std::optional<PrintRange> scripted = m_prints.front();
     m_prints.pop_front();
+    if (!scripted)
+        return false;
+    const PrintRange answer = *scripted;
     range.all = answer.all;
     range.selection = answer.selection;
     range.pageNumbers = answer.pageNumbers;

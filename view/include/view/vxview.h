@@ -28,6 +28,8 @@ class CVXLayerGroup;
 class CVXLayerPainter;
 class CVXOrthoTransformAndOffset;
 class CVXPointRef;
+class CVXPrintInfo;
+class CVXPrintRun;
 class CVXStatusLine;
 class CVXStepAndRepeatInfo;
 class CVXViewCache;
@@ -63,6 +65,8 @@ struct VXLayerPass {
     CVXRect extentsClip{0, 0, 0, 0}; // the world clip cut to E
     CVXRect worldClip{0, 0, 0, 0};
     CVXRect deviceClip{0, 0, 0, 0};
+    // The run's settings when printing (all black, selected only); null on the screen.
+    const CVXPrintInfo* print = nullptr;
 };
 
 // View commands.
@@ -139,9 +143,11 @@ public:
 
     // ---- drawing ----
     // Draws the job's layers into the manager for the device clip (pixels, edges included), in
-    // their order, with progress, delays and halt; the screen overlays are the paint's.
+    // their order, with progress, delays and halt; the screen overlays are the paint's. With a
+    // print run's settings it draws one page: the run's world rectangle and layer iterator, one
+    // physical layer when the run prints a layer per page.
     void DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
-                       CVXStatusLine* status);
+                       CVXStatusLine* status, CVXPrintInfo* print = nullptr);
     // The objects of one data layer, in every placement; true when the user halted.
     virtual bool DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
                                const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status);
@@ -205,6 +211,15 @@ public:
     static void SetPopupRunner(PopupRunner runner);
     QSize sizeHint() const override;
     bool OnScrollBy(QSize distance, bool doScroll = true) override;
+
+    // ---- printing and print preview (vxviewprint.cpp): the run's page logic is CVXPrintRun ----
+    bool OnPreparePrinting(vx::PrintInfo& info) override;
+    void OnBeginPrinting(QPainter& painter, vx::PrintInfo& info) override;
+    void OnPrepareDC(QPainter& painter, vx::PrintInfo* info) override;
+    void OnPrint(QPainter& painter, vx::PrintInfo& info) override;
+    void OnEndPrinting(QPainter& painter, vx::PrintInfo& info) override;
+    // The run while one is open (from OnPreparePrinting to OnEndPrinting), else null.
+    CVXPrintRun* PrintRun() const { return m_pPrintRun.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -306,4 +321,5 @@ private:
     bool m_scrollByCalled = false;
     bool m_scrollByMoved = false;
     int m_drawCount = 0;
+    std::unique_ptr<CVXPrintRun> m_pPrintRun;
 };

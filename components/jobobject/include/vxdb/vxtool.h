@@ -493,6 +493,9 @@ public:
     // The lowest code no tool has, from 10 for apertures and from 1 for drills; 0 for the other
     // kinds and when every code up to 65,534 is taken.
     int NextFreeToolSelectCode() const;
+    // A tool the user adds to a table: a default tool with the table's next free code; null when
+    // the table is full.
+    CVXTool* AppendNewToolWithFreeCode();
     // Each tool's index of its quarter-turned and mirrored forms in this list (-1: none).
     void SetupR90Codes();
     void SetupMirrorCodes();
@@ -576,14 +579,13 @@ public:
         }
         return m_tools[size_t(i)].get();
     }
-    // The new tool takes the table's next free code (apertures from 10, drills from 1).
+    // A default tool (code 0): importers and converters give it its code themselves.
     T* AppendNewTool(bool ignoreLimit = false) override
     {
         const int n = GetNTools();
         if (n >= (ignoreLimit ? kVXHardToolCap : kVXMaxTools))
             return nullptr;
         auto tool = std::make_unique<T>();
-        tool->SetToolSelectCode(this->NextFreeToolSelectCode(), nullptr, false);
         Push(std::move(tool));
         return m_tools.back().get();
     }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace vx::test {
@@ -48,6 +49,8 @@ public:
     void AnswerFolder(QString folder) { m_folders.push_back(std::move(folder)); }
     // Accepts the print dialog with the range given.
     void AnswerPrint(PrintRange range) { m_prints.push_back(range); }
+    // Cancels the next print dialog.
+    void CancelPrint() { m_prints.push_back(std::nullopt); }
     void AnswerPageSetup(bool accepted) { m_pageSetups.push_back(accepted); }
     void AnswerPopup(int id) { m_popups.push_back(id); }
 
@@ -69,7 +72,7 @@ private:
 
     std::deque<FileDialogResult> m_files;
     std::deque<QString> m_folders;
-    std::deque<PrintRange> m_prints;
+    std::deque<std::optional<PrintRange>> m_prints;
     std::deque<bool> m_pageSetups;
     std::deque<int> m_popups;
     QList<Call> m_log;
