@@ -43,6 +43,7 @@
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
 #include "vxje/vxjobeditor.h"
+#include "tooltables/vxtoolselect.h"
 
 #include <QApplication>
 #include <QDir>
@@ -524,19 +525,19 @@ bool CLumoraApp::PickLayer(CVXJob*, uint16_t*, const QString&)
     return false;
 }
 
-bool CLumoraApp::SelectAperture(CVXJob*, int*, int*, const QString&)
+bool CLumoraApp::SelectAperture(CVXJob* job, int* list, int* tool, const QString& title)
 {
-    return false;
+    return VXSelectAperture(job, list, tool, title);
 }
 
-bool CLumoraApp::SelectDrill(CVXJob*, int*, int*, const QString&)
+bool CLumoraApp::SelectDrill(CVXJob* job, int* rack, int* tool, const QString& title)
 {
-    return false;
+    return VXSelectDrill(job, rack, tool, title);
 }
 
-bool CLumoraApp::SelectToolInList(CVXJob*, int*, CVXToolList*, const QString&)
+bool CLumoraApp::SelectToolInList(CVXJob* job, int* tool, CVXToolList* list, const QString& title)
 {
-    return false;
+    return VXSelectToolInList(job, tool, list, title);
 }
 
 bool CLumoraApp::SelectDrillTable(CVXJob* job, int* table, const QString& title)
