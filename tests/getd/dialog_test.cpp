@@ -24,11 +24,6 @@ int g_calls = 0;
 int g_answer = 0;
 QList<int> g_helpIds;
 
-int CountingCallback(CVXJob*, GetdataItem*, void*)
-{
-    ++g_calls;
-    return g_answer;
-}
 
 TEST_F(DialogTest, EveryButtonOfTheLoneDialog)
 {

@@ -145,8 +145,11 @@ public:
     // A second window on the document showing the world rectangle (on the same side); false
     // without a job or when no window could be made.
     bool OpenViewOnRect(const CVXRect* world);
-    // The next centring (hint 4) keeps the view it leaves for Zoom Previous, as a zoom does.
+    // The next centring (hint 4) keeps the view it leaves for Zoom Previous, as a zoom does (the
+    // query and the navigation view set it before they move the view); that drawing clears it.
     bool m_bCacheNextDraw = false;
+    void SetCacheNextDraw(bool on) { m_bCacheNextDraw = on; }
+    bool GetCacheNextDraw() const { return m_bCacheNextDraw; }
     // Clears the whole back buffer to colour index 0.
     void ClearBackBuffer();
 
@@ -341,13 +344,4 @@ private:
     bool m_scrollByMoved = false;
     int m_drawCount = 0;
     std::unique_ptr<CVXPrintRun> m_pPrintRun;
-
-public:
-    // The next complete drawing keeps its picture in the view's caches (the query sets it before
-    // it moves the view); that drawing clears it.
-    void SetCacheNextDraw(bool on) { m_bCacheNextDraw = on; }
-    bool GetCacheNextDraw() const { return m_bCacheNextDraw; }
-
-private:
-    bool m_bCacheNextDraw = false;
 };
