@@ -397,9 +397,9 @@ TEST_F(QueryDlg, CenterDisplayCentresTheActiveView)
             pane.List()->selectionModel()->setCurrentIndex(pane.List()->model()->index(1, 0),
                                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             vx::test::Click(d, IDC_QUERY_CENTER);
-            EXPECT_TRUE(view.GetCacheNextDraw());
-            view.DrawNow();
+            // The centring takes the flag as it keeps the view it leaves for Zoom Previous.
             EXPECT_FALSE(view.GetCacheNextDraw());
+            view.DrawNow();
             CVXRect visible;
             ASSERT_TRUE(view.GetVisibleRect(&visible));
             const CVXPoint centre = visible.CenterPoint();
