@@ -3,6 +3,7 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "query/objpage.h"
 #include "query/querydlg.h"
 
 #ifdef LUMORA_HAVE_VXGD45D
@@ -47,6 +48,8 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
     if (m_app)
         m_app->UpdateCoordinates(job);
 }
+
+vx::PropertyPage* CLumoraDocShell::CreateObjectPropPage(CVXDrawRef* ref) { return ::CreateObjectPropPage(ref); }
 
 int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
 {

@@ -21,6 +21,8 @@ public:
     int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
     int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) override;
     int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
+    // The property page of one drawn object (Properties, and the Query dialog's panes).
+    vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) override;
 
 private:
     CLumoraApp* m_app;

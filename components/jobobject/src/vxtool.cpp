@@ -225,7 +225,7 @@ CVXTool& CVXTool::operator=(const CVXTool& other)
     return *this;
 }
 
-CVXJob* CVXTool::GetJob() const { return m_list ? m_list->GetJob() : nullptr; }
+CVXJob* CVXTool::GetJob() const { return m_list ? m_list->GetJob() : m_ownJob; }
 
 bool CVXTool::SetToolSelectCode(int code, int* err, bool notify)
 {

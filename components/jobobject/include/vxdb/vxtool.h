@@ -223,6 +223,8 @@ protected:
     void NotifyChanged();
 
     CVXToolList* m_list = nullptr;
+    // The job of a tool in no list (an orphan), for its messages.
+    CVXJob* m_ownJob = nullptr;
     int m_index = -1;
     int m_selectCode = 0;
     uint16_t m_status = 0;
@@ -344,6 +346,32 @@ private:
     int m_spindle = 0;
     int32_t m_feed = 0;
     CVXCustomToolDescription m_desc[2];
+};
+
+// Free-standing tools: in no list, edited by a dialog and copied into a table only on OK. They
+// know their job for their messages.
+class CVXOrphanAperture : public CVXAperture {
+public:
+    explicit CVXOrphanAperture(CVXJob* job = nullptr) { m_ownJob = job; }
+    CVXOrphanAperture(const CVXAperture& tool, CVXJob* job) : CVXAperture(tool) { m_ownJob = job; }
+    CVXOrphanAperture& operator=(const CVXAperture& other)
+    {
+        CVXAperture::operator=(other);
+        return *this;
+    }
+    void SetJob(CVXJob* job) { m_ownJob = job; }
+};
+
+class CVXOrphanDrill : public CVXDrill {
+public:
+    explicit CVXOrphanDrill(CVXJob* job = nullptr) { m_ownJob = job; }
+    CVXOrphanDrill(const CVXDrill& tool, CVXJob* job) : CVXDrill(tool) { m_ownJob = job; }
+    CVXOrphanDrill& operator=(const CVXDrill& other)
+    {
+        CVXDrill::operator=(other);
+        return *this;
+    }
+    void SetJob(CVXJob* job) { m_ownJob = job; }
 };
 
 class CVXProbe : public CVXTool {
