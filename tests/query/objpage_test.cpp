@@ -5,6 +5,7 @@
 #include "queryfixture.h"
 
 #include "query/objpage.h"
+#include "query/querydlg.h"
 
 #include "vx/propertysheet.h"
 #include "vx/resources.h"
@@ -17,6 +18,8 @@
 #include "vxgd/getdata.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -465,6 +468,71 @@ TEST_F(ObjPage, PartPageShowsThePartAndMovesIt)
     auto* shipped = CreateObjectPropPage(r2.get());
     Host shippedHost(shipped);
     EXPECT_FALSE(shipped->GetDlgItem(1342)->isEnabled());
+}
+
+// The shell that gives every object its real page, as the program's does.
+class RealPageShell : public IVXDocumentShell {
+public:
+    RealPageShell() : m_previous(VXSetDocumentShell(this)) {}
+    ~RealPageShell() override { VXSetDocumentShell(m_previous); }
+    vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) override { return ::CreateObjectPropPage(ref); }
+
+private:
+    IVXDocumentShell* m_previous;
+};
+
+QByteArray Saved(CVXJob& job, const QString& path)
+{
+    job.SaveWorkfileAtomically(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ObjPage, SteppingThroughEveryRowThenOkLeavesTheJobUnchanged)
+{
+    CVXDataLayer* pads = m_job.PadLayer(0);
+    CVXDataLayer* holes = m_job.DrillLayer(1);
+    CVXDataLayer* parts = m_job.PartLayer(2);
+    m_job.job->GetDrillRack(0)->GetTool(0)->SetFeedSpeed(12'345);
+    m_job.job->GetDrillRack(0)->GetTool(1)->SetPlated(2);
+    for (int i = 0; i < 3; ++i) {
+        const auto isolated = RefAt<CVXPointRef>(pads, Job::Pad(pads, i * 1000, 0, i));
+        isolated->SetNetPointType(2);
+        Job::Trace(pads, 0, i * 1000, 5000, i * 1000, i, queryfixture::kMarked, i + 1);
+        Job::Pad(holes, i * 1000, 500, i % 2);
+        Job::Trace(holes, 0, i * 2000, 5000, i * 2000, i % 2);
+        Job::Part(parts, i * 1000, 9000, QStringLiteral("U%1").arg(i), i % 2);
+    }
+    Job::Arc(pads, 0, 0, 2000, 0, 1000, 0, true);
+    Job::Arc(holes, 0, 0, 2000, 0, 1000, 0, false);
+    QTemporaryDir dir;
+    const QByteArray before = Saved(*m_job.job, dir.filePath("before.vwk"));
+    ASSERT_FALSE(before.isEmpty());
+    m_job.job->ClearChangeFlag();
+
+    RealPageShell shell;
+    vx::test::ScriptedModalDriver driver;
+    vx::ModalDriver* previous = vx::SetModalDriver(&driver);
+    int rows = 0;
+    driver.Expect(IDD_QUERY, [&](QDialog& d) {
+        auto& dialog = static_cast<CVXQueryDlg&>(d);
+        for (int pane : {QUERYPANE_PARTS, QUERYPANE_PADS, QUERYPANE_TRACES}) {
+            dialog.SwitchPane(pane);
+            CVXQueryPaneBase& p = dialog.Pane(pane);
+            for (int row = 0; row < p.GetRowCount(); ++row, ++rows) {
+                p.List()->selectionModel()->setCurrentIndex(
+                    p.List()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                EXPECT_NE(dynamic_cast<CVXDrawrefPropPage*>(p.CurrentPage()), nullptr);
+            }
+        }
+        dialog.OnOK();
+    });
+    CVXQueryDlg dialog(m_job.job.get());
+    EXPECT_EQ(dialog.DoModal(), vx::IDOK);
+    vx::SetModalDriver(previous);
+    EXPECT_EQ(rows, 17);
+    EXPECT_FALSE(m_job.job->IsChanged());
+    EXPECT_EQ(Saved(*m_job.job, dir.filePath("after.vwk")), before);
 }
 
 } // namespace
