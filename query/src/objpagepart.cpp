@@ -13,18 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-
-QLineEdit* ReadOnlyEdit(vx::DialogCore& page, QWidget* parent, int id)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    page.BindControl(edit, id);
-    return edit;
-}
-
-} // namespace
-
 CVXPartPropPage::CVXPartPropPage(CVXDrawRef* ref) : CVXDrawrefPropPage(ref, IDD_OBJPROP_PART, IDS_OBJPROP_PART)
 {
     m_layerId = 0; // the part shows its layer in its own field
@@ -55,20 +43,20 @@ void CVXPartPropPage::BuildPageControls()
     BindControl(move, 1342);
     grid->addWidget(move, 0, 2, Qt::AlignTop);
     grid->addWidget(new QLabel(QStringLiteral("Reference Designator:"), this), 1, 0);
-    grid->addWidget(ReadOnlyEdit(*this, this, 1228), 1, 1, 1, 2);
+    grid->addWidget(VXObjPageEdit(*this, this, 1228, true), 1, 1, 1, 2);
     auto* layer = new QPlainTextEdit(this);
     layer->setReadOnly(true);
     layer->setMaximumHeight(48);
     BindControl(layer, 1343);
     grid->addWidget(layer, 2, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Part ID:"), this), 3, 0);
-    grid->addWidget(ReadOnlyEdit(*this, this, 1231), 3, 1, 1, 2);
+    grid->addWidget(VXObjPageEdit(*this, this, 1231, true), 3, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Number:"), this), 4, 0);
-    grid->addWidget(ReadOnlyEdit(*this, this, 1229), 4, 1, 1, 2);
+    grid->addWidget(VXObjPageEdit(*this, this, 1229, true), 4, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Package:"), this), 5, 0);
-    grid->addWidget(ReadOnlyEdit(*this, this, 1232), 5, 1, 1, 2);
+    grid->addWidget(VXObjPageEdit(*this, this, 1232, true), 5, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Rotation:"), this), 6, 0);
-    grid->addWidget(ReadOnlyEdit(*this, this, 1344), 6, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1344, true), 6, 1);
     grid->addWidget(new QLabel(QStringLiteral("degrees"), this), 6, 2);
     grid->setRowStretch(7, 1);
 }

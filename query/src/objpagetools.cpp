@@ -27,14 +27,6 @@
 
 namespace {
 
-QLineEdit* Edit(vx::DialogCore& page, QWidget* parent, int id, bool readOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(readOnly);
-    page.BindControl(edit, id);
-    return edit;
-}
-
 QPushButton* Button(vx::DialogCore& page, QWidget* parent, int id, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -48,6 +40,14 @@ constexpr int kTraceShapes[] = {0, 1, 2, 3, 4, 6, 10, 12, 13};
 bool TraceShape(int shape) { return std::ranges::find(kTraceShapes, shape) != std::end(kTraceShapes); }
 
 } // namespace
+
+QLineEdit* VXObjPageEdit(vx::DialogCore& page, QWidget* parent, int id, bool readOnly)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(readOnly);
+    page.BindControl(edit, id);
+    return edit;
+}
 
 // ---- CVXToolObjectPropPage -------------------------------------------------------------------
 
@@ -262,9 +262,9 @@ void CVXPadTraceObjectPropPage::BuildPageControls()
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakePlaceholder(this), 0, 0, 1, 3);
     grid->addWidget(Button(*this, this, 1205, QStringLiteral("&Move...")), 0, 3, Qt::AlignTop);
-    grid->addWidget(Edit(*this, this, 1230, true), 1, 0, 1, 4);
+    grid->addWidget(VXObjPageEdit(*this, this, 1230, true), 1, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Aperture:"), this), 2, 0);
-    grid->addWidget(Edit(*this, this, 1600, true), 2, 1, 1, 2);
+    grid->addWidget(VXObjPageEdit(*this, this, 1600, true), 2, 1, 1, 2);
     grid->addWidget(Button(*this, this, 1155, QStringLiteral("&Select From Aperture Tables...")), 2, 3);
     m_shapeCombo = new QComboBox(this);
     BindControl(m_shapeCombo, 1116);
@@ -272,16 +272,16 @@ void CVXPadTraceObjectPropPage::BuildPageControls()
     auto* d = new QLabel(QStringLiteral("D"), this);
     BindControl(d, 1156);
     grid->addWidget(d, 3, 2, Qt::AlignRight);
-    grid->addWidget(Edit(*this, this, 1087, true), 3, 3);
+    grid->addWidget(VXObjPageEdit(*this, this, 1087, true), 3, 3);
     grid->addWidget(new QLabel(QStringLiteral("&Net:"), this), 4, 0);
-    grid->addWidget(Edit(*this, this, 1233, true), 4, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1233, true), 4, 1);
     m_netTypeLabel = new QLabel(QStringLiteral("Type:"), this);
     BindControl(m_netTypeLabel, 1411);
     grid->addWidget(m_netTypeLabel, 4, 2, Qt::AlignRight);
     m_netTypeButton = Button(*this, this, 1410, QStringLiteral("MMM"));
     grid->addWidget(m_netTypeButton, 4, 3);
     grid->addWidget(new QLabel(QStringLiteral("Net Name:"), this), 5, 0);
-    m_netNameEdit = Edit(*this, this, 1714, false);
+    m_netNameEdit = VXObjPageEdit(*this, this, 1714, false);
     grid->addWidget(m_netNameEdit, 5, 1, 1, 3);
     auto* area = new QFrame(this);
     area->setMinimumHeight(60);
@@ -480,39 +480,39 @@ void CVXDrillRoutObjectPropPage::BuildPageControls()
     auto* grid = new QGridLayout(this);
     grid->addWidget(MakePlaceholder(this), 0, 0, 1, 3);
     grid->addWidget(Button(*this, this, 1346, QStringLiteral("&Move...")), 0, 3, Qt::AlignTop);
-    grid->addWidget(Edit(*this, this, 1347, true), 1, 0, 1, 4);
+    grid->addWidget(VXObjPageEdit(*this, this, 1347, true), 1, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("&Drill:"), this), 2, 0);
-    grid->addWidget(Edit(*this, this, 1348, true), 2, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1348, true), 2, 1);
     auto* t = new QLabel(QStringLiteral("T"), this);
     BindControl(t, 1156);
     grid->addWidget(t, 2, 2, Qt::AlignRight);
-    grid->addWidget(Edit(*this, this, 1349, true), 2, 3);
+    grid->addWidget(VXObjPageEdit(*this, this, 1349, true), 2, 3);
     auto* plated = new QCheckBox(QStringLiteral("&Plated?"), this);
     BindControl(plated, 1125);
     grid->addWidget(plated, 3, 0);
     auto* feedLabel = new QLabel(QStringLiteral("&Feed Speed:"), this);
     BindControl(feedLabel, 1123);
     grid->addWidget(feedLabel, 4, 0);
-    grid->addWidget(Edit(*this, this, 1124, false), 4, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1124, false), 4, 1);
     auto* feedUnits = new QLabel(QStringLiteral("Meters / Minute"), this);
     BindControl(feedUnits, 1139);
     grid->addWidget(feedUnits, 4, 2, 1, 2);
     auto* spindleLabel = new QLabel(QStringLiteral("Sp&indle:"), this);
     BindControl(spindleLabel, 1121);
     grid->addWidget(spindleLabel, 5, 0);
-    grid->addWidget(Edit(*this, this, 1120, false), 5, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1120, false), 5, 1);
     auto* rpm = new QLabel(QStringLiteral("Revolutions / Minute"), this);
     BindControl(rpm, 1699);
     grid->addWidget(rpm, 5, 2, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("&Net:"), this), 6, 0);
-    grid->addWidget(Edit(*this, this, 1351, true), 6, 1);
+    grid->addWidget(VXObjPageEdit(*this, this, 1351, true), 6, 1);
     m_netTypeLabel = new QLabel(QStringLiteral("T&ype:"), this);
     BindControl(m_netTypeLabel, 1717);
     grid->addWidget(m_netTypeLabel, 6, 2, Qt::AlignRight);
     m_netTypeButton = Button(*this, this, 1715, QStringLiteral("MMM"));
     grid->addWidget(m_netTypeButton, 6, 3);
     grid->addWidget(new QLabel(QStringLiteral("Net Name:"), this), 7, 0);
-    m_netNameEdit = Edit(*this, this, 1716, false);
+    m_netNameEdit = VXObjPageEdit(*this, this, 1716, false);
     grid->addWidget(m_netNameEdit, 7, 1, 1, 3);
     grid->addWidget(Button(*this, this, 1352, QStringLiteral("&Select From Drill Tables...")), 8, 0, 1, 4);
     auto* area = new QFrame(this);

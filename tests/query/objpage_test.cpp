@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 using queryfixture::Job;
@@ -88,6 +89,15 @@ protected:
         vx::SetResourceProvider(m_previous);
     }
 
+    // Layers of an aperture list, a drill rack, the bill of materials and a probe table.
+    std::array<CVXDataLayer*, 4> FourLayers()
+    {
+        CVXDataLayer* probes = m_job.job->GetNthDataLayer(3);
+        m_job.job->GetProbeTable(0);
+        EXPECT_TRUE(probes->SetToolListNum(256));
+        return {m_job.PadLayer(0), m_job.DrillLayer(1), m_job.PartLayer(2), probes};
+    }
+
     VXRecordingDocument m_doc;
     Job m_job;
     VXScriptedPrompter m_prompter;
@@ -114,12 +124,7 @@ public:
 
 TEST_F(ObjPage, FactoryPicksThePageByTheLayersToolList)
 {
-    CVXDataLayer* pads = m_job.PadLayer(0);
-    CVXDataLayer* holes = m_job.DrillLayer(1);
-    CVXDataLayer* parts = m_job.PartLayer(2);
-    CVXDataLayer* probes = m_job.job->GetNthDataLayer(3);
-    m_job.job->GetProbeTable(0);
-    ASSERT_TRUE(probes->SetToolListNum(256));
+    const auto [pads, holes, parts, probes] = FourLayers();
     const auto pad = RefAt<CVXPointRef>(pads, Job::Pad(pads, 0, 0));
     const auto undefined = RefAt<CVXPointRef>(pads, Job::Pad(pads, 0, 0, 99));
     const auto hole = RefAt<CVXPointRef>(holes, Job::Pad(holes, 0, 0));
@@ -157,12 +162,7 @@ TEST_F(ObjPage, FactoryPicksThePageByTheLayersToolList)
 
 TEST_F(ObjPage, TabTextsFollowTheObjectAndItsList)
 {
-    CVXDataLayer* pads = m_job.PadLayer(0);
-    CVXDataLayer* holes = m_job.DrillLayer(1);
-    CVXDataLayer* parts = m_job.PartLayer(2);
-    CVXDataLayer* probes = m_job.job->GetNthDataLayer(3);
-    m_job.job->GetProbeTable(0);
-    ASSERT_TRUE(probes->SetToolListNum(256));
+    const auto [pads, holes, parts, probes] = FourLayers();
     std::vector<std::pair<std::unique_ptr<CVXDrawRef>, QString>> cases;
     cases.emplace_back(RefAt<CVXLineRef>(pads, Job::Trace(pads, 0, 0, 100, 0)), "TRACE");
     cases.emplace_back(RefAt<CVXLineRef>(pads, Job::Arc(pads, 0, 0, 2000, 0, 1000, 0, true)), "ARC");

@@ -71,6 +71,9 @@ VXObjPageToolDimsFactory VXSetObjPageToolDims(VXObjPageToolDimsFactory factory);
 
 std::unique_ptr<IVXObjPageToolDims> VXMakeObjPageToolDims();
 
+// A field of an object page, bound to its id.
+QLineEdit* VXObjPageEdit(vx::DialogCore& page, QWidget* parent, int id, bool readOnly);
+
 // The job's active graphical view (the active window's CVXView), or null.
 CVXView* GetActiveEditorView(CVXJob* job);
 
