@@ -49,6 +49,19 @@ QLineEdit* VXObjPageEdit(vx::DialogCore& page, QWidget* parent, int id, bool rea
     return edit;
 }
 
+// A label's mnemonic (&Net:) goes to the field beside it.
+void BuddyLabels(QGridLayout* grid)
+{
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget());
+        QLayoutItem* next = grid->itemAtPosition(row, column + columns);
+        if (label && label->text().contains(QLatin1Char('&')) && next && next->widget())
+            label->setBuddy(next->widget());
+    }
+}
+
 // ---- CVXToolObjectPropPage -------------------------------------------------------------------
 
 CVXToolObjectPropPage::CVXToolObjectPropPage(CVXDrawRef* ref, int dialogId, int captionId)
@@ -295,6 +308,7 @@ void CVXPadTraceObjectPropPage::BuildPageControls()
     serial->hide();
     BindControl(serial, 1206);
     grid->setRowStretch(8, 1);
+    BuddyLabels(grid);
 }
 
 void CVXPadTraceObjectPropPage::DoDataExchange(vx::DataExchange& dx)
@@ -523,6 +537,7 @@ void CVXDrillRoutObjectPropPage::BuildPageControls()
     serial->hide();
     BindControl(serial, 1350);
     grid->setRowStretch(10, 1);
+    BuddyLabels(grid);
 }
 
 void CVXDrillRoutObjectPropPage::DoDataExchange(vx::DataExchange& dx)
