@@ -3,6 +3,7 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "query/objpage.h"
 #include "vxgd/getdata.h"
 #include "query/vxlayerinfosheet.h"
 #include "query/querydlg.h"
@@ -76,6 +77,8 @@ void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, cons
     if (sheet.InitForLayers(layers, job))
         sheet.DoModal();
 }
+
+vx::PropertyPage* CLumoraDocShell::CreateObjectPropPage(CVXDrawRef* ref) { return ::CreateObjectPropPage(ref); }
 
 int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
 {
