@@ -1,0 +1,12 @@
+// The pages the explorer dialog's sheet shows for layers and tables.
+
+#include "explorer/vxexplorerdlg.h"
+#include "explorer/vxlayerpages.h"
+
+std::vector<std::unique_ptr<CVXExplorerPropPage>> VXCreateExplorerPages()
+{
+    std::vector<std::unique_ptr<CVXExplorerPropPage>> pages;
+    pages.push_back(std::make_unique<CVXDataLayerPropPage>());
+    pages.push_back(std::make_unique<CVXDrillLayerPropPage>());
+    return pages;
+}
