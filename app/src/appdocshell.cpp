@@ -3,6 +3,8 @@
 #include "commandtable.h"
 #include "lumoraapp.h"
 
+#include "explorer/vxshowhidelayersdlg.h"
+
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
     return ::GetCommandName(commandId);
@@ -12,4 +14,10 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+void CLumoraDocShell::RunShowHideLayersDialog()
+{
+    CVXShowHideLayersDlg dialog;
+    dialog.DoModal();
 }

@@ -25,22 +25,6 @@ using namespace explorertest;
 
 namespace {
 
-// Records the commands posted to a widget (ahead of the filter that delivers them).
-class CommandRecorder : public QObject {
-public:
-    explicit CommandRecorder(QObject* target) : m_target(target) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_target && event->type() == vx::MessageEvent::CommandType())
-            commands.push_back(int(static_cast<vx::MessageEvent*>(event)->message().wParam & 0xFFFF));
-        return false;
-    }
-    std::vector<int> commands;
-
-private:
-    QObject* m_target;
-};
-
 // Types text into an edit as the user does (an empty text: the old one deleted).
 void Type(QLineEdit* edit, const QString& text)
 {
@@ -68,21 +52,6 @@ protected:
         CVXExplorer dialog(job.get());
         dialog.DoModal();
     }
-    // Selects the items whose texts start with the texts, as clicks (the first alone, the others
-    // with Ctrl) do.
-    static void Select(CVXExplorer& dialog, std::initializer_list<const char*> texts)
-    {
-        dialog.Tree()->expandAll();
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-        for (const char* text : texts) {
-            QTreeWidgetItem* item = FindItem(*dialog.Tree(), QString::fromLatin1(text));
-            ASSERT_TRUE(item) << text;
-            const QPoint at = dialog.Tree()->visualItemRect(item).center();
-            vx::test::MousePress(dialog.Tree()->viewport(), at, modifiers);
-            vx::test::MouseRelease(dialog.Tree()->viewport(), at, modifiers);
-            modifiers = Qt::ControlModifier;
-        }
-    }
     static CVXDataLayerPropPage& Page(CVXExplorer& dialog)
     {
         auto* page = dynamic_cast<CVXDataLayerPropPage*>(dialog.Sheet().GetShownPage());
@@ -99,7 +68,7 @@ TEST_F(LayerPages, OneLayerIsShownAndItsEditsAreWrittenWhenTheSelectionMoves)
 {
     Layer(0)->SetOffset(254000, 0);
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L1 "});
+        ClickItems(*dialog.Tree(), {"L1 "});
         CVXDataLayerPropPage& page = Page(dialog);
         EXPECT_EQ(page.Caption(), "Data Layer");
         EXPECT_EQ(page.GetDlgItemText(IDC_LAYER_NAME), "top.gbr");
@@ -113,7 +82,7 @@ TEST_F(LayerPages, OneLayerIsShownAndItsEditsAreWrittenWhenTheSelectionMoves)
         // An emptied offset keeps the offset.
         Type(page.m_xEdit, QString());
         Type(page.m_yEdit, QStringLiteral("1"));
-        Select(dialog, {"L2 "});
+        ClickItems(*dialog.Tree(), {"L2 "});
         vx::test::Click(dialog, vx::IDCANCEL);
     });
     EXPECT_EQ(Layer(0)->GetName(), "Top copper");
@@ -129,11 +98,11 @@ TEST_F(LayerPages, AnOffsetThatDoesNotParseKeepsTheSelectionAndWritesNothing)
     prompter.Answer(vx::IDOK);
     IVXPrompter* before = VXSetPrompter(&prompter);
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L1 "});
+        ClickItems(*dialog.Tree(), {"L1 "});
         CVXDataLayerPropPage& page = Page(dialog);
         page.SetDlgItemText(IDC_LAYER_NAME, QStringLiteral("Renamed"));
         Type(page.m_xEdit, QStringLiteral("twelve"));
-        Select(dialog, {"L2 "});
+        ClickItems(*dialog.Tree(), {"L2 "});
         EXPECT_EQ(dialog.Tree()->currentItem()->text(0).left(3), "L1 ");
         EXPECT_EQ(&Page(dialog), &page);
         Type(page.m_xEdit, QStringLiteral("2"));
@@ -152,7 +121,7 @@ TEST_F(LayerPages, SeveralLayersShowMixedValuesBlankAndKeepThemUnlessSet)
     Layer(1)->SetOffset(5000, 0);
     Layer(1)->SetToolListNum(5);
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L1 ", "L2 "});
+        ClickItems(*dialog.Tree(), {"L1 ", "L2 "});
         CVXDataLayerPropPage& page = Page(dialog);
         EXPECT_TRUE(page.m_multi);
         EXPECT_EQ(page.GetDlgItemText(IDC_LAYER_NEGATIVE), "All Negative (&-)");
@@ -176,7 +145,7 @@ TEST_F(LayerPages, SeveralLayersShowMixedValuesBlankAndKeepThemUnlessSet)
         EXPECT_EQ(Layer(0)->GetPolarity(), 1);
         EXPECT_EQ(Layer(0)->GetToolListNum(), 5);
         // Back to one layer: the single-layer controls return.
-        Select(dialog, {"L1 "});
+        ClickItems(*dialog.Tree(), {"L1 "});
         EXPECT_FALSE(page.m_multi);
         EXPECT_EQ(page.GetDlgItemText(IDC_LAYER_NEGATIVE), "Negative (&-)");
         EXPECT_TRUE(page.m_visibleButton->isVisibleTo(&page));
@@ -189,9 +158,9 @@ TEST_F(LayerPages, EqualOffsetsAfterDifferentOnesShowTheCommonValue)
     Layer(1)->SetOffset(5000, 0);
     Layer(3)->SetOffset(5000, 0);
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L1 ", "L2 "});
+        ClickItems(*dialog.Tree(), {"L1 ", "L2 "});
         EXPECT_EQ(Page(dialog).m_xEdit->text(), "");
-        Select(dialog, {"L2 ", "L4 "});
+        ClickItems(*dialog.Tree(), {"L2 ", "L4 "});
         EXPECT_FALSE(Page(dialog).m_mixedX);
         EXPECT_NE(Page(dialog).m_xEdit->text(), "");
         vx::test::Click(dialog, vx::IDCANCEL);
@@ -201,7 +170,7 @@ TEST_F(LayerPages, EqualOffsetsAfterDifferentOnesShowTheCommonValue)
 TEST_F(LayerPages, VisibleAndEditableGoTogetherAndOnlyThisEditableLeavesOneEditable)
 {
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L1 "});
+        ClickItems(*dialog.Tree(), {"L1 "});
         CVXDataLayerPropPage& page = Page(dialog);
         page.m_visibleButton->click();
         EXPECT_FALSE(page.m_editableButton->isChecked());
@@ -221,7 +190,7 @@ TEST_F(LayerPages, AChangeOfTableKindRebuildsTheTreeAndOfTableOnlyRefreshesTheNo
     Run([&](CVXExplorer& dialog) {
         int populations = 0;
         QObject::connect(dialog.Tree(), &CVXTreeCtrl::populated, [&] { ++populations; });
-        Select(dialog, {"L4 "});
+        ClickItems(*dialog.Tree(), {"L4 "});
         CVXToolListComboBoxBase* combo = Page(dialog).GetToolListCombo();
         combo->setCurrentIndex(combo->findData(5));
         EXPECT_TRUE(dialog.Sheet().ApplyCurrentPage());
@@ -242,7 +211,7 @@ TEST_F(LayerPages, AnUntouchedLayerKeepsColoursItsIconShowsGrey)
     // The drill layer has pads only: its icon's trace colour is grey.
     Layer(2)->SetLineColor(5);
     Run([&](CVXExplorer& dialog) {
-        Select(dialog, {"L3 "});
+        ClickItems(*dialog.Tree(), {"L3 "});
         CVXDataLayerPropPage& page = Page(dialog);
         EXPECT_EQ(page.Caption(), "Drill Layer");
         EXPECT_EQ(page.m_traceColor, kVXMixedColor);
@@ -264,16 +233,14 @@ TEST_F(LayerPages, EachButtonPostsItsCommandToTheTree)
         int command;
     };
     Run([&](CVXExplorer& dialog) {
-        CommandRecorder recorder(dialog.Tree());
         for (const Case c : {Case{"L1 ", IDC_LAYER_NEW, 33331}, Case{"L1 ", IDC_LAYER_NEW_SCRATCH, 33332},
                              Case{"L1 ", IDC_LAYER_DELETE, 33328}, Case{"L1 ", IDC_LAYER_RELOAD, 33335},
                              Case{"L3 ", IDC_LAYER_BLIND_BURIED, 33346}, Case{"L3 ", IDC_LAYER_NEW, 33348},
                              Case{"L3 ", IDC_LAYER_DELETE, 33344}, Case{"L3 ", IDC_LAYER_RELOAD, 33351}}) {
-            Select(dialog, {c.layer});
-            recorder.commands.clear();
-            vx::test::Click(*dialog.Sheet().GetShownPage(), c.button);
-            vx::test::ProcessPostedMessages();
-            EXPECT_EQ(recorder.commands, std::vector<int>({c.command})) << c.layer << c.button;
+            ClickItems(*dialog.Tree(), {c.layer});
+            EXPECT_EQ(CommandsPostedBy(dialog.Tree(), [&] { vx::test::Click(*dialog.Sheet().GetShownPage(), c.button); }),
+                      std::vector<int>({c.command}))
+                << c.layer << c.button;
         }
         vx::test::Click(dialog, vx::IDCANCEL);
     });

@@ -196,6 +196,45 @@ public:
     std::vector<std::pair<QString, bool>> drops;
 };
 
+// Selects the items whose texts start with texts as clicks do: the first alone, the others
+// with Ctrl. Every folder is opened first.
+inline void ClickItems(CVXTreeCtrl& tree, std::initializer_list<const char*> texts)
+{
+    tree.expandAll();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const char* text : texts) {
+        QTreeWidgetItem* item = FindItem(tree, QString::fromLatin1(text));
+        ASSERT_TRUE(item) << text;
+        const QPoint at = tree.visualItemRect(item).center();
+        vx::test::MousePress(tree.viewport(), at, modifiers);
+        vx::test::MouseRelease(tree.viewport(), at, modifiers);
+        modifiers = Qt::ControlModifier;
+    }
+}
+
+// The ids of the commands posted to target while action runs (seen ahead of the filter that
+// delivers them, which runs them afterwards).
+inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<void()>& action)
+{
+    class Recorder : public QObject {
+    public:
+        explicit Recorder(QObject* target) : m_target(target) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == m_target && event->type() == vx::MessageEvent::CommandType())
+                ids.push_back(int(static_cast<vx::MessageEvent*>(event)->message().wParam & 0xFFFF));
+            return false;
+        }
+        std::vector<int> ids;
+
+    private:
+        QObject* m_target;
+    } recorder(target);
+    action();
+    vx::test::ProcessPostedMessages();
+    return recorder.ids;
+}
+
 // The program's resources for the test; the folders' flags as at the program's start.
 class ExplorerTest : public testing::Test {
 protected:
