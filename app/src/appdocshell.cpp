@@ -4,6 +4,7 @@
 #include "lumoraapp.h"
 
 #include "explorer/vxshowhidelayersdlg.h"
+#include "explorer/vxstepandrepeatpage.h"
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -20,4 +21,9 @@ void CLumoraDocShell::RunShowHideLayersDialog()
 {
     CVXShowHideLayersDlg dialog;
     dialog.DoModal();
+}
+
+vx::PropertyPage* CLumoraDocShell::CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy)
+{
+    return VXCreateStepAndRepeatPropPage(copy);
 }

@@ -14,6 +14,7 @@ public:
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
     void RunShowHideLayersDialog() override;
+    vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) override;
 
 private:
     CLumoraApp* m_app;
