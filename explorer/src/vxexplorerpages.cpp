@@ -2,6 +2,7 @@
 
 #include "explorer/vxexplorerdlg.h"
 #include "explorer/vxlayerpages.h"
+#include "explorer/vxphyslayerpage.h"
 #include "explorer/vxtablepages.h"
 
 std::vector<std::unique_ptr<CVXExplorerPropPage>> VXCreateExplorerPages()
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<CVXExplorerPropPage>> VXCreateExplorerPages()
     std::vector<std::unique_ptr<CVXExplorerPropPage>> pages;
     pages.push_back(std::make_unique<CVXDataLayerPropPage>());
     pages.push_back(std::make_unique<CVXDrillLayerPropPage>());
+    pages.push_back(std::make_unique<CVXPhysLayerPropPage>());
     pages.push_back(std::make_unique<CVXAperListPropPage>());
     pages.push_back(std::make_unique<CVXDrillRackPropPage>());
     pages.push_back(std::make_unique<CVXProbeListPropPage>());

@@ -34,7 +34,9 @@ CVXDataLayer* LayerOf(const CVXExplorerTreeNode* node)
     return layerNode ? layerNode->GetDataLayer() : nullptr;
 }
 
-void IconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* line)
+} // namespace
+
+void VXIconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* line)
 {
     RGBQUAD padQuad, lineQuad;
     padQuad.rgbBlue = padQuad.rgbGreen = padQuad.rgbRed = 0xC0;
@@ -44,6 +46,25 @@ void IconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* line
     *pad = ColorRefOf(padQuad);
     *line = ColorRefOf(lineQuad);
 }
+
+QButtonGroup* VXClearableRadioGroup(QWidget* parent)
+{
+    auto* group = new QButtonGroup(parent);
+    group->setExclusive(false);
+    QObject::connect(group, &QButtonGroup::buttonClicked, group, [group](QAbstractButton* clicked) {
+        for (QAbstractButton* other : group->buttons())
+            other->setChecked(other == clicked);
+    });
+    return group;
+}
+
+void VXPostToTree(const CVXExplorerPropPage& page, int commandId)
+{
+    if (CVXTreeCtrl* tree = page.GetTreeCtrl())
+        vx::PostCommand(tree, uint32_t(commandId));
+}
+
+namespace {
 
 // The kind of a tool-list slot's table (0 aperture, 1 drill, 2 probe), -1 for the bill of
 // materials or an empty slot.
@@ -146,8 +167,7 @@ void CVXDataLayerPropPage::BuildControls()
     grid->addWidget(m_editableButton, row++, 1);
 
     // Not exclusive, so that a mixed polarity can show no button checked.
-    m_polarityGroup = new QButtonGroup(this);
-    m_polarityGroup->setExclusive(false);
+    m_polarityGroup = VXClearableRadioGroup(this);
     const std::pair<int, const char*> polarities[] = {
         {IDC_LAYER_POSITIVE, "Positive (&+)"}, {IDC_LAYER_NEGATIVE, "Negative (&-)"}, {IDC_LAYER_COMPOSITE, "C&omposite"}};
     int column = 0;
@@ -155,10 +175,6 @@ void CVXDataLayerPropPage::BuildControls()
         auto* radio = new QRadioButton(QString::fromLatin1(text), this);
         m_polarityGroup->addButton(radio);
         BindControl(radio, id);
-        connect(radio, &QRadioButton::clicked, this, [this, radio] {
-            for (QAbstractButton* other : m_polarityGroup->buttons())
-                other->setChecked(other == radio);
-        });
         grid->addWidget(radio, row, column++);
     }
     ++row;
@@ -227,8 +243,7 @@ void CVXDataLayerPropPage::ShowSelection()
 
 void CVXDataLayerPropPage::PostToTree(int commandId)
 {
-    if (CVXTreeCtrl* tree = GetTreeCtrl())
-        vx::PostCommand(tree, uint32_t(commandId));
+    VXPostToTree(*this, commandId);
 }
 
 CVXToolListComboBoxBase* CVXDataLayerPropPage::GetToolListCombo() const { return m_tableCombo; }
@@ -253,7 +268,7 @@ bool CVXDataLayerPropPage::LoadFromSelection()
     CVXDataLayer* layer = LayerOf(m_firstNode);
     if (!layer)
         return true;
-    IconColorsOf(m_firstNode, &m_padColor, &m_traceColor);
+    VXIconColorsOf(m_firstNode, &m_padColor, &m_traceColor);
     // A layer without pads (or traces) has a grey icon colour: it is not the layer's colour,
     // so it is written only when the user picks one.
     m_mixedPadColor = m_padColor == kVXMixedColor;
@@ -307,7 +322,7 @@ void CVXDataLayerPropPage::UpdateForSelection()
             if (!layer)
                 continue;
             COLORREF pad, line;
-            IconColorsOf(m_nodes[i], &pad, &line);
+            VXIconColorsOf(m_nodes[i], &pad, &line);
             m_mixedPolarity |= layer->GetPolarity() != first->GetPolarity();
             m_mixedX |= layer->GetXOffset() != m_xOffset;
             m_mixedPadColor |= pad != m_padColor;

@@ -1,6 +1,7 @@
 #include "explorer/vxtablepages.h"
 
 #include "explorer/vxexplorernodes.h"
+#include "explorer/vxlayerpages.h"
 #include "explorer/vxtreectrl.h"
 
 #include "vx/controlid.h"
@@ -74,10 +75,7 @@ void CVXToolTablePropPage::BuildControls()
         push->setAutoDefault(false);
         BindControl(push, button.id);
         const int command = button.command;
-        connect(push, &QPushButton::clicked, this, [this, command] {
-            if (CVXTreeCtrl* tree = GetTreeCtrl())
-                vx::PostCommand(tree, uint32_t(command));
-        });
+        connect(push, &QPushButton::clicked, this, [this, command] { VXPostToTree(*this, command); });
         buttons->addWidget(push, b / 4, b % 4);
         ++b;
     }

@@ -33,35 +33,14 @@ void Type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-class LayerPages : public ExplorerTest {
+class LayerPages : public ExplorerPageTest<CVXDataLayerPropPage> {
 protected:
     void SetUp() override
     {
-        ExplorerTest::SetUp();
-        job = MakeStandardJob(&document);
+        ExplorerPageTest::SetUp();
         job->GetToolList(5)->AppendNewTool();
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
-        ExplorerTest::TearDown();
-    }
-    void Run(std::function<void(CVXExplorer&)> script)
-    {
-        vx::test::ModalDriverSeam().Expect<CVXExplorer>(std::move(script));
-        CVXExplorer dialog(job.get());
-        dialog.DoModal();
-    }
-    static CVXDataLayerPropPage& Page(CVXExplorer& dialog)
-    {
-        auto* page = dynamic_cast<CVXDataLayerPropPage*>(dialog.Sheet().GetShownPage());
-        EXPECT_TRUE(page);
-        return *page;
-    }
     CVXDataLayer* Layer(int slot) { return job->GetNthDataLayer(slot); }
-
-    VXRecordingDocument document;
-    std::unique_ptr<CVXJob> job;
 };
 
 TEST_F(LayerPages, OneLayerIsShownAndItsEditsAreWrittenWhenTheSelectionMoves)

@@ -17,38 +17,17 @@ using namespace explorertest;
 
 namespace {
 
-class TablePages : public ExplorerTest {
+class TablePages : public ExplorerPageTest<CVXToolTablePropPage> {
 protected:
     void SetUp() override
     {
-        ExplorerTest::SetUp();
-        job = MakeStandardJob(&document);
+        ExplorerPageTest::SetUp();
         job->GetToolList(5)->SetDisplayUnits(2);
         job->GetToolList(0)->SetDisplayUnits(0);
         job->GetToolList(257)->SetName(QStringLiteral("Second probes"));
         job->GetToolList(257)->SetDisplayUnits(2);
         job->GetToolList(256)->SetDisplayUnits(0);
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
-        ExplorerTest::TearDown();
-    }
-    void Run(std::function<void(CVXExplorer&)> script)
-    {
-        vx::test::ModalDriverSeam().Expect<CVXExplorer>(std::move(script));
-        CVXExplorer dialog(job.get());
-        dialog.DoModal();
-    }
-    static CVXToolTablePropPage& Page(CVXExplorer& dialog)
-    {
-        auto* page = dynamic_cast<CVXToolTablePropPage*>(dialog.Sheet().GetShownPage());
-        EXPECT_TRUE(page);
-        return *page;
-    }
-
-    VXRecordingDocument document;
-    std::unique_ptr<CVXJob> job;
 };
 
 TEST_F(TablePages, OneTableIsShownAndRenamed)

@@ -2,6 +2,7 @@
 // What the explorer's tests share: small jobs built layer by layer, a parent window for a tree
 // that records what the tree tells it and answers as the test says, and the program's resources.
 
+#include "explorer/vxexplorerdlg.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxexplorertree.h"
 #include "explorer/vxtreectrl.h"
@@ -12,6 +13,7 @@
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxdrawobj.h"
+#include "vxdb/vxrecordingdocument.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxtool.h"
@@ -248,6 +250,38 @@ protected:
 
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     vx::test::ScopedResources scope{resources};
+};
+
+// The explorer dialog on the standard job of a recording document, run by a script; P is the
+// page class the tests look at.
+template <class P>
+class ExplorerPageTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        job = MakeStandardJob(&document);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
+        ExplorerTest::TearDown();
+    }
+    void Run(std::function<void(CVXExplorer&)> script)
+    {
+        vx::test::ModalDriverSeam().Expect<CVXExplorer>(std::move(script));
+        CVXExplorer dialog(job.get());
+        dialog.DoModal();
+    }
+    static P& Page(CVXExplorer& dialog)
+    {
+        auto* page = dynamic_cast<P*>(dialog.Sheet().GetShownPage());
+        EXPECT_TRUE(page);
+        return *page;
+    }
+
+    VXRecordingDocument document;
+    std::unique_ptr<CVXJob> job;
 };
 
 } // namespace explorertest

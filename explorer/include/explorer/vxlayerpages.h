@@ -38,6 +38,14 @@ inline constexpr int IDC_LAYER_NEW_SCRATCH = 1195;
 inline constexpr int IDC_LAYER_DRILL_TABLE = 1065;
 inline constexpr int IDC_LAYER_BLIND_BURIED = 1167;
 
+// A group of radio buttons that can show none checked (a value that differs among several
+// layers); a click checks only the button clicked.
+QButtonGroup* VXClearableRadioGroup(QWidget* parent);
+// Posts a command to the tree that holds the page's first node; nothing without a selection.
+void VXPostToTree(const CVXExplorerPropPage& page, int commandId);
+// The pad and trace colours of a layer node's icon, as COLORREF (grey without a node).
+void VXIconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* line);
+
 class CVXDataLayerPropPage : public CVXExplorerPropPage {
 public:
     explicit CVXDataLayerPropPage(int templateId = IDD_DATA_LAYER_PAGE);
