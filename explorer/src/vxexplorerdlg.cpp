@@ -3,6 +3,7 @@
 #include "explorer/vxexplorernodes.h"
 
 #include "vx/controlid.h"
+#include "vx/dialogbuttons.h"
 #include "vx/privatemessages.h"
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxjob.h"
@@ -191,7 +192,7 @@ void CVXExplorer::BuildControls()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
-    QHBoxLayout* buttons = VXOkCancelRow(*this, this);
+    QHBoxLayout* buttons = vx::OkCancelButtons(*this);
     buttons->addStretch();
     grid->addLayout(buttons, 1, 0, 1, 2);
     resize(640, 460);

@@ -3,6 +3,7 @@
 #include "explorer/vxexplorernodes.h"
 
 #include "vx/controlid.h"
+#include "vx/dialogbuttons.h"
 #include "vx/message.h"
 #include "vx/popupmenu.h"
 #include "vxdb/vxjob.h"
@@ -247,7 +248,7 @@ void CVXModalExplorer::BuildControls()
     m_tree->setParent(this);
     vx::SetControlId(m_tree, IDC_EXPLORER_TREE);
     layout->addWidget(m_tree);
-    QHBoxLayout* buttons = VXOkCancelRow(*this, this);
+    QHBoxLayout* buttons = vx::OkCancelButtons(*this);
     buttons->insertStretch(0);
     buttons->addStretch();
     layout->addLayout(buttons);

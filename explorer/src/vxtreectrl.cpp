@@ -12,13 +12,11 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QSet>
 
 #include <algorithm>
@@ -85,19 +83,6 @@ QString VXItemDisplayText(const QString& text)
         line += QChar(0x2026);
     }
     return line;
-}
-
-QHBoxLayout* VXOkCancelRow(vx::DialogCore& dialog, QWidget* parent)
-{
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), parent);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), parent);
-    dialog.BindControl(ok, vx::IDOK);
-    dialog.BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 void RequestViewRedraw()

@@ -235,13 +235,6 @@ private:
 // of its document.
 void RequestViewRedraw();
 
-namespace vx {
-class DialogCore;
-}
-class QHBoxLayout;
-// The OK (default) and Cancel buttons of the explorer's dialogs, in a row of their own.
-QHBoxLayout* VXOkCancelRow(vx::DialogCore& dialog, QWidget* parent);
-
 // One line of a node's text for a tree item: line breaks and other control characters become
 // blanks, and a very long text ends in an ellipsis.
 QString VXItemDisplayText(const QString& text);
