@@ -1,10 +1,9 @@
 #include "explorer/vxshowhidelayersdlg.h"
 
-#include "explorer/vxtreectrl.h"
-
 #include "foundation/vxlayeriter.h"
 #include "view/vxviewhints.h"
 #include "vx/controlid.h"
+#include "vx/dialogbuttons.h"
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
@@ -90,7 +89,7 @@ void CVXShowHideLayersDlg::BuildControls()
     side->addStretch();
     grid->addLayout(side, 0, 1);
 
-    QHBoxLayout* row = VXOkCancelRow(*this, this);
+    QHBoxLayout* row = vx::OkCancelButtons(*this);
     auto* applyNow = new QPushButton(QStringLiteral("Apply &Now"), this);
     applyNow->setAutoDefault(false);
     BindControl(applyNow, IDC_SHOWHIDE_APPLY_NOW);
