@@ -170,14 +170,15 @@ void CVXDataLayerPropPage::BuildControls()
     m_polarityGroup = VXClearableRadioGroup(this);
     const std::pair<int, const char*> polarities[] = {
         {IDC_LAYER_POSITIVE, "Positive (&+)"}, {IDC_LAYER_NEGATIVE, "Negative (&-)"}, {IDC_LAYER_COMPOSITE, "C&omposite"}};
-    int column = 0;
+    // One row of their own, wide enough for the "All ..." captions.
+    auto* polarityRow = new QHBoxLayout;
     for (const auto& [id, text] : polarities) {
         auto* radio = new QRadioButton(QString::fromLatin1(text), this);
         m_polarityGroup->addButton(radio);
         BindControl(radio, id);
-        grid->addWidget(radio, row, column++);
+        polarityRow->addWidget(radio);
     }
-    ++row;
+    grid->addLayout(polarityRow, row++, 0, 1, 4);
 
     m_padWell = new CVXPopupColorWell(this);
     m_padWell->setText(QStringLiteral("Pad"));
@@ -208,7 +209,8 @@ void CVXDataLayerPropPage::BuildControls()
     grid->addWidget(label("Apert&ure Table:", m_tableCombo), row, 0);
     grid->addWidget(m_tableCombo, row++, 1, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
+    int index = 0;
     for (const Button& b : Buttons()) {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
         button->setAutoDefault(false);
@@ -217,7 +219,8 @@ void CVXDataLayerPropPage::BuildControls()
             const int command = b.command;
             connect(button, &QPushButton::clicked, this, [this, command] { PostToTree(command); });
         }
-        buttons->addWidget(button);
+        buttons->addWidget(button, index / 3, index % 3);
+        ++index;
     }
     grid->addLayout(buttons, row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
