@@ -34,6 +34,8 @@ CLumoraDocShell::~CLumoraDocShell()
 {
     VXSetQueryUnitsDialog(nullptr);
 }
+#include "explorer/vxshowhidelayersdlg.h"
+#include "explorer/vxstepandrepeatpage.h"
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -108,4 +110,15 @@ int CLumoraDocShell::RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObjec
         return -1;
     CVXQueryDlg dialog(job, ref);
     return RunModal(dialog, parent);
+}
+
+void CLumoraDocShell::RunShowHideLayersDialog()
+{
+    CVXShowHideLayersDlg dialog;
+    dialog.DoModal();
+}
+
+vx::PropertyPage* CLumoraDocShell::CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy)
+{
+    return VXCreateStepAndRepeatPropPage(copy);
 }
