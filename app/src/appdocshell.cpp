@@ -2,6 +2,7 @@
 
 #include "commandtable.h"
 #include "lumoraapp.h"
+#include "objpagetooldims.h"
 
 #include "query/objpage.h"
 #include "vxgd/getdata.h"
@@ -28,11 +29,13 @@ int RunModal(CVXQueryDlg& dialog, QObject* parent)
 CLumoraDocShell::CLumoraDocShell(CLumoraApp* app) : m_app(app)
 {
     VXSetQueryUnitsDialog(GetdataGetUnits);
+    VXSetObjPageToolDims(VXMakeToolTableDims);
 }
 
 CLumoraDocShell::~CLumoraDocShell()
 {
     VXSetQueryUnitsDialog(nullptr);
+    VXSetObjPageToolDims(nullptr);
 }
 #include "explorer/vxshowhidelayersdlg.h"
 #include "explorer/vxstepandrepeatpage.h"

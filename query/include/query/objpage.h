@@ -56,7 +56,8 @@ using VXObjPageGetdata =
 VXObjPageGetdata VXSetObjPageGetdata(VXObjPageGetdata getdata);
 
 // What a page asks of the tool-dimension dialogs, shown read-only in the area the page names.
-// Until those dialogs exist the default answers "nothing": no dialog, every tool saved as it is.
+// The program installs the tool tables' dimension panels; without a factory the default answers
+// "nothing": no dialog, every tool saved as it is.
 class IVXObjPageToolDims {
 public:
     virtual ~IVXObjPageToolDims() = default;
