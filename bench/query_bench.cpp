@@ -10,12 +10,20 @@
 //                       again (target: under 200 ms);
 //   BM_QueryCsvPads     the Pads/Holes pane saved as CSV (target: under 1 s);
 //   BM_QueryCancel      Cancel after browsing: every row's saved values compared and nothing
-//                       written (target: under 200 ms).
+//                       written (target: under 200 ms);
+//   BM_QueryStep/p      Ctrl+Down from the object page through 1,000 rows of Pads/Holes (p 1)
+//                       or Traces/Routs (p 2), each row's page applied, given its object and
+//                       reloaded; counter max_ms: the slowest step (target: under 10 ms a step);
+//   BM_ObjectProperties the Properties sheet of one pad opened offscreen (target: under 50 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "benchapp.h"
 
+#include "query/objpage.h"
 #include "query/querydlg.h"
+
+#include "document/docshell.h"
+#include "vx/propertysheet.h"
 
 #include "vx/resources.h"
 #include "vx/ui.h"
@@ -28,6 +36,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -191,5 +200,86 @@ void BM_QueryCancel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QueryCancel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The program's object pages in the panes.
+class PageShell : public IVXDocumentShell {
+public:
+    PageShell() : m_previous(VXSetDocumentShell(this)) {}
+    ~PageShell() override { VXSetDocumentShell(m_previous); }
+    vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) override { return ::CreateObjectPropPage(ref); }
+
+private:
+    IVXDocumentShell* m_previous;
+};
+
+void BM_QueryStep(benchmark::State& state)
+{
+    PageShell shell;
+    const std::unique_ptr<CVXQueryDlg> dialog = OpenDialog();
+    const int pane = int(state.range(0));
+    dialog->SwitchPane(pane);
+    dialog->show();
+    CVXQueryPaneBase& p = dialog->Pane(pane);
+    double slowest = 0, total = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            QWidget* page = p.CurrentPage();
+            if (!page) {
+                state.SkipWithError("no page");
+                return;
+            }
+            QElapsedTimer clock;
+            clock.start();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+            QCoreApplication::sendEvent(page, &key);
+            const double ms = clock.nsecsElapsed() * 1e-6;
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++steps;
+        }
+    }
+    if (p.GetChosenRow() == 0)
+        state.SkipWithError("the rows did not move");
+    state.counters["max_ms"] = slowest;
+    state.counters["ms_per_step"] = steps ? total / steps : 0;
+    dialog->hide();
+}
+BENCHMARK(BM_QueryStep)->Arg(QUERYPANE_PADS)->Arg(QUERYPANE_TRACES)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Ends a sheet as soon as it is built and initialised.
+class EndDriver : public vx::ModalDriver {
+public:
+    void Drive(QDialog& dialog, int) override
+    {
+        dialog.grab();
+        shown = clock.nsecsElapsed() * 1e-9;
+        static_cast<vx::PropertySheet&>(dialog).EndDialog(vx::IDCANCEL);
+    }
+    void NotEnded(QDialog&, int) override {}
+    void Finished(QDialog&, int, int) override {}
+
+    QElapsedTimer clock;
+    double shown = 0;
+};
+
+void BM_ObjectProperties(benchmark::State& state)
+{
+    const std::unique_ptr<CVXQueryDlg> dialog = OpenDialog();
+    const std::unique_ptr<CVXDrawRef> ref = dialog->Pane(QUERYPANE_PADS).GetRow(0)->MakeRef();
+    EndDriver driver;
+    vx::ModalDriver* previous = vx::SetModalDriver(&driver);
+    for (auto _ : state) {
+        driver.clock.start();
+        const std::unique_ptr<vx::PropertyPage> page(CreateObjectPropPage(ref.get()));
+        vx::PropertySheet sheet(QStringLiteral("Properties"));
+        sheet.SetNoApplyButton();
+        sheet.AddPage(page.get());
+        sheet.DoModal();
+        state.SetIterationTime(driver.shown);
+    }
+    vx::SetModalDriver(previous);
+}
+BENCHMARK(BM_ObjectProperties)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "commandtable.h"
 #include "lumoraapp.h"
+#include "objpagetooldims.h"
 
+#include "query/objpage.h"
 #include "vxgd/getdata.h"
 #include "query/vxlayerinfosheet.h"
 #include "query/querydlg.h"
@@ -27,12 +29,16 @@ int RunModal(CVXQueryDlg& dialog, QObject* parent)
 CLumoraDocShell::CLumoraDocShell(CLumoraApp* app) : m_app(app)
 {
     VXSetQueryUnitsDialog(GetdataGetUnits);
+    VXSetObjPageToolDims(VXMakeToolTableDims);
 }
 
 CLumoraDocShell::~CLumoraDocShell()
 {
     VXSetQueryUnitsDialog(nullptr);
+    VXSetObjPageToolDims(nullptr);
 }
+#include "explorer/vxshowhidelayersdlg.h"
+#include "explorer/vxstepandrepeatpage.h"
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -77,6 +83,8 @@ void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, cons
         sheet.DoModal();
 }
 
+vx::PropertyPage* CLumoraDocShell::CreateObjectPropPage(CVXDrawRef* ref) { return ::CreateObjectPropPage(ref); }
+
 int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
 {
     if (!job)
@@ -105,4 +113,15 @@ int CLumoraDocShell::RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObjec
         return -1;
     CVXQueryDlg dialog(job, ref);
     return RunModal(dialog, parent);
+}
+
+void CLumoraDocShell::RunShowHideLayersDialog()
+{
+    CVXShowHideLayersDlg dialog;
+    dialog.DoModal();
+}
+
+vx::PropertyPage* CLumoraDocShell::CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy)
+{
+    return VXCreateStepAndRepeatPropPage(copy);
 }

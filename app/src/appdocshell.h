@@ -27,6 +27,10 @@ public:
     void ClearCoordinateText() override;
     void SetNavViewDocument(CLumoraDoc* doc) override;
     void RunGridSetupDialog(CVXJob* job) override;
+    // The property page of one drawn object (Properties, and the Query dialog's panes).
+    vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) override;
+    void RunShowHideLayersDialog() override;
+    vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) override;
 
 private:
     CLumoraApp* m_app;

@@ -110,6 +110,7 @@ const vx::CommandMap* CLumoraDoc::ThisCommandMap()
             .OnCommandRange(ID_EXPORT_VUDIZUV, ID_EXPORT_VUDIZUV, &CLumoraDoc::OnExportScript)
             .OnCommandRange(ID_EXPORT_DIZADE, ID_EXPORT_DIZADE, &CLumoraDoc::OnExportScript)
             .OnCommand(ID_LAYER_INFORMATION, &CLumoraDoc::OnLayerInformation)
+            .OnCommand(ID_SHOW_HIDE_LAYERS, &CLumoraDoc::OnShowHideLayers)
             .OnCommand(vx::ID_FILE_SAVE, &CLumoraDoc::OnFileSave)
             .OnCommand(vx::ID_FILE_SAVE_AS, &CLumoraDoc::OnFileSaveAs)
             .OnCommand(vx::ID_FILE_CLOSE, &CLumoraDoc::OnFileClose)
@@ -449,6 +450,11 @@ void CLumoraDoc::OnExportScript(int commandId)
     if (IVXAppServices* app = Services())
         app->RunScript(commandId == int(ID_EXPORT_VUDIZUV) ? QStringLiteral("Vudizuv.VXA") : QStringLiteral("Dizade.VXA"),
                        QString());
+}
+
+void CLumoraDoc::OnShowHideLayers()
+{
+    VXDocumentShell().RunShowHideLayersDialog();
 }
 
 void CLumoraDoc::OnLayerInformation()

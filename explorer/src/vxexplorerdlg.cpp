@@ -107,12 +107,15 @@ int ExplorerPageTemplateFor(const std::vector<CVXExplorerTreeNode*>& nodes)
 
 CVXExplorerPropSheet::CVXExplorerPropSheet() : CVXPropSheet(QString(), nullptr, 0)
 {
-    // The layer and table pages are not there yet: the empty page stands in for them.
+    // The empty page stands in for a selection without a page of its own.
     for (CVXExplorerPropPage* page :
          std::initializer_list<CVXExplorerPropPage*>{&m_emptyPage, &m_unassignedPage, &m_probeTablesPage,
                                                      &m_physicalLayersPage, &m_drillTablesPage, &m_apertureTablesPage,
                                                      &m_bomsPage, &m_holesRoutsPage})
         m_pages[page->GetTemplateId()] = page;
+    m_ownedPages = VXCreateExplorerPages();
+    for (const auto& page : m_ownedPages)
+        m_pages[page->GetTemplateId()] = page.get();
 }
 
 CVXExplorerPropSheet::~CVXExplorerPropSheet() = default;

@@ -616,6 +616,12 @@ int PropertySheet::DoModal()
     return m_result;
 }
 
+void PropertySheet::SetPageTitle(int index, const QString& title)
+{
+    if (m_tabs && index >= 0 && index < m_tabs->count())
+        m_tabs->setTabText(index, title);
+}
+
 bool PropertySheet::Create(QWidget* parent)
 {
     m_child = true;

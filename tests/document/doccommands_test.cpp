@@ -87,12 +87,14 @@ public:
         return layersError.isEmpty();
     }
     void RunLayerInfoSheet(CVXJob*, const QString& layers, const QString& title) override { sheets << layers + "|" + title; }
+    void RunShowHideLayersDialog() override { ++showHideDialogs; }
     std::vector<int> modes;
     std::vector<int64_t> queries;
     std::vector<int64_t> objectQueries;
     std::vector<int> layerModes;
     QStringList sheets;
     int objectPages = 0;
+    int showHideDialogs = 0;
     bool haveView = false;
     int unitsAnswer = -1;
     QString layersError;
@@ -526,6 +528,9 @@ TEST_F(DocCommandTest, LabelGridOriginUnitsAndLayerCommands)
     ASSERT_TRUE(Run(doc, ID_EDIT_ALL_LAYERS));
     ASSERT_EQ(prompter.Log().size(), 1);
     EXPECT_EQ(prompter.Log()[0].text, "No layers.");
+
+    ASSERT_TRUE(Run(doc, ID_SHOW_HIDE_LAYERS));
+    EXPECT_EQ(shell.showHideDialogs, 1);
 
     ASSERT_TRUE(Run(doc, ID_EXPORT_VUDIZUV));
     EXPECT_EQ(services.scripts, QStringList{"Vudizuv.VXA"});

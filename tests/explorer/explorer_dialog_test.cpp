@@ -205,12 +205,11 @@ TEST_F(ExplorerDialog, TheSheetShowsTheFoldersPageAndTheEmptyPageForTheRest)
         EXPECT_EQ(dialog.Sheet().GetShownPage()->GetTemplateId(), IDD_DRILL_TABLES_PAGE);
         EXPECT_EQ(dialog.Sheet().GetShownPage()->GetFirstNode(), CVXTreeCtrl::NodeOf(tree.currentItem()));
         EXPECT_EQ(dialog.Sheet().GetPageCount(), 1);
-        // The table pages are not there yet: the empty page shows.
         Click(tree, FindItem(tree, QStringLiteral("Physical Layers")));
         tree.MoveCaretRight();
         tree.MoveCaretRight();
         EXPECT_EQ(Current(tree), "P1 Top");
-        EXPECT_EQ(dialog.Sheet().GetShownPage()->GetTemplateId(), IDD_EMPTY_PAGE);
+        EXPECT_EQ(dialog.Sheet().GetShownPage()->GetTemplateId(), IDD_PHYS_LAYER_PAGE);
         EXPECT_EQ(dialog.Sheet().GetPageCount(), 1);
         vx::test::Click(dialog, vx::IDOK);
     });

@@ -2,6 +2,7 @@
 // What the explorer's tests share: small jobs built layer by layer, a parent window for a tree
 // that records what the tree tells it and answers as the test says, and the program's resources.
 
+#include "explorer/vxexplorerdlg.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxexplorertree.h"
 #include "explorer/vxtreectrl.h"
@@ -12,6 +13,7 @@
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxdrawobj.h"
+#include "vxdb/vxrecordingdocument.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxtool.h"
@@ -196,6 +198,45 @@ public:
     std::vector<std::pair<QString, bool>> drops;
 };
 
+// Selects the items whose texts start with texts as clicks do: the first alone, the others
+// with Ctrl. Every folder is opened first.
+inline void ClickItems(CVXTreeCtrl& tree, std::initializer_list<const char*> texts)
+{
+    tree.expandAll();
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const char* text : texts) {
+        QTreeWidgetItem* item = FindItem(tree, QString::fromLatin1(text));
+        ASSERT_TRUE(item) << text;
+        const QPoint at = tree.visualItemRect(item).center();
+        vx::test::MousePress(tree.viewport(), at, modifiers);
+        vx::test::MouseRelease(tree.viewport(), at, modifiers);
+        modifiers = Qt::ControlModifier;
+    }
+}
+
+// The ids of the commands posted to target while action runs (seen ahead of the filter that
+// delivers them, which runs them afterwards).
+inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<void()>& action)
+{
+    class Recorder : public QObject {
+    public:
+        explicit Recorder(QObject* target) : m_target(target) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == m_target && event->type() == vx::MessageEvent::CommandType())
+                ids.push_back(int(static_cast<vx::MessageEvent*>(event)->message().wParam & 0xFFFF));
+            return false;
+        }
+        std::vector<int> ids;
+
+    private:
+        QObject* m_target;
+    } recorder(target);
+    action();
+    vx::test::ProcessPostedMessages();
+    return recorder.ids;
+}
+
 // The program's resources for the test; the folders' flags as at the program's start.
 class ExplorerTest : public testing::Test {
 protected:
@@ -209,6 +250,38 @@ protected:
 
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     vx::test::ScopedResources scope{resources};
+};
+
+// The explorer dialog on the standard job of a recording document, run by a script; P is the
+// page class the tests look at.
+template <class P>
+class ExplorerPageTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        job = MakeStandardJob(&document);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
+        ExplorerTest::TearDown();
+    }
+    void Run(std::function<void(CVXExplorer&)> script)
+    {
+        vx::test::ModalDriverSeam().Expect<CVXExplorer>(std::move(script));
+        CVXExplorer dialog(job.get());
+        dialog.DoModal();
+    }
+    static P& Page(CVXExplorer& dialog)
+    {
+        auto* page = dynamic_cast<P*>(dialog.Sheet().GetShownPage());
+        EXPECT_TRUE(page);
+        return *page;
+    }
+
+    VXRecordingDocument document;
+    std::unique_ptr<CVXJob> job;
 };
 
 } // namespace explorertest

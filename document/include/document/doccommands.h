@@ -62,6 +62,7 @@ inline constexpr uint32_t ID_PROPERTIES = 32889;
 inline constexpr uint32_t ID_EXPORT_VUDIZUV = 33563;
 inline constexpr uint32_t ID_EXPORT_DIZADE = 33564;
 inline constexpr uint32_t ID_LAYER_INFORMATION = 33535;
+inline constexpr uint32_t ID_SHOW_HIDE_LAYERS = 32840;
 inline constexpr uint32_t ID_FILE_SEND_MAIL = 57612;
 
 // The interaction mode each data-creation command switches the active view to.

@@ -68,6 +68,8 @@ public:
     // The layer-information sheet over the layers of a layer-group text, run when it could be
     // prepared.
     virtual void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) {}
+    // The Show/Hide Layers dialog on the active job.
+    virtual void RunShowHideLayersDialog() {}
 };
 
 // Not owned; null restores the one that does nothing. Returns the previous one.

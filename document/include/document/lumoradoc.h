@@ -103,6 +103,7 @@ public:
     void OnProperties();
     void OnExportScript(int commandId);
     void OnLayerInformation();
+    void OnShowHideLayers();
     void OnSendMail() {}
     void OnFeatureNotEnabled();
     void OnDoNothing() {}

@@ -119,6 +119,9 @@ int GetCommonSelectionType(const std::vector<CVXExplorerTreeNode*>& nodes);
 // The template of the page that shows the nodes.
 int ExplorerPageTemplateFor(const std::vector<CVXExplorerTreeNode*>& nodes);
 
+// The pages of layers and tables, one of each, keyed by their templates.
+std::vector<std::unique_ptr<CVXExplorerPropPage>> VXCreateExplorerPages();
+
 class CVXExplorerPropSheet : public CVXPropSheet {
 public:
     CVXExplorerPropSheet();
@@ -145,6 +148,7 @@ private:
     CVXApertureTablesPropPage m_apertureTablesPage;
     CVXBOMsPropPage m_bomsPage;
     CVXHolesRoutsPropPage m_holesRoutsPage;
+    std::vector<std::unique_ptr<CVXExplorerPropPage>> m_ownedPages;
     std::map<int, CVXExplorerPropPage*> m_pages;
     CVXExplorerPropPage* m_shown = nullptr;
 };

@@ -107,6 +107,8 @@ public:
     int GetPageCount() const { return int(m_pages.size()); }
     PropertyPage* GetPage(int index) const;
     int GetPageIndex(PropertyPage* page) const;
+    // The tab text of the page at index (a page's caption is read only when it is added).
+    void SetPageTitle(int index, const QString& title);
 
     void SetNoApplyButton() { m_noApply = true; }
     void SetHasHelp() { m_hasHelp = true; }
