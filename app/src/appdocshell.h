@@ -13,6 +13,7 @@ public:
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
+    void SwitchMode(int mode) override;
 
 private:
     CLumoraApp* m_app;

@@ -34,9 +34,38 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+vx::CommandMap MakeViewCommandMap(vx::CommandMapOf<CVXView> map)
+{
+    map.OnCommand(ID_SELECT_HERE, &CVXView::OnSelectHere)
+        .OnCommand(ID_UNSELECT_HERE, &CVXView::OnUnselectHere)
+        .OnCommand(ID_SELECT_MULTIPLE, &CVXView::OnSelectMultiple)
+        .OnCommand(ID_SELECT_ALL_AT_CURSOR, &CVXView::OnSelectAllAtCursor)
+        .OnCommand(ID_SELECT_ALL, &CVXView::OnSelectAll)
+        .OnCommand(ID_UNSELECT_ALL, &CVXView::OnUnselectAll)
+        .OnCommand(ID_EDIT_UNDO, &CVXView::OnEditUndo)
+        .OnCommand(ID_CONTEXT_KEY, &CVXView::OnContextKey)
+        .OnCommand(ID_JUMP_HERE, &CVXView::OnJumpHere)
+        .OnCommand(ID_JUMP_NEAREST, &CVXView::OnJumpNearest)
+        .OnCommand(ID_JUMP_GRID, &CVXView::OnJumpGrid)
+        .OnCommand(ID_JUMP_OFFSET, &CVXView::OnJumpOffset)
+        .OnCommand(ID_JUMP_ANGLE, &CVXView::OnJumpAngle)
+        .OnCommand(ID_JUMP_COORDINATE, &CVXView::OnJumpCoordinate)
+        .OnCommandEx(ID_COPY_TO_HERE, ID_COPY_TO_ROTATE,
+                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); })
+        .OnCommandEx(ID_MOVE_TO_HERE, ID_MOVE_TO_COORDINATE,
+                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); });
+    for (uint32_t id : kVXModeCommands)
+        map.OnCommandEx(id, id, [](CVXView& v, int i) { return v.DispatchModeCommand(uint32_t(i)); });
+    return map.Done();
+}
+
+} // namespace
+
 const vx::CommandMap* CVXView::ThisCommandMap()
 {
-    static const vx::CommandMap map = vx::CommandMapOf<CVXView>(vx::View::ThisCommandMap())
+    static const vx::CommandMap map = MakeViewCommandMap(vx::CommandMapOf<CVXView>(vx::View::ThisCommandMap())
                                           .OnCommand(ID_VIEW_ZOOM_IN, &CVXView::OnZoomIn)
                                           .OnCommand(ID_VIEW_ZOOM_OUT, &CVXView::OnZoomOut)
                                           .OnCommand(ID_VIEW_ZOOM_EXTENTS, &CVXView::OnZoomExtents)
@@ -56,8 +85,7 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           })
                                           .OnCommandEx(ID_SCROLL_DOWN, ID_SCROLL_DOWN, [](CVXView& v, int id) {
                                               return v.OnPan(uint32_t(id));
-                                          })
-                                          .Done();
+                                          }));
     return &map;
 }
 
@@ -107,6 +135,10 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
     // The arrows of a bar keep moving the view past the ends of the scroll range.
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(true, action); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(false, action); });
+    m_pBoxMode = std::make_unique<CVXViewModeBox>(this);
+    m_pArrowMode = std::make_unique<CVXViewModeArrow>(this);
+    m_hoverTimer.setSingleShot(true);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnMouseHover(); });
 }
 
 CVXView::~CVXView()
@@ -117,6 +149,9 @@ CVXView::~CVXView()
     *m_alive = false;
     if (g_pFocusedView == this)
         g_pFocusedView = nullptr;
+    if (m_pMode)
+        m_pMode->Deactivate();
+    m_pMode = nullptr;
     // The cache reads the view through its adapter: it goes first.
     m_pBoardCache.reset();
 }
@@ -272,22 +307,10 @@ bool CVXView::GetMouseWorldPoint(CVXPoint* point) const
 {
     if (!m_bMouseSeen || !point)
         return false;
-    const QPointF w = m_mapping.DeviceToWorld(QPointF(m_ptMouse));
-    double x = w.x();
-    if (m_bBottomSide) {
-        const CVXRect v = m_mapping.VisibleRect();
-        x = double(v.left) + double(v.right) - x;
-    }
-    *point = CVXPoint{RoundToInt(x), RoundToInt(w.y())};
+    *point = DeviceToWorldPoint(m_ptMouse);
     return true;
 }
 
-void CVXView::mouseMoveEvent(QMouseEvent* event)
-{
-    m_ptMouse = event->position().toPoint();
-    m_bMouseSeen = true;
-    vx::View::mouseMoveEvent(event);
-}
 
 const CVXOrthoTransformAndOffset* CVXView::BottomTransform(CVXOrthoTransformAndOffset* storage) const
 {
@@ -304,6 +327,8 @@ void CVXView::focusInEvent(QFocusEvent* event)
 {
     vx::View::focusInEvent(event);
     g_pFocusedView = this;
+    // A new view gets its first mode here; a view coming back takes the user's mode.
+    SwitchMode(g_nInteractionMode);
 }
 
 void CVXView::focusOutEvent(QFocusEvent* event)
@@ -767,6 +792,7 @@ void CVXView::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, composed);
     else
         painter.drawImage(0, 0, m_sink.Image());
+    PaintGestureOverlays(painter);
 }
 
 bool CVXView::ComposeOverlays(QImage* image)
