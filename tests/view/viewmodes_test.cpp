@@ -10,6 +10,7 @@
 #include "document/docshell.h"
 #include "foundation/vxsettings.h"
 #include "render/vxviewcache.h"
+#include "render/vxviewsurfmgr.h"
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vx/ui.h"
@@ -69,8 +70,15 @@ protected:
         VXViewInfo() = CVXViewInfo();
         g_nInteractionMode = 0;
         g_bCarryCrosshair = true;
+        g_nCrosshairSize = 30;
         SaveRtDblClickZoom(false);
         SaveLeftClickSelect(true);
+    }
+
+    QImage Shown()
+    {
+        QApplication::processEvents();
+        return view->viewport()->grab().toImage();
     }
 
     void Import(const QByteArray& text)
@@ -491,6 +499,66 @@ TEST_F(ViewModes, JumpHereRoundsToTheGridAlways)
     view->OnJumpHere();
     EXPECT_EQ(job.GetCurrentLocation(), (CVXPoint{2'000'000, 2'000'000}));
     EXPECT_TRUE(g_bCarryCrosshair);
+}
+
+TEST_F(ViewModes, CrosshairSentinelsSayThatNoneIsDrawn)
+{
+    Show();
+    CVXJob& job = doc.GetJob();
+    const CVXRect client = view->GetSurfMgr()->DeviceRect();
+    // Outside the view: not drawn.
+    job.SetCurrentLocation(CVXPoint{9'000'000, 2'000'000});
+    view->DrawCrosshair(client, false);
+    EXPECT_EQ(view->CrosshairPoint(), CVXView::kCrosshairOutside);
+    view->EraseCrosshair();
+    EXPECT_EQ(view->CrosshairPoint(), CVXView::kCrosshairOutside);
+    // Just outside with an arm reaching in: the grown clip draws it and the square test erases it.
+    job.SetCurrentLocation(CVXPoint{5'020'000, 2'000'000});
+    view->DrawCrosshair(client, true);
+    EXPECT_EQ(view->CrosshairPoint(), QPoint(40, 20));
+    view->EraseCrosshair();
+    EXPECT_EQ(view->CrosshairPoint(), CVXView::kCrosshairErased);
+}
+
+TEST_F(ViewModes, SmallerCrosshairLeavesNoTraceOfTheLargerOne)
+{
+    Show();
+    g_nCrosshairSize = 60;
+    // Detached, so that no stray pointer move takes it along.
+    g_bCarryCrosshair = false;
+    doc.GetJob().SetCurrentLocation(CVXPoint{3'000'000, 2'500'000});
+    doc.UpdateAllViews(nullptr, VIEWHINT_LOCATION_CHANGED);
+    ASSERT_EQ(view->CrosshairPoint(), QPoint(20, 15));
+    const QImage big = Shown();
+    const QRgb background = big.pixel(35, 5);
+    EXPECT_NE(big.pixel(0, 15), background);
+    EXPECT_NE(big.pixel(20, 0), background);
+    g_nCrosshairSize = 10;
+    doc.UpdateAllViews(nullptr, VIEWHINT_CROSSHAIR_SIZE, 60);
+    const QImage small = Shown();
+    EXPECT_EQ(small.pixel(0, 15), background);
+    EXPECT_EQ(small.pixel(20, 0), background);
+    EXPECT_NE(small.pixel(12, 15), background);
+    // The crosshair is never part of the back buffer.
+    EXPECT_EQ(*view->BackBuffer().PixelAddress(12, 15), *view->BackBuffer().PixelAddress(35, 5));
+}
+
+TEST_F(ViewModes, MarkingRedrawsOnlyItsRectangleAndMatchesAWholeDraw)
+{
+    Show();
+    const int draws = view->DrawCount();
+    Click(kPad);
+    Settle();
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    const IndexedPixels part = view->BackBuffer();
+    std::vector<uint8_t> partial(part.Row(0), part.Row(0) + 0);
+    for (int y = 0; y < kH; ++y)
+        partial.insert(partial.end(), part.Row(y), part.Row(y) + kW);
+    view->Redraw();
+    ASSERT_TRUE(view->DrawNow());
+    const IndexedPixels whole = view->BackBuffer();
+    for (int y = 0; y < kH; ++y)
+        EXPECT_TRUE(std::equal(whole.Row(y), whole.Row(y) + kW, partial.begin() + y * kW)) << "row " << y;
 }
 
 } // namespace

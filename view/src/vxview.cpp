@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -296,6 +297,8 @@ void CVXView::GoToCurrentLocation(bool movePointer)
         OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, l);
         return;
     }
+    if (m_pSurfMgr)
+        DrawCrosshair(m_pSurfMgr->DeviceRect(), false);
     viewport()->update();
     if (movePointer) {
         const QPointF d = ShownDevicePoint(l);
@@ -497,6 +500,8 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         m_pLayerFilter.reset();
         return;
     case VXHintAction::Overlay:
+        if ((hint == VIEWHINT_LOCATION_CHANGED || hint == VIEWHINT_CROSSHAIR_SIZE) && m_pSurfMgr)
+            DrawCrosshair(m_pSurfMgr->DeviceRect(), true);
         viewport()->update();
         return;
     case VXHintAction::Unknown:
@@ -510,6 +515,15 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
                             std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
             if (r.left > v.right || r.right < v.left || r.top > v.bottom || r.bottom < v.top)
                 return;
+            // Over a complete picture only the rectangle is drawn again.
+            if (ShowsCurrentPicture() && !m_bSizing) {
+                const QPoint a = WorldToDevicePoint(CVXPoint{r.left, r.top});
+                const QPoint b = WorldToDevicePoint(CVXPoint{r.right, r.bottom});
+                const QRect device = QRect(a, b).normalized().adjusted(-2, -2, 2, 2) & viewport()->rect();
+                if (!device.isEmpty())
+                    RedrawRect(device);
+                return;
+            }
         }
         m_boardExtents = extents;
         MappingChanged(changed);
@@ -677,6 +691,17 @@ void CVXView::OnRedrawCurrentWindow()
 
 void CVXView::Redraw()
 {
+    m_redrawClip = QRect();
+    m_redrawPending = true;
+    PostRedraw();
+}
+
+void CVXView::RedrawRect(const QRect& device)
+{
+    // A whole redraw already asked for covers the rectangle.
+    if (m_redrawPending && m_redrawClip.isNull())
+        return;
+    m_redrawClip |= device;
     m_redrawPending = true;
     PostRedraw();
 }
@@ -720,10 +745,12 @@ bool CVXView::DrawNow()
     }
     m_redrawPending = false;
     m_sizeRedrawPending = false;
+    const QRect partial = std::exchange(m_redrawClip, QRect());
     CVXJob* job = GetJob();
     const QSize client = viewport()->size();
     if (client.isEmpty())
         return false;
+    const bool drawPart = !partial.isNull() && ShowsCurrentPicture();
     // Suspended drawing keeps what the back buffer holds.
     if (job && VXViewInfo().drawingSuspended)
         return false;
@@ -748,7 +775,8 @@ bool CVXView::DrawNow()
         status.SetText(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()));
         CVXOrthoTransformAndOffset bottom;
         const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
-        DrawJobLayers(job, mgr, mgr->DeviceRect(), xf, &status);
+        const CVXRect part(partial.left(), partial.top(), partial.right() + 1, partial.bottom() + 1);
+        DrawJobLayers(job, mgr, drawPart ? part : mgr->DeviceRect(), xf, &status);
         if (*alive && !m_halted && m_nPendingLabels) {
             const int kind = m_nPendingLabels;
             m_nPendingLabels = 0;
@@ -771,6 +799,9 @@ bool CVXView::DrawNow()
         ++m_drawCount;
         m_shown = drawing;
     }
+    // The crosshair follows the picture's mapping.
+    if (job && m_pSurfMgr)
+        DrawCrosshair(m_pSurfMgr->DeviceRect(), false);
     viewport()->update();
     if (m_redrawPending || m_sizeRedrawPending)
         PostRedraw();
@@ -788,11 +819,15 @@ void CVXView::paintEvent(QPaintEvent*)
         return;
     }
     QImage composed;
-    if (ComposeOverlays(&composed))
-        painter.drawImage(0, 0, composed);
-    else
-        painter.drawImage(0, 0, m_sink.Image());
-    PaintGestureOverlays(painter);
+    bool own = ComposeOverlays(&composed);
+    // The gestures' overlays go on a copy of the picture too, inverted pixel by pixel.
+    if (HasGestureOverlays()) {
+        if (!own)
+            composed = m_sink.Image().copy();
+        own = true;
+        PaintGestureOverlays(composed);
+    }
+    painter.drawImage(0, 0, own ? composed : m_sink.Image());
 }
 
 bool CVXView::ComposeOverlays(QImage* image)

@@ -184,7 +184,7 @@ void CVXView::OnMouseMove(unsigned flags, QPoint point)
                 w = CVXPoint{job->GridValRounder(w.x, 0, 0), job->GridValRounder(w.y, 1, 0)};
             job->SetCurrentLocation(w);
             if (m_nDragState == 0)
-                viewport()->update();
+                DrawCrosshair(m_pSurfMgr->DeviceRect(), false);
         }
     }
     if (m_pMode)
@@ -424,24 +424,104 @@ void CVXView::SetDragOverlay(std::vector<QLine> lines)
     viewport()->update();
 }
 
-void CVXView::PaintGestureOverlays(QPainter& painter)
+void CVXView::DrawCrosshair(const CVXRect& clip, bool grow, const int*)
 {
-    if (!m_bandShown && m_dragOverlay.empty())
+    // The overlay is state: the paint shows the crosshair at its new place only, so the old one,
+    // whatever its size, leaves no trace.
+    CVXJob* job = GetJob();
+    if (!job)
         return;
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(Qt::white, 0));
+    CVXRect c = clip;
+    if (grow)
+        c.InflateRect(g_nCrosshairSize, g_nCrosshairSize);
+    const QPoint d = WorldToDevicePoint(job->GetCurrentLocation());
+    const QPoint was = m_ptCrosshair;
+    m_ptCrosshair = d.x() >= c.left && d.x() < c.right && d.y() >= c.top && d.y() < c.bottom ? d : kCrosshairOutside;
+    if (m_ptCrosshair != was)
+        viewport()->update();
+}
+
+void CVXView::EraseCrosshair()
+{
+    const QRect r = viewport()->rect();
+    const int64_t s = g_nCrosshairSize, x = m_ptCrosshair.x(), y = m_ptCrosshair.y();
+    if (r.left() <= x + s && r.right() + 1 >= x - s && r.top() <= y + s && r.bottom() + 1 >= y - s) {
+        m_ptCrosshair = kCrosshairErased;
+        viewport()->update();
+    }
+}
+
+bool CVXView::HasGestureOverlays() const
+{
+    return m_bandShown || !m_dragOverlay.empty() || viewport()->rect().contains(m_ptCrosshair);
+}
+
+namespace {
+
+// Inverts the colour bits of the pixels of a line (exclusive-or with white), clipped to the
+// image; the same line drawn twice leaves the image as it was.
+void XorLine(QImage& image, QLine line)
+{
+    int x0 = line.x1(), y0 = line.y1();
+    const int x1 = line.x2(), y1 = line.y2();
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    // Far-off outlines are cut to a reach the image can show.
+    if (std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) > (1 << 20))
+        return;
+    int err = dx + dy;
+    for (;;) {
+        if (x0 >= 0 && y0 >= 0 && x0 < image.width() && y0 < image.height()) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y0));
+            row[x0] ^= 0x00FFFFFFu;
+        }
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+} // namespace
+
+void CVXView::PaintGestureOverlays(QImage& image)
+{
+    const QRect client = viewport()->rect();
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    if (client.contains(m_ptCrosshair)) {
+        const int s = g_nCrosshairSize, x = m_ptCrosshair.x(), y = m_ptCrosshair.y();
+        const int left = std::max(client.left(), x - s), right = std::min(client.right(), x + s);
+        const int top = std::max(client.top(), y - s), bottom = std::min(client.bottom(), y + s);
+        // The two arms cross once: the centre pixel belongs to the first only.
+        XorLine(image, QLine(left, y, right, y));
+        if (top < y)
+            XorLine(image, QLine(x, top, x, y - 1));
+        if (bottom > y)
+            XorLine(image, QLine(x, y + 1, x, bottom));
+    }
     if (m_bandShown) {
         const CVXRect b = m_band;
-        if (b.right == b.left)
-            painter.drawLine(b.left, b.top, b.left, b.bottom);
-        else if (b.bottom == b.top)
-            painter.drawLine(b.left, b.top, b.right, b.top);
-        else
-            painter.drawPolyline(QPolygon({QPoint(b.left, b.top), QPoint(b.right, b.top), QPoint(b.right, b.bottom),
-                                           QPoint(b.left, b.bottom), QPoint(b.left, b.top)}));
+        if (b.right == b.left) {
+            XorLine(image, QLine(b.left, b.top, b.left, b.bottom));
+        } else if (b.bottom == b.top) {
+            XorLine(image, QLine(b.left, b.top, b.right, b.top));
+        } else {
+            // Each corner once.
+            const int sy = b.bottom > b.top ? 1 : -1, sx = b.right > b.left ? 1 : -1;
+            XorLine(image, QLine(b.left, b.top, b.right - sx, b.top));
+            XorLine(image, QLine(b.right, b.top, b.right, b.bottom - sy));
+            XorLine(image, QLine(b.right, b.bottom, b.left + sx, b.bottom));
+            XorLine(image, QLine(b.left, b.bottom, b.left, b.top + sy));
+        }
     }
     for (const QLine& l : m_dragOverlay)
-        painter.drawLine(l);
-    painter.restore();
+        XorLine(image, l);
 }

@@ -143,6 +143,8 @@ public:
     // Asks for the job to be drawn again soon (from the event loop); a running draw stops and
     // starts again.
     void Redraw();
+    // Asks for the device rectangle of the picture shown to be drawn again soon.
+    void RedrawRect(const QRect& device);
     // Draws the job into the back buffer now unless a draw is already running (then the running
     // one starts again when it ends). False when nothing was drawn or the draw was stopped.
     bool DrawNow();
@@ -278,6 +280,16 @@ public:
     void ZoomToDeviceRect(const CVXRect& band);
     void OpenViewOnDeviceRect(const CVXRect& band);
 
+    // ---- crosshair at the current location (an overlay in exclusive-or) ----
+    // The crosshair moves to the current location; one outside clip (grown by the size when
+    // grow is set) is not drawn.
+    void DrawCrosshair(const CVXRect& clip, bool grow, const int* size = nullptr);
+    void EraseCrosshair();
+    // The device point of the crosshair shown, or one of the two values that say none is.
+    QPoint CrosshairPoint() const { return m_ptCrosshair; }
+    static constexpr QPoint kCrosshairOutside{-2147483647 - 1, -2147483647 - 1};
+    static constexpr QPoint kCrosshairErased{1073741823, 1073741823};
+
     // ---- current location and jumps ----
     // Arrow keys move the detached location by the grid step; false for other keys or while
     // the location follows the mouse.
@@ -381,7 +393,8 @@ private:
     QPointF ShownDevicePoint(CVXPoint world) const;
 
     // Draws the overlays of the gestures over the shown picture in exclusive-or.
-    void PaintGestureOverlays(QPainter& painter);
+    void PaintGestureOverlays(QImage& image);
+    bool HasGestureOverlays() const;
     // The jump's end: detached, the jump point becomes the location, the mode is told, the
     // location comes into view.
     void JumpTail();
@@ -407,6 +420,7 @@ private:
     std::vector<QLine> m_dragOverlay;
     // The device area a partial redraw covers; empty for the whole view.
     QRect m_redrawClip;
+    QPoint m_ptCrosshair = kCrosshairOutside;
 
     CVXViewMapping m_mapping;
     QPoint m_ptMouse;
