@@ -15,12 +15,14 @@
 #include "vx/test/testsupport.h"
 #include "vx/ui.h"
 #include "vxdb/vxappservices.h"
+#include "vxdb/vxarchive.h"
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxip/vxinputs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -134,6 +136,14 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+    }
+    QByteArray Saved()
+    {
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        CVXArchive ar(&buf, CVXArchive::store, "v.vwk");
+        doc.GetJob().Serialize(ar);
+        return buf.data();
     }
     int64_t Marked() { return doc.GetJob().GetMarkedCount1() + doc.GetJob().GetMarkedCount2(); }
     int Redraws() { return int(std::count(doc.hints.begin(), doc.hints.end(), VIEWHINT_REDRAW)); }
@@ -383,6 +393,8 @@ TEST_F(ViewModes, CtrlDragOfAMarkedPadMovesItAndUndoTakesItBack)
     Show();
     Click(kPad);
     ASSERT_EQ(Marked(), 1);
+    const QByteArray saved = Saved();
+    const CVXPoint location = doc.GetJob().GetCurrentLocation();
     const CVXPoint before = PadCentre();
     Press(kPad, Qt::ControlModifier);
     const QPoint drop = kPad + QPoint(10, -5);
@@ -402,6 +414,10 @@ TEST_F(ViewModes, CtrlDragOfAMarkedPadMovesItAndUndoTakesItBack)
     EXPECT_EQ(after.y - before.y, 500'000);
     view->OnEditUndo();
     EXPECT_EQ(PadCentre(), before);
+    // The workfile written after the undo is the one written before the move, once the current
+    // location (which followed the mouse) is back where it was.
+    doc.GetJob().SetCurrentLocation(location);
+    EXPECT_EQ(Saved(), saved);
 }
 
 TEST_F(ViewModes, DroppedCopyCancelledChangesNothing)
