@@ -83,6 +83,25 @@ void ShowViewPopup(CVXView* view, QPoint point, bool checkExtents)
     }
 }
 
+// The right release of both modes: the end of a two-button pan, or the right-button popup
+// (guarded against a second one while it is open).
+void RightButtonUp(CVXView* view, unsigned flags, QPoint point, bool checkExtents, bool& popupShown)
+{
+    if (flags & MK_LBUTTON)
+        return;
+    view->SetDragLast(point);
+    if (!popupShown) {
+        if (view->DragState() != 0) {
+            view->EndDragPan();
+        } else {
+            popupShown = true;
+            ShowViewPopup(view, point, checkExtents);
+            popupShown = false;
+        }
+    }
+    view->ResetDrag();
+}
+
 } // namespace
 
 // ---- arrow mode ----
@@ -408,19 +427,7 @@ void CVXViewModeArrow::OnLButtonUp(unsigned flags, QPoint point)
 
 void CVXViewModeArrow::OnRButtonUp(unsigned flags, QPoint point)
 {
-    if (flags & MK_LBUTTON)
-        return;
-    m_pView->SetDragLast(point);
-    if (!m_bPopupShown) {
-        if (m_pView->DragState() != 0) {
-            m_pView->EndDragPan();
-        } else {
-            m_bPopupShown = true;
-            ShowViewPopup(m_pView, point, true);
-            m_bPopupShown = false;
-        }
-    }
-    m_pView->ResetDrag();
+    RightButtonUp(m_pView, flags, point, true, m_bPopupShown);
 }
 
 bool CVXViewModeArrow::OnMouseHover(QPoint point)
@@ -724,19 +731,7 @@ void CVXViewModeBox::OnLButtonUp(unsigned flags, QPoint point)
 
 void CVXViewModeBox::OnRButtonUp(unsigned flags, QPoint point)
 {
-    if (flags & MK_LBUTTON)
-        return;
-    m_pView->SetDragLast(point);
-    if (!m_bPopupShown) {
-        if (m_pView->DragState() != 0) {
-            m_pView->EndDragPan();
-        } else {
-            m_bPopupShown = true;
-            ShowViewPopup(m_pView, point, false);
-            m_bPopupShown = false;
-        }
-    }
-    m_pView->ResetDrag();
+    RightButtonUp(m_pView, flags, point, false, m_bPopupShown);
 }
 
 bool CVXViewModeBox::OnModeCommand(uint32_t id)
