@@ -819,15 +819,19 @@ void CVXView::paintEvent(QPaintEvent*)
         return;
     }
     QImage composed;
-    bool own = ComposeOverlays(&composed);
-    // The gestures' overlays go on a copy of the picture too, inverted pixel by pixel.
+    const bool own = ComposeOverlays(&composed);
+    const QImage& base = own ? composed : m_sink.Image();
+    painter.drawImage(0, 0, base);
+    // The gestures' overlays go on a copy of the part of the picture they cover, inverted pixel
+    // by pixel, so that following the mouse copies little.
     if (HasGestureOverlays()) {
-        if (!own)
-            composed = m_sink.Image().copy();
-        own = true;
-        PaintGestureOverlays(composed);
+        const QRect covered = GestureOverlayBounds() & base.rect();
+        if (!covered.isEmpty()) {
+            QImage part = base.copy(covered);
+            PaintGestureOverlays(part, covered.topLeft());
+            painter.drawImage(covered.topLeft(), part);
+        }
     }
-    painter.drawImage(0, 0, own ? composed : m_sink.Image());
 }
 
 bool CVXView::ComposeOverlays(QImage* image)

@@ -460,15 +460,16 @@ namespace {
 
 // Inverts the colour bits of the pixels of a line (exclusive-or with white), clipped to the
 // image; the same line drawn twice leaves the image as it was.
-void XorLine(QImage& image, QLine line)
+void XorLine(QImage& image, QLine line, QPoint origin)
 {
+    // Far-off outlines are cut to a reach the image can show.
+    if (std::max({std::abs(line.x1()), std::abs(line.y1()), std::abs(line.x2()), std::abs(line.y2())}) > (1 << 20))
+        return;
+    line.translate(-origin);
     int x0 = line.x1(), y0 = line.y1();
     const int x1 = line.x2(), y1 = line.y2();
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    // Far-off outlines are cut to a reach the image can show.
-    if (std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)}) > (1 << 20))
-        return;
     int err = dx + dy;
     for (;;) {
         if (x0 >= 0 && y0 >= 0 && x0 < image.width() && y0 < image.height()) {
@@ -491,7 +492,22 @@ void XorLine(QImage& image, QLine line)
 
 } // namespace
 
-void CVXView::PaintGestureOverlays(QImage& image)
+QRect CVXView::GestureOverlayBounds() const
+{
+    const QRect client = viewport()->rect();
+    QRect r;
+    if (client.contains(m_ptCrosshair)) {
+        const int s = g_nCrosshairSize;
+        r |= QRect(m_ptCrosshair - QPoint(s, s), m_ptCrosshair + QPoint(s, s));
+    }
+    if (m_bandShown)
+        r |= QRect(QPoint(m_band.left, m_band.top), QPoint(m_band.right, m_band.bottom)).normalized();
+    for (const QLine& l : m_dragOverlay)
+        r |= QRect(l.p1(), l.p2()).normalized();
+    return r & client;
+}
+
+void CVXView::PaintGestureOverlays(QImage& image, QPoint origin)
 {
     const QRect client = viewport()->rect();
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
@@ -501,27 +517,27 @@ void CVXView::PaintGestureOverlays(QImage& image)
         const int left = std::max(client.left(), x - s), right = std::min(client.right(), x + s);
         const int top = std::max(client.top(), y - s), bottom = std::min(client.bottom(), y + s);
         // The two arms cross once: the centre pixel belongs to the first only.
-        XorLine(image, QLine(left, y, right, y));
+        XorLine(image, QLine(left, y, right, y), origin);
         if (top < y)
-            XorLine(image, QLine(x, top, x, y - 1));
+            XorLine(image, QLine(x, top, x, y - 1), origin);
         if (bottom > y)
-            XorLine(image, QLine(x, y + 1, x, bottom));
+            XorLine(image, QLine(x, y + 1, x, bottom), origin);
     }
     if (m_bandShown) {
         const CVXRect b = m_band;
         if (b.right == b.left) {
-            XorLine(image, QLine(b.left, b.top, b.left, b.bottom));
+            XorLine(image, QLine(b.left, b.top, b.left, b.bottom), origin);
         } else if (b.bottom == b.top) {
-            XorLine(image, QLine(b.left, b.top, b.right, b.top));
+            XorLine(image, QLine(b.left, b.top, b.right, b.top), origin);
         } else {
             // Each corner once.
             const int sy = b.bottom > b.top ? 1 : -1, sx = b.right > b.left ? 1 : -1;
-            XorLine(image, QLine(b.left, b.top, b.right - sx, b.top));
-            XorLine(image, QLine(b.right, b.top, b.right, b.bottom - sy));
-            XorLine(image, QLine(b.right, b.bottom, b.left + sx, b.bottom));
-            XorLine(image, QLine(b.left, b.bottom, b.left, b.top + sy));
+            XorLine(image, QLine(b.left, b.top, b.right - sx, b.top), origin);
+            XorLine(image, QLine(b.right, b.top, b.right, b.bottom - sy), origin);
+            XorLine(image, QLine(b.right, b.bottom, b.left + sx, b.bottom), origin);
+            XorLine(image, QLine(b.left, b.bottom, b.left, b.top + sy), origin);
         }
     }
     for (const QLine& l : m_dragOverlay)
-        XorLine(image, l);
+        XorLine(image, l, origin);
 }

@@ -393,7 +393,8 @@ private:
     QPointF ShownDevicePoint(CVXPoint world) const;
 
     // Draws the overlays of the gestures over the shown picture in exclusive-or.
-    void PaintGestureOverlays(QImage& image);
+    void PaintGestureOverlays(QImage& image, QPoint origin);
+    QRect GestureOverlayBounds() const;
     bool HasGestureOverlays() const;
     // The jump's end: detached, the jump point becomes the location, the mode is told, the
     // location comes into view.
