@@ -11,6 +11,7 @@
 // The ratios asked for: import+draw+write at least 5 times faster than gerbv's export, redraw at
 // least 20 times faster, lumora-render's peak memory at most half of gerbv's.
 
+#include "benchprocess.h"
 #include "boardfiles.h"
 #include "render/vxjobraster.h"
 #include "render/vxpngwriter.h"
@@ -28,18 +29,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -171,30 +165,6 @@ void BM_LimeWritePng(benchmark::State& state)
 }
 BENCHMARK(BM_LimeWritePng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Runs a program to its end; false when it could not be started or failed.
-bool RunProcess(const std::vector<std::string>& args, long* peakKb)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    *peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_LimeProcess(benchmark::State& state)
 {
     const QStringList files = LimeFiles();
@@ -208,32 +178,7 @@ void BM_LimeProcess(benchmark::State& state)
     } else {
         args = {"gerbv", "--export=png", "--window=1920x1080", "--output=" + dir.filePath("peer.png").toStdString()};
     }
-    if (files.isEmpty() || args.empty()) {
-        state.SkipWithError("files or program missing");
-        return;
-    }
-    for (const QString& f : files)
-        args.push_back(f.toStdString());
-    // A program started from this process would inherit its high-water mark; GNU time, itself
-    // small, reports the program's own peak.
-    const QString peakFile = dir.filePath("peak.txt");
-    const bool viaTime = QFile::exists(QStringLiteral("/usr/bin/time"));
-    if (viaTime)
-        args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", peakFile.toStdString()});
-    long peak = 0;
-    for (auto _ : state) {
-        if (!RunProcess(args, &peak)) {
-            state.SkipWithError(("could not run " + args[viaTime ? 5 : 0]).c_str());
-            return;
-        }
-    }
-    if (viaTime) {
-        QFile f(peakFile);
-        if (f.open(QIODevice::ReadOnly))
-            peak = f.readAll().trimmed().toLong();
-    }
-    state.counters["peak_rss_kb"] = double(peak);
-    state.SetLabel(state.range(0) == 0 ? "lumora-render" : "gerbv");
+    VXBenchProcessOnFiles(state, std::move(args), files, state.range(0) == 0 ? "lumora-render" : "gerbv");
 }
 BENCHMARK(BM_LimeProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

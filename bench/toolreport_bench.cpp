@@ -6,6 +6,8 @@
 //                                shape word: drill-program text, and prose of short words (target
 //                                100 MB/s or more).
 
+#include "toolreports.h"
+
 #include "vxai/vxapimp.h"
 #include "vxai/vxtoollistparser.h"
 
@@ -21,17 +23,7 @@ namespace {
 
 QByteArray ApertureReport(int lines)
 {
-    static const char* const shapes[] = {"ROUND", "RECT", "OBLONG", "OCTAGON", "SQUARE"};
-    QByteArray text = "Aperture list\r\nCode  Shape    X        Y        Rotation\r\n";
-    for (int i = 0; i < lines; ++i)
-        text += QStringLiteral("D%1  %2  %3  %4  %5\r\n")
-                    .arg(10 + i)
-                    .arg(QLatin1String(shapes[i % 5]))
-                    .arg(0.001 * (i % 500 + 1), 0, 'f', 4)
-                    .arg(0.002 * (i % 300 + 1), 0, 'f', 4)
-                    .arg((i % 4) * 90)
-                    .toLatin1();
-    return text;
+    return VXApertureReport(lines, QLatin1StringView("  "), {"ROUND", "RECT", "OBLONG", "OCTAGON", "SQUARE"});
 }
 
 void ApertureFormat(CVXToolListParser& parser)

@@ -6,10 +6,24 @@
 //   BM_ToolTablePageDown   one Page Down and its repaint (goal: 16 ms);
 //   BM_ToolTableAppend     a tool appended by editing the blank row: every row made anew, the
 //                          editor opened, the repaint (goal: 50 ms).
+// The dialogs over a job whose 10,000-tool aperture table is used by a layer of 1,000,000 pads:
+//   BM_ToolTableEditorOpen    the editor made (its backup), filled, painted once, closed by OK
+//                             (goal: 150 ms);
+//   BM_ToolTableEditorCancel  Cancel after Compress: the table restored and the 1,000,000 tool
+//                             numbers written back (goal: 200 ms);
+//   BM_SelectToolOpen         Select Tool over the aperture tables (10,000 tools in all) made,
+//                             filled and painted once (goal: 100 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
+
+#include "benchapp.h"
 
 #include "tooltables/vxapertoolnode.h"
 #include "tooltables/vxtooltablectrl.h"
+#include "tooltables/vxtooltableeditor.h"
+#include "tooltables/vxtoolselect.h"
+
+#include "vx/ui.h"
+#include "vxdb/vxlayer.h"
 
 #include "vx/resources.h"
 #include "vxdb/vxjob.h"
@@ -20,22 +34,10 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
+#include <functional>
 #include <memory>
 
 namespace {
-
-QApplication& TableApp()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 // The job, its table and a shown grid over it, made once.
 struct TableRig {
@@ -67,7 +69,7 @@ struct TableRig {
     }
     void Paint() { benchmark::DoNotOptimize(grid.grab()); }
 
-    QApplication& app = TableApp(); // before any widget
+    QApplication& app = VXBenchApplication(); // before any widget
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     CVXJob job;
     CVXAperList* list = nullptr;
@@ -138,5 +140,89 @@ void BM_ToolTableAppend(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToolTableAppend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs a dialog's DoModal through a script, without an event loop.
+class BenchDriver : public vx::ModalDriver {
+public:
+    std::function<void(QDialog&)> script;
+    void Drive(QDialog& dialog, int) override { script(dialog); }
+    void NotEnded(QDialog&, int) override {}
+    void Finished(QDialog&, int, int) override {}
+};
+
+// The table of the rig drawn with by a layer of a million pads, made once.
+TableRig& UsedRig()
+{
+    static bool made = false;
+    TableRig& rig = Rig();
+    if (!made) {
+        made = true;
+        CVXDataLayer* layer = rig.job.GetNthDataLayer(0);
+        layer->SetAperListNum(rig.list->GetAperListNum());
+        for (int i = 0; i < 1'000'000; ++i)
+            layer->AppendPoint(CVXPointObj::Make(i % 1000 * 10'000, i / 1000 * 10'000, i % TableRig::kTools));
+    }
+    return rig;
+}
+
+void BM_ToolTableEditorOpen(benchmark::State& state)
+{
+    TableRig& rig = UsedRig();
+    BenchDriver driver;
+    vx::SetModalDriver(&driver);
+    driver.script = [](QDialog& d) {
+        auto& editor = static_cast<CVXToolTableEditor&>(d);
+        editor.resize(1920, 1080);
+        benchmark::DoNotOptimize(editor.grab());
+        editor.OnOK();
+    };
+    for (auto _ : state) {
+        CVXToolTableEditor editor(rig.list);
+        editor.DoModal();
+    }
+    vx::SetModalDriver(nullptr);
+}
+BENCHMARK(BM_ToolTableEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ToolTableEditorCancel(benchmark::State& state)
+{
+    TableRig& rig = UsedRig();
+    BenchDriver driver;
+    vx::SetModalDriver(&driver);
+    for (auto _ : state) {
+        state.PauseTiming();
+        driver.script = [&state](QDialog& d) {
+            auto& editor = static_cast<CVXToolTableEditor&>(d);
+            editor.OnCompress();
+            state.ResumeTiming();
+            editor.OnCancel();
+            state.PauseTiming();
+        };
+        CVXToolTableEditor editor(rig.list);
+        editor.DoModal();
+        state.ResumeTiming();
+    }
+    vx::SetModalDriver(nullptr);
+}
+BENCHMARK(BM_ToolTableEditorCancel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SelectToolOpen(benchmark::State& state)
+{
+    TableRig& rig = Rig();
+    BenchDriver driver;
+    vx::SetModalDriver(&driver);
+    driver.script = [](QDialog& d) {
+        d.resize(1920, 1080);
+        benchmark::DoNotOptimize(d.grab());
+        static_cast<CVXToolSelectDlg&>(d).OnCancel();
+    };
+    for (auto _ : state) {
+        QList<CVXToolSelectDlg::SelToolInfo> result;
+        CVXToolSelectDlg dialog({rig.list}, false, &result, QStringLiteral("Select Tool"));
+        dialog.DoModal();
+    }
+    vx::SetModalDriver(nullptr);
+}
+BENCHMARK(BM_SelectToolOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -11,6 +11,7 @@
 //   BM_ViewUndoMove/z        its Undo with the redraw (bound 300 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "benchapp.h"
 #include "view/vxview.h"
 #include "view/vxviewmode.h"
 
@@ -34,19 +35,6 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-QApplication& EditApp()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
 // The synthetic board in a document (through a workfile in memory), shown by a focused view in
 // the arrow mode, fitted or zoomed ten times about its first pad.
 struct BoardView {
@@ -56,7 +44,7 @@ struct BoardView {
 
     bool Open(bool zoomed)
     {
-        EditApp();
+        VXBenchApplication();
         doc.SetAutoDelete(false);
         {
             auto job = VXMakeSyntheticJob(VXSynthRecipe::Board());

@@ -12,7 +12,7 @@
 // The goal: a zoom step in under 1/20 of the peer's export time.
 // Run with QT_QPA_PLATFORM=offscreen.
 
-#include "boardfiles.h"
+#include "demoview.h"
 #include "render/vxjobraster.h"
 #include "render/vxcolor.h"
 #include "view/vxview.h"
@@ -35,64 +35,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWidth = 1920, kHeight = 1080;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "lumora-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
-
-QStringList DemoFiles()
-{
-    return VXBoardLayerFiles("LUMORA_DEMO_DIR", "resources/demo");
-}
-
-bool ImportAll(CVXJob& job, const QStringList& files)
-{
-    QString error;
-    if (files.isEmpty() || !VXImportFilesIntoJob(job, files, &error))
-        return false;
-    job.UpdateLastUsed();
-    return true;
-}
-
-// The demo job in a document shown by a view whose client is 1920 x 1080.
-struct DemoView {
-    CLumoraDoc doc;
-    std::unique_ptr<CVXView> view;
-
-    bool Open()
-    {
-        App();
-        doc.SetAutoDelete(false);
-        if (!ImportAll(doc.GetJob(), DemoFiles()))
-            return false;
-        view = std::make_unique<CVXView>();
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->resize(kWidth, kHeight);
-        doc.AddView(view.get());
-        view->show();
-        view->OnInitialUpdate();
-        view->DrawNow();
-        return view->viewport()->size() == QSize(kWidth, kHeight);
-    }
-    ~DemoView()
-    {
-        if (view)
-            doc.RemoveView(view.get());
-    }
-};
 
 void BM_ViewZoomStep(benchmark::State& state)
 {

@@ -11,6 +11,8 @@ packages=(
   libarchive-dev zlib1g-dev
   fonts-dejavu-core
   xvfb xauth
+  poppler-utils
+  python3
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

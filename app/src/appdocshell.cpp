@@ -4,6 +4,36 @@
 #include "lumoraapp.h"
 
 #include "view/vxviewmode.h"
+#include "vxgd/getdata.h"
+#include "query/vxlayerinfosheet.h"
+#include "query/querydlg.h"
+#include "view/vxcoordinatesbar.h"
+#include "view/vxgridsetupdlg.h"
+#include "view/vxnavview.h"
+
+#include <QWidget>
+
+namespace {
+
+// The dialog over the window of parent (a view), else over the active window.
+int RunModal(CVXQueryDlg& dialog, QObject* parent)
+{
+    if (auto* widget = qobject_cast<QWidget*>(parent))
+        dialog.setParent(widget->window(), dialog.windowFlags() | Qt::Dialog);
+    return dialog.DoModal();
+}
+
+} // namespace
+
+CLumoraDocShell::CLumoraDocShell(CLumoraApp* app) : m_app(app)
+{
+    VXSetQueryUnitsDialog(GetdataGetUnits);
+}
+
+CLumoraDocShell::~CLumoraDocShell()
+{
+    VXSetQueryUnitsDialog(nullptr);
+}
 
 QString CLumoraDocShell::GetCommandName(int commandId)
 {
@@ -19,4 +49,66 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 void CLumoraDocShell::SwitchMode(int mode)
 {
     ::SwitchMode(mode);
+}
+
+void CLumoraDocShell::ClearCoordinateText()
+{
+    if (auto* bar = m_app ? dynamic_cast<CVXCoordinatesBar*>(m_app->GetBar(9)) : nullptr)
+        bar->ClearCoordinateText();
+}
+
+void CLumoraDocShell::SetNavViewDocument(CLumoraDoc* doc)
+{
+    if (auto* nav = m_app ? dynamic_cast<CVXNavView*>(m_app->GetBar(8)) : nullptr)
+        nav->SetDocument(doc);
+}
+
+void CLumoraDocShell::RunGridSetupDialog(CVXJob* job)
+{
+    ::RunGridSetupDialog(job);
+}
+
+int CLumoraDocShell::GetUnits(int current, int count)
+{
+    return GetdataGetUnits(current, count);
+}
+
+// A text that names no data layer of the job opens nothing and says nothing.
+void CLumoraDocShell::RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title)
+{
+    if (layers.isEmpty())
+        return;
+    CVXLyrInfoPropSheet sheet(title, nullptr, 0);
+    if (sheet.InitForLayers(layers, job))
+        sheet.DoModal();
+}
+
+int CLumoraDocShell::RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    if (!ref) {
+        RunQueryDialogOnObject(job, nullptr, parent);
+        return -1;
+    }
+    CVXQueryDlg dialog(job, QString(), ref);
+    if (RunModal(dialog, parent) != vx::IDOK)
+        return -1;
+    return dialog.SeekToChosen(ref);
+}
+
+int CLumoraDocShell::RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, copy);
+    return RunModal(dialog, parent);
+}
+
+int CLumoraDocShell::RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent)
+{
+    if (!job)
+        return -1;
+    CVXQueryDlg dialog(job, ref);
+    return RunModal(dialog, parent);
 }

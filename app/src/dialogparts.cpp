@@ -1,25 +1,17 @@
 #include "dialogparts.h"
 
 #include "vx/controlid.h"
+#include "vx/dialogbuttons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 
 QHBoxLayout* OkCancelRow(vx::DialogCore& dialog)
 {
-    QWidget* parent = dialog.Widget();
-    auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), parent);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), parent);
-    dialog.BindControl(ok, vx::IDOK);
-    dialog.BindControl(cancel, vx::IDCANCEL);
-    ok->setDefault(true);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
+    QHBoxLayout* row = vx::OkCancelButtons(dialog);
+    row->insertStretch(0);
     return row;
 }
 

@@ -30,15 +30,3 @@ CVXRepairStationBar::CVXRepairStationBar(const QString& title, int (*callback)(i
     m_dialog->Create(this);
     SetHosted(m_dialog);
 }
-
-CVXPlaceholderBar::CVXPlaceholderBar(uint32_t id, const QString& title, QWidget* parent)
-    : CVXHostBar(id, title, parent)
-{
-    auto* label = new QLabel(title, this);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    label->setWordWrap(true);
-    label->setMinimumSize(0, 0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    SetHosted(label);
-}

@@ -1,8 +1,11 @@
 #pragma once
 // The main frame's docking bars. The DFM and repair-station bars host their views; the
-// explorer, coordinates and navigation bars hold a placeholder until their views arrive.
+// coordinates and navigation bars are the view's (view/vxcoordinatesbar.h, view/vxnavbar.h).
 
 #include "dfmviews.h"
+
+#include "view/vxcoordinatesbar.h"
+#include "view/vxnavbar.h"
 
 #include "vx/controlbar.h"
 #include "vx/privatemessages.h"
@@ -18,8 +21,6 @@ inline constexpr uint32_t ID_DFM_HISTOGRAMS_BAR = 33591;
 inline constexpr uint32_t ID_DFM_RESULTS_BAR = 33792;
 inline constexpr uint32_t ID_REPAIRSTATION_BAR = 330;
 inline constexpr uint32_t ID_EXPLORER_BAR = 121;
-inline constexpr uint32_t ID_COORDINATES_BAR = 208;
-inline constexpr uint32_t ID_NAVIGATION_BAR = 118;
 
 // A bar that paints its inside in the button-face colour and keeps its hosted window filling it.
 class CVXHostBar : public vx::ControlBar {
@@ -79,10 +80,4 @@ public:
 
 private:
     CVXRepairStationDlg* m_dialog = nullptr;
-};
-
-// The explorer, coordinates and navigation bars until their own views arrive.
-class CVXPlaceholderBar : public CVXHostBar {
-public:
-    CVXPlaceholderBar(uint32_t id, const QString& title, QWidget* parent);
 };

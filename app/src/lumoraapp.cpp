@@ -1,8 +1,13 @@
 #include "lumoraapp.h"
 
 #include "view/vxcontroldraw.h"
+#include "view/vxprintinfo.h"
+#include "view/vxcoordinatesbar.h"
+#include "view/vxnavbar.h"
+#include "view/vxnavview.h"
 #include "view/vxview.h"
 #include "view/vxviewframe.h"
+#include "view/vxviewrepair.h"
 
 #include "foundation/vxsettings.h"
 
@@ -22,7 +27,9 @@
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "document/lumoradocmanager.h"
+#include "explorer/vxselecttree.h"
 #include "foundation/stringcache.h"
+#include "vx/controlbar.h"
 #include "vx/docmanager.h"
 #include "vx/doctemplate.h"
 #include "vx/document.h"
@@ -36,6 +43,7 @@
 #include "vxdb/vxfont.h"
 #include "vxdb/vxjob.h"
 #include "vxje/vxjobeditor.h"
+#include "tooltables/vxtoolselect.h"
 
 #include <QApplication>
 #include <QDir>
@@ -337,6 +345,7 @@ int CLumoraApp::ExitInstance()
         m_viewInfo.reset();
     }
     FreeViewGlobals();
+    FreeLastPrintInfo();
     CVXFont::Cleanup();
     return vx::Application::ExitInstance();
 }
@@ -473,10 +482,14 @@ void CLumoraApp::RequestExit()
 
 void CLumoraApp::RefreshExplorer()
 {
+    if (CMainFrame* frame = MainFrame())
+        vx::SendMessageToDescendants(frame->ExplorerBar(), vx::WM_EXPLORER_REFRESH);
 }
 
-void CLumoraApp::SetExplorerJob(CVXJob*)
+void CLumoraApp::SetExplorerJob(CVXJob* job)
 {
+    if (CMainFrame* frame = MainFrame())
+        vx::SendMessageToDescendants(frame->ExplorerBar(), vx::WM_EXPLORER_SETJOB, 0, reinterpret_cast<intptr_t>(job));
 }
 
 void CLumoraApp::RefreshDFMViews(int mask)
@@ -487,20 +500,24 @@ void CLumoraApp::RefreshDFMViews(int mask)
 
 void CLumoraApp::ClearDFMResult()
 {
+    if (CVXJob* job = GetActiveJob())
+        GetViewDFM()->ClearDFMResult(job);
 }
 
-void CLumoraApp::ShowDFMResult(bool, const CVXDFMResult*)
+void CLumoraApp::ShowDFMResult(bool clearFirst, const CVXDFMResult* result)
 {
+    if (CVXJob* job = GetActiveJob())
+        GetViewDFM()->ShowDFMResult(clearFirst, job, result);
 }
 
-bool CLumoraApp::SelectLayers(CVXJob*, CVXLayerGroup*, const QString&)
+bool CLumoraApp::SelectLayers(CVXJob* job, CVXLayerGroup* group, const QString& title)
 {
-    return false;
+    return VXSelectLayers(job, group, title, true);
 }
 
-bool CLumoraApp::SelectLayer(CVXJob*, CVXLayerGroup*, const QString&)
+bool CLumoraApp::SelectLayer(CVXJob* job, CVXLayerGroup* group, const QString& title)
 {
-    return false;
+    return VXSelectLayers(job, group, title, false);
 }
 
 bool CLumoraApp::PickLayer(CVXJob*, uint16_t*, const QString&)
@@ -508,29 +525,29 @@ bool CLumoraApp::PickLayer(CVXJob*, uint16_t*, const QString&)
     return false;
 }
 
-bool CLumoraApp::SelectAperture(CVXJob*, int*, int*, const QString&)
+bool CLumoraApp::SelectAperture(CVXJob* job, int* list, int* tool, const QString& title)
 {
-    return false;
+    return VXSelectAperture(job, list, tool, title);
 }
 
-bool CLumoraApp::SelectDrill(CVXJob*, int*, int*, const QString&)
+bool CLumoraApp::SelectDrill(CVXJob* job, int* rack, int* tool, const QString& title)
 {
-    return false;
+    return VXSelectDrill(job, rack, tool, title);
 }
 
-bool CLumoraApp::SelectToolInList(CVXJob*, int*, CVXToolList*, const QString&)
+bool CLumoraApp::SelectToolInList(CVXJob* job, int* tool, CVXToolList* list, const QString& title)
 {
-    return false;
+    return VXSelectToolInList(job, tool, list, title);
 }
 
-bool CLumoraApp::SelectDrillTable(CVXJob*, int*, const QString&)
+bool CLumoraApp::SelectDrillTable(CVXJob* job, int* table, const QString& title)
 {
-    return false;
+    return VXSelectDrillTable(job, table, title);
 }
 
-bool CLumoraApp::SelectApertureTable(CVXJob*, int*, const QString&)
+bool CLumoraApp::SelectApertureTable(CVXJob* job, int* table, const QString& title)
 {
-    return false;
+    return VXSelectApertureTable(job, table, title);
 }
 
 QString CLumoraApp::GetStatusText()
@@ -595,8 +612,9 @@ void CLumoraApp::BeginProgress(const QString& text, bool cancelable)
 
 void CLumoraApp::EndProgress()
 {
+    // While a DFM result is shown the focus stays where the user picked it.
     if (CVXStatusBar* bar = StatusBar())
-        bar->EndProgress(true);
+        bar->EndProgress(!GetViewDFM()->IsResultShown());
 }
 
 QObject* CLumoraApp::GetStatusBarWidget()
@@ -638,10 +656,19 @@ int CLumoraApp::AskTwoButtons(const QString& caption, const QString& message, co
     return dialog.DoModal();
 }
 
-QObject* CLumoraApp::GetBar(int)
+QObject* CLumoraApp::GetBar(int code)
 {
-    // The navigation view (8) and the coordinates bar (9) arrive with the graphical view.
-    return nullptr;
+    CMainFrame* frame = MainFrame();
+    if (!frame)
+        return nullptr;
+    switch (code) {
+    case 8:
+        return frame->NavBar() ? frame->NavBar()->GetNavView() : nullptr;
+    case 9:
+        return frame->CoordinatesBar();
+    default:
+        return nullptr;
+    }
 }
 
 bool CLumoraApp::GetOption(int index, int* value)
@@ -747,8 +774,10 @@ bool CLumoraApp::SetOption(int index, int value, int* status)
     }
 }
 
-void CLumoraApp::UpdateCoordinates(CVXJob*)
+void CLumoraApp::UpdateCoordinates(CVXJob* job)
 {
+    if (auto* bar = dynamic_cast<CVXCoordinatesBar*>(GetBar(9)))
+        bar->UpdateCoordinateText(job);
 }
 
 void CLumoraApp::UpdateUnitsCombo()
@@ -759,7 +788,7 @@ void CLumoraApp::UpdateUnitsCombo()
 
 IVXViewRepair* CLumoraApp::CreateViewRepair()
 {
-    return nullptr;
+    return new CVXViewRepair;
 }
 
 int CLumoraApp::ShowFeatureNotEnabled()

@@ -7,6 +7,7 @@
 #include "vxstatusbar.h"
 
 #include "document/docshell.h"
+#include "explorer/vxexplorerbar.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxprofilekeys.h"
 #include "vx/application.h"
@@ -186,18 +187,24 @@ bool CMainFrame::CreateDockingBars()
         m_repairStationBar->setAllowedAreas(Qt::AllDockWidgetAreas);
         newRepair = true;
     }
-    auto placeholder = [&](vx::ControlBar*& member, uint32_t id, const QString& title, Qt::DockWidgetAreas areas) {
-        if ((member = existing(id)))
+    // Made when the frame has none with the id; make(title) makes the bar.
+    auto place = [&]<class TBar>(TBar*& member, uint32_t id, Qt::DockWidgetAreas areas, auto make) {
+        if (vx::ControlBar* bar = existing(id)) {
+            member = dynamic_cast<TBar*>(bar);
             return false;
-        member = new CVXPlaceholderBar(id, title, this);
+        }
+        member = make();
         member->setAllowedAreas(areas);
         return true;
     };
-    const bool newExplorer =
-        placeholder(m_explorerBar, ID_EXPLORER_BAR, LoadStr(ID_EXPLORER_BAR), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    const bool newCoordinates = placeholder(m_coordinatesBar, ID_COORDINATES_BAR,
-                                            QStringLiteral("Coordinates and Selection Summary"), Qt::AllDockWidgetAreas);
-    const bool newNav = placeholder(m_navBar, ID_NAVIGATION_BAR, LoadStr(ID_NAVIGATION_BAR), Qt::AllDockWidgetAreas);
+    const bool newExplorer = place(m_explorerBar, ID_EXPLORER_BAR, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, [&] {
+        return new CVXExplorerBar(ID_EXPLORER_BAR, LoadStr(ID_EXPLORER_BAR), this);
+    });
+    const bool newCoordinates = place(m_coordinatesBar, ID_COORDINATES_BAR, Qt::AllDockWidgetAreas, [&] {
+        return new CVXCoordinatesBar(QStringLiteral("Coordinates and Selection Summary"), this);
+    });
+    const bool newNav = place(m_navBar, ID_NAVIGATION_BAR, Qt::AllDockWidgetAreas,
+                              [&] { return new CVXNavBar(LoadStr(ID_NAVIGATION_BAR), this); });
 
     // Docking: on each side column 0 lies at the frame's edge. On the right the DFM bars share
     // the inner column and the repair station has the outer one.

@@ -18,6 +18,8 @@ class CVXDFMCategoriesBar;
 class CVXDFMHistogramsBar;
 class CVXDFMResultsBar;
 class CVXRepairStationBar;
+class CVXCoordinatesBar;
+class CVXNavBar;
 class CVXToolBarMgr;
 class CLumoraDoc;
 class QComboBox;
@@ -109,8 +111,8 @@ public:
     void OnUpdateScriptRun(vx::CmdUI& ui);
 
     vx::ControlBar* ExplorerBar() const { return m_explorerBar; }
-    vx::ControlBar* CoordinatesBar() const { return m_coordinatesBar; }
-    vx::ControlBar* NavBar() const { return m_navBar; }
+    CVXCoordinatesBar* CoordinatesBar() const { return m_coordinatesBar; }
+    CVXNavBar* NavBar() const { return m_navBar; }
     CVXRepairStationBar* RepairStationBar() const { return m_repairStationBar; }
     CVXDFMCategoriesBar* DFMCategoriesBar() const { return m_dfmCategoriesBar; }
     CVXDFMHistogramsBar* DFMHistogramsBar() const { return m_dfmHistogramsBar; }
@@ -146,8 +148,8 @@ private:
     CVXDFMResultsBar* m_dfmResultsBar = nullptr;
     CVXRepairStationBar* m_repairStationBar = nullptr;
     vx::ControlBar* m_explorerBar = nullptr;
-    vx::ControlBar* m_coordinatesBar = nullptr;
-    vx::ControlBar* m_navBar = nullptr;
+    CVXCoordinatesBar* m_coordinatesBar = nullptr;
+    CVXNavBar* m_navBar = nullptr;
     std::unique_ptr<CVXToolBarMgr> m_toolBarMgr;
     bool m_customizing = false;
 };

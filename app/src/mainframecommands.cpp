@@ -6,7 +6,6 @@
 #include "commandtable.h"
 #include "dockbars.h"
 #include "lumoraapp.h"
-#include "selectioncategories.h"
 #include "shortcutpage.h"
 #include "shortcuttable.h"
 #include "toolbarmgr.h"
@@ -24,6 +23,7 @@
 #include "vx/toolbar.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxobject.h"
+#include "vxje/vxselectioncriteria.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,9 +254,7 @@ void CMainFrame::OnIncludeCategory(int id)
         return;
     }
     const int category = uint32_t(id) == ID_INCLUDE_POINTS ? 1 : 2;
-    IVXSelectionCategories& categories = VXSelectionCategories();
-    const bool selectable = (categories.GetSelectionMask() & category) != 0;
-    if (!categories.SetIsSelectable(category, !selectable))
+    if (!CVXSelectionCriteria::SetIsSelectable(category, !CVXSelectionCriteria::GetIsSelectable(category)))
         VXGetPrompter().Beep();
 }
 
@@ -268,7 +266,7 @@ void CMainFrame::OnUpdateIncludeCategory(vx::CmdUI& ui)
     }
     const int category = ui.Id() == ID_INCLUDE_POINTS ? 1 : 2;
     ui.Enable(true);
-    ui.SetCheck((VXSelectionCategories().GetSelectionMask() & category) ? 1 : 0);
+    ui.SetCheck(CVXSelectionCriteria::GetIsSelectable(category) ? 1 : 0);
 }
 
 CLumoraDoc* CMainFrame::ActiveLumoraDoc() const

@@ -4,6 +4,7 @@
 #include "vx/controlid.h"
 #include "vx/frame.h"
 #include "vx/progresspump.h"
+#include "vx/view.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -255,7 +256,12 @@ void CVXStatusBar::EndProgress(bool giveFocusBack)
     m_progress->Hide();
     g_progressShown = false;
     if (giveFocusBack) {
-        if (vx::MDIFrameWnd* frame = vx::MainWnd())
-            frame->setFocus();
+        if (vx::MDIFrameWnd* frame = vx::MainWnd()) {
+            // The main window passes its focus on to the view of its active child window, so
+            // that the view keeps steering the overview and taking the keys.
+            vx::DocFrame* child = frame->MDIGetActive();
+            QWidget* view = child ? child->GetActiveView() : nullptr;
+            (view ? view : static_cast<QWidget*>(frame))->setFocus();
+        }
     }
 }

@@ -1,6 +1,7 @@
 // lumora-toolreport: drives the tool-report assistant's library as an outside caller does.
 //   lumora-toolreport convert PATTERN OUT [--converter=CNV] [--no-job]
 //   lumora-toolreport run "COMMAND" [--screenshot=PNG]
+//   lumora-toolreport wizard REPORT [--converter=CNV] [--out=FILE] [--config=DIR]
 // See README.md.
 
 #include "vxai/vxapimp.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -28,7 +30,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: lumora-toolreport convert PATTERN OUT [--converter=CNV] [--no-job]\n"
-                         "       lumora-toolreport run \"COMMAND\" [--screenshot=PNG]\n");
+                         "       lumora-toolreport run \"COMMAND\" [--screenshot=PNG]\n"
+                         "       lumora-toolreport wizard REPORT [--converter=CNV] [--out=FILE] [--config=DIR]\n");
     return 2;
 }
 
@@ -138,6 +141,47 @@ int Run(int argc, char** argv)
     return result;
 }
 
+// The wizard road as an outside caller takes it: the report, an optional converter, the default
+// output file (created empty, as the import library does) and the folder of the memorised formats.
+int Wizard(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    QString converter = QStringLiteral("not saved"), output, config;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--converter=", 12) == 0)
+            converter = QString::fromLocal8Bit(argv[i] + 12);
+        else if (std::strncmp(argv[i], "--out=", 6) == 0)
+            output = QString::fromLocal8Bit(argv[i] + 6);
+        else if (std::strncmp(argv[i], "--config=", 9) == 0)
+            config = QString::fromLocal8Bit(argv[i] + 9);
+        else
+            return Usage();
+    }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("lumora-toolreport"));
+    vx::QtPrompter prompter;
+    VXSetPrompter(&prompter);
+    if (config.isEmpty())
+        config = ApimpConfigFolder();
+    if (!output.isEmpty() && !QFile::exists(output)) {
+        QFile empty(output);
+        if (!empty.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot create %s\n", qPrintable(output));
+            return 1;
+        }
+    }
+    CVXJob job;
+    QString result;
+    unsigned tools = 0, unknown = 0, flavor = 0;
+    const int ended = ApimpGetFormatForLoad(&job, QString::fromLocal8Bit(argv[2]), result, converter, output, config,
+                                            QString(), tools, unknown, flavor);
+    std::printf("result=%d output=%s converter=%s tools=%u unknown_shape=%u flavour=%u\n", ended, qPrintable(result),
+                qPrintable(converter), tools, unknown, flavor);
+    return ended == kApimpFinished ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,5 +192,7 @@ int main(int argc, char** argv)
         return Convert(argc, argv);
     if (std::strcmp(argv[1], "run") == 0)
         return Run(argc, argv);
+    if (std::strcmp(argv[1], "wizard") == 0)
+        return Wizard(argc, argv);
     return Usage();
 }

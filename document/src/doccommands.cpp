@@ -410,7 +410,7 @@ void CLumoraDoc::OnQuery()
     if (copy)
         VXDocumentShell().RunQueryDialogOnCopy(&m_job, copy, pick.view);
     else
-        VXDocumentShell().RunQueryDialog(&m_job, ref.get(), pick.view);
+        VXDocumentShell().RunQueryDialogOnObject(&m_job, ref.get(), pick.view);
 }
 
 void CLumoraDoc::OnProperties()

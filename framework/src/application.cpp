@@ -7,6 +7,7 @@
 #include "vx/help.h"
 #include "vx/message.h"
 #include "vx/messagebox.h"
+#include "vx/print.h"
 #include "vx/progresspump.h"
 #include "vx/ui.h"
 
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QThread>
 
 namespace vx {
@@ -204,8 +204,7 @@ void Application::OnAppExit()
 
 void Application::OnFilePrintSetup()
 {
-    static QPrinter* printer = new QPrinter; // shared by every print of the run
-    GetUi().PageSetup(*printer);
+    GetUi().PageSetup(AppPrinter());
 }
 
 void Application::OnHelp()

@@ -89,7 +89,7 @@ uint32_t FirstId(QMenu& menu)
 }
 } // namespace
 
-void CommandRegistry::UpdateMenu(QMenu& menu, CommandTarget* target)
+void CommandRegistry::UpdateMenu(QMenu& menu, CommandTarget* target, bool disableIfNoHandler)
 {
     for (QAction* action : menu.actions()) {
         if (action->isSeparator())
@@ -108,7 +108,7 @@ void CommandRegistry::UpdateMenu(QMenu& menu, CommandTarget* target)
             continue;
         CmdUI ui(id);
         ui.m_action = action;
-        GuardedDispatch(false, [&] { ui.DoUpdate(target, id < 0xF000); });
+        GuardedDispatch(false, [&] { ui.DoUpdate(target, disableIfNoHandler && id < 0xF000); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,6 +64,21 @@ void PropertyPage::OnReset()
 }
 
 bool PropertyPage::OnQueryCancel()
+{
+    return true;
+}
+
+int PropertyPage::OnWizardNext()
+{
+    return 0;
+}
+
+int PropertyPage::OnWizardBack()
+{
+    return 0;
+}
+
+bool PropertyPage::OnWizardFinish()
 {
     return true;
 }
@@ -133,6 +149,9 @@ const CommandMap* PropertySheet::ThisCommandMap()
                                       .OnCommand(IDCANCEL, &PropertySheet::OnCancel)
                                       .OnCommand(ID_APPLY_NOW, &PropertySheet::OnApplyNow)
                                       .OnCommand(IDHELP, &PropertySheet::OnHelp)
+                                      .OnCommand(ID_WIZBACK, &PropertySheet::OnWizardBackButton)
+                                      .OnCommand(ID_WIZNEXT, &PropertySheet::OnWizardNextButton)
+                                      .OnCommand(ID_WIZFINISH, &PropertySheet::OnWizardFinishButton)
                                       .Done();
     return &map;
 }
@@ -143,42 +162,62 @@ void PropertySheet::BuildWindow()
         return;
     m_built = true;
     auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
-    layout->addWidget(m_tabs);
-    for (const QPointer<PropertyPage>& page : std::as_const(m_pages))
-        m_tabs->addTab(page, page->Caption());
-    QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+    if (m_wizard) {
+        // A wizard has no tabs: the pages are shown one at a time and only the buttons move on.
+        m_stack = new QStackedWidget(this);
+        layout->addWidget(m_stack);
+        for (const QPointer<PropertyPage>& page : std::as_const(m_pages))
+            m_stack->addWidget(page);
+    } else {
+        m_tabs = new QTabWidget(this);
+        layout->addWidget(m_tabs);
+        for (const QPointer<PropertyPage>& page : std::as_const(m_pages))
+            m_tabs->addTab(page, page->Caption());
+        QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+    }
     if (m_child)
         return;
     m_buttonRow = new QHBoxLayout;
     m_buttonRow->addStretch(1);
     layout->addLayout(m_buttonRow);
-    struct Std {
-        int id;
-        const char* text;
-        bool wanted;
-    };
-    const Std standard[] = {{IDOK, "OK", true},
-                            {IDCANCEL, "Cancel", true},
-                            {ID_APPLY_NOW, "&Apply", !m_noApply},
-                            {IDHELP, "Help", m_hasHelp}};
-    for (const Std& s : standard) {
-        if (!s.wanted)
-            continue;
-        auto* b = new QPushButton(QString::fromLatin1(s.text), this);
-        SetControlId(b, s.id);
-        b->setAutoDefault(false);
-        m_buttonRow->addWidget(b);
-        m_buttons << b;
-        const int id = s.id;
-        QObject::connect(b, &QPushButton::clicked, this, [this, b, id] {
-            GuardedDispatch(true, [&] { OnCommand(uintptr_t(id), reinterpret_cast<intptr_t>(b)); });
-        });
+    if (m_wizard) {
+        AddStandardButton(ID_WIZBACK, QStringLiteral("< &Back"));
+        AddStandardButton(ID_WIZNEXT, QStringLiteral("&Next >"));
+        AddStandardButton(ID_WIZFINISH, QStringLiteral("&Finish"));
+        AddStandardButton(IDCANCEL, QStringLiteral("Cancel"));
+        if (m_hasHelp)
+            AddStandardButton(IDHELP, QStringLiteral("Help"));
+        // Until a page asks otherwise: Back and Next.
+        ApplyWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+        return;
     }
+    AddStandardButton(IDOK, QStringLiteral("OK"));
+    AddStandardButton(IDCANCEL, QStringLiteral("Cancel"));
+    if (!m_noApply)
+        AddStandardButton(ID_APPLY_NOW, QStringLiteral("&Apply"));
+    if (m_hasHelp)
+        AddStandardButton(IDHELP, QStringLiteral("Help"));
     if (QPushButton* ok = Button(IDOK))
         ok->setDefault(true);
     // Pages may have been marked modified before the sheet was shown.
     UpdateApplyButton();
+}
+
+void PropertySheet::AddStandardButton(int id, const QString& text)
+{
+    m_buttonRow->addWidget(MakeButton(id, text));
+}
+
+QPushButton* PropertySheet::MakeButton(int id, const QString& text)
+{
+    auto* b = new QPushButton(text, this);
+    SetControlId(b, id);
+    b->setAutoDefault(false);
+    m_buttons << b;
+    QObject::connect(b, &QPushButton::clicked, this, [this, b, id] {
+        GuardedDispatch(true, [&] { OnCommand(uintptr_t(id), reinterpret_cast<intptr_t>(b)); });
+    });
+    return b;
 }
 
 QPushButton* PropertySheet::Button(int id) const
@@ -195,17 +234,11 @@ QPushButton* PropertySheet::AddButton(int id, const QString& text, int position)
     BuildWindow();
     if (!m_buttonRow)
         return nullptr;
-    auto* b = new QPushButton(text, this);
-    SetControlId(b, id);
-    b->setAutoDefault(false);
+    QPushButton* b = MakeButton(id, text);
     // The row holds the stretch first, then the buttons.
     const int count = m_buttonRow->count() - 1;
     const int at = position < 0 ? 0 : qMin(position, count);
     m_buttonRow->insertWidget(1 + at, b);
-    m_buttons << b;
-    QObject::connect(b, &QPushButton::clicked, this, [this, b, id] {
-        GuardedDispatch(true, [&] { OnCommand(uintptr_t(id), reinterpret_cast<intptr_t>(b)); });
-    });
     return b;
 }
 
@@ -217,7 +250,10 @@ void PropertySheet::AddPage(PropertyPage* page)
     m_pages << page;
     if (m_built) {
         m_switching = true;
-        m_tabs->addTab(page, page->Caption());
+        if (m_stack)
+            m_stack->addWidget(page);
+        else
+            m_tabs->addTab(page, page->Caption());
         m_switching = false;
     }
 }
@@ -240,7 +276,10 @@ void PropertySheet::RemovePage(int index)
         m_current = -1;
     if (m_built) {
         m_switching = true;
-        m_tabs->removeTab(index);
+        if (m_stack)
+            m_stack->removeWidget(page);
+        else
+            m_tabs->removeTab(index);
         m_switching = false;
     }
     if (page) {
@@ -287,7 +326,21 @@ bool PropertySheet::SetActivePage(int index)
         m_firstPage = index;
         return true;
     }
-    return index == m_current || (Activate(index), m_current == index);
+    if (index == m_current)
+        return true;
+    if (m_wizard) {
+        // As a wizard's buttons do: the current page agrees to leave, a refusing page is passed
+        // over in the direction of travel.
+        if (PropertyPage* current = GetActivePage()) {
+            bool leave = true;
+            GuardedDispatch(false, [&] { leave = current->OnKillActive(); });
+            if (!leave)
+                return false;
+        }
+        return ActivateWizardPage(index, index > m_current ? 1 : -1);
+    }
+    Activate(index);
+    return m_current == index;
 }
 
 bool PropertySheet::SetActivePage(PropertyPage* page)
@@ -303,20 +356,130 @@ void PropertySheet::Activate(int index)
         bool leave = true;
         GuardedDispatch(false, [&] { leave = current->OnKillActive(); });
         if (!leave) {
-            m_switching = true;
-            m_tabs->setCurrentIndex(m_current);
-            m_switching = false;
+            ShowPageWidget(m_current);
             return;
         }
     }
     PropertyPage* page = m_pages[index];
     m_current = index;
-    m_switching = true;
-    m_tabs->setCurrentIndex(index);
-    m_switching = false;
+    ShowPageWidget(index);
     page->CreatePage();
     ++page->m_activations;
     GuardedDispatch(false, [&] { page->OnSetActive(); });
+}
+
+void PropertySheet::ShowPageWidget(int index)
+{
+    m_switching = true;
+    if (m_stack)
+        m_stack->setCurrentIndex(index);
+    else if (m_tabs)
+        m_tabs->setCurrentIndex(index);
+    m_switching = false;
+}
+
+bool PropertySheet::ActivateWizardPage(int index, int direction)
+{
+    for (int i = index; i >= 0 && i < m_pages.size(); i += direction) {
+        PropertyPage* page = m_pages[i];
+        if (!page)
+            continue;
+        // A page is created before it is asked, as the platform's wizard created it.
+        page->CreatePage();
+        ++page->m_activations;
+        bool accepted = true;
+        GuardedDispatch(false, [&] { accepted = page->OnSetActive(); });
+        if (!accepted)
+            continue;
+        m_current = i;
+        ShowPageWidget(i);
+        if (!page->Caption().isEmpty())
+            setWindowTitle(page->Caption());
+        return true;
+    }
+    return false;
+}
+
+void PropertySheet::WizardStep(int direction)
+{
+    PropertyPage* current = GetActivePage();
+    if (!m_wizard || !current)
+        return;
+    int answer = 0;
+    GuardedDispatch(false, [&] { answer = direction > 0 ? current->OnWizardNext() : current->OnWizardBack(); });
+    int target = -1;
+    if (answer == 0) {
+        target = m_current + direction;
+    } else if (answer != -1) {
+        for (int i = 0; i < m_pages.size() && target < 0; ++i)
+            if (m_pages[i] && m_pages[i]->GetTemplateId() == answer)
+                target = i;
+    }
+    if (target < 0 || target >= m_pages.size() || target == m_current)
+        return;
+    bool leave = true;
+    GuardedDispatch(false, [&] { leave = current->OnKillActive(); });
+    if (!leave)
+        return;
+    if (ActivateWizardPage(target, direction))
+        return;
+    // No page in that direction would be shown: the current page stays and is shown again.
+    ++current->m_activations;
+    GuardedDispatch(false, [&] { current->OnSetActive(); });
+}
+
+void PropertySheet::OnWizardBackButton()
+{
+    WizardStep(-1);
+}
+
+void PropertySheet::OnWizardNextButton()
+{
+    WizardStep(1);
+}
+
+void PropertySheet::OnWizardFinishButton()
+{
+    PropertyPage* current = GetActivePage();
+    if (!m_wizard || !current)
+        return;
+    bool finish = true;
+    GuardedDispatch(false, [&] { finish = current->OnWizardFinish(); });
+    if (finish)
+        EndDialog(ID_WIZFINISH);
+}
+
+void PropertySheet::SetWizardButtons(int flags)
+{
+    PostMessage(this, PSM_SETWIZBUTTONS, 0, flags);
+}
+
+void PropertySheet::ApplyWizardButtons(int flags)
+{
+    QPushButton* back = Button(ID_WIZBACK);
+    QPushButton* next = Button(ID_WIZNEXT);
+    QPushButton* finish = Button(ID_WIZFINISH);
+    if (!back || !next || !finish)
+        return;
+    back->setEnabled(flags & PSWIZB_BACK);
+    const bool finishShown = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
+    next->setVisible(!finishShown);
+    next->setEnabled(flags & PSWIZB_NEXT);
+    finish->setVisible(finishShown);
+    finish->setEnabled(flags & PSWIZB_FINISH);
+    // Enter presses whichever of the two stands in the row.
+    next->setDefault(!finishShown);
+    finish->setDefault(finishShown);
+}
+
+bool PropertySheet::OnMessage(const Message& message, intptr_t& result)
+{
+    if (message.msg == PSM_SETWIZBUTTONS) {
+        ApplyWizardButtons(int(message.lParam));
+        result = 1;
+        return true;
+    }
+    return CommandTarget::OnMessage(message, result);
 }
 
 void PropertySheet::OnTabChanged(int index)
@@ -401,7 +564,8 @@ void PropertySheet::PressButton(int which)
         return;
     const int id = ids[which];
     if (QPushButton* b = Button(id)) {
-        if (b->isEnabled())
+        // A wizard's Next and Finish share one place: only the one standing there is pressed.
+        if (b->isEnabled() && !(m_wizard && b->isHidden()))
             b->click();
         return;
     }
@@ -417,8 +581,12 @@ int PropertySheet::DoModal()
     m_ended = false;
     m_result = IDCANCEL;
     BuildWindow();
-    if (m_current < 0 && !m_pages.isEmpty())
-        Activate(qBound(0, m_firstPage, int(m_pages.size()) - 1));
+    if (m_current < 0 && !m_pages.isEmpty()) {
+        if (m_wizard)
+            ActivateWizardPage(qBound(0, m_firstPage, int(m_pages.size()) - 1), 1);
+        else
+            Activate(qBound(0, m_firstPage, int(m_pages.size()) - 1));
+    }
     if (ModalDriver* driver = GetModalDriver()) {
         show();
         QPointer<PropertySheet> guard(this);

@@ -2,6 +2,7 @@
 
 #include "vx/document.h"
 #include "vx/mdichildwnd.h"
+#include "vx/print.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -61,10 +62,14 @@ void View::OnActivateView(bool, View*, View*) {}
 
 void View::OnDraw(QPainter&) {}
 
-void View::OnPrepareDC(QPainter& painter, void* printInfo)
+void View::OnPrepareDC(QPainter& painter, PrintInfo* printInfo)
 {
-    if (!printInfo)
+    if (!printInfo) {
         painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        return;
+    }
+    // Without a known page count only page 1 is sure to exist.
+    printInfo->m_bContinuePrinting = printInfo->GetMaxPage() != kPrintOpenEnded || printInfo->m_nCurPage == 1;
 }
 
 bool View::OnCmdMsg(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe)

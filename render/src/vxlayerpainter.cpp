@@ -95,6 +95,13 @@ public:
         m_surface->PrepareSolidDraw();
         const bool direct = m_mgr->UseDirectWrites();
         const IndexedPixels px = m_swapBuffer && m_scratchBuffer ? m_scratchBuffer->Pixels() : m_image.Pixels();
+        // A printer takes the picture as one stencil rather than a rectangle per run of pixels.
+        if (!direct && m_surface->Dc() && !px.IsNull() &&
+            m_surface->Dc()->StampMask(px, QPoint(m_device.left, m_device.top), m_surface->m_fillIndex)) {
+            m_mgr->ExposeRect(m_device.left, m_device.top, SaturateToInt(m_device.right + 1LL),
+                              SaturateToInt(m_device.bottom + 1LL));
+            return;
+        }
         bool any = false;
         const int w = int(m_device.Width() + 1), h = int(m_device.Height() + 1);
         for (int y = 0; y < h && px.bits; ++y) {

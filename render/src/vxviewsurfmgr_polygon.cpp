@@ -3,6 +3,8 @@
 
 #include "render/vxviewsurfmgr.h"
 
+#include "vxgdi/gdi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -128,9 +130,13 @@ void CVXViewSurfMgr::FillPolygon(int mode, int factor)
             const int64_t upp = GetWorldUnitsPerPixel();
             const bool tiny = factor != 0 && (int64_t(first.maxX) - first.minX <= 2 * upp ||
                                               int64_t(first.maxY) - first.minY <= 2 * upp);
-            // Every polygon goes through the own scan fill: there is no native call that could
-            // fail and leave it undrawn.
-            if (!tiny)
+            // Every polygon of a picture goes through the own scan fill: there is no native call
+            // that could fail and leave it undrawn. A printer takes the outline as it is, which
+            // its own resolution fills better than rows of pixels.
+            Gdi* dc = m_current->Dc();
+            if (!tiny && factor == 0 && dc && dc->IsPrinting() && !UseDirectWrites())
+                VectorFillPolygon(*dc);
+            else if (!tiny)
                 ScanFillPolygon(factor);
         } else {
             OutlinePolygon();
@@ -181,6 +187,34 @@ void CVXViewSurfMgr::OutlinePolygon()
         if (c.count < 4)
             MarkContour(c, false);
     }
+}
+
+void CVXViewSurfMgr::VectorFillPolygon(Gdi& dc)
+{
+    std::vector<QPoint> points;
+    std::vector<int> counts;
+    for (int k = 0; k < m_contoursInUse; ++k) {
+        const CVXViewPolyInfo& c = *m_contours[size_t(k)];
+        if (c.count >= 1 && c.count <= 3) {
+            MarkContour(c, false);
+            continue;
+        }
+        if (c.count < 4)
+            continue;
+        for (int i = 0; i < c.count; ++i) {
+            const CVXPoint p = c.points[size_t(i)];
+            points.emplace_back(WorldToDeviceX(p.x), WorldToDeviceY(p.y));
+        }
+        counts.push_back(c.count);
+    }
+    if (counts.empty())
+        return;
+    CVXViewSurface* s = m_current;
+    s->SelectFillColor();
+    dc.SelectPen(PS_NULL, 0, s->m_fillIndex);
+    dc.PolyPolygon(points.data(), counts.data(), int(counts.size()));
+    // The pen chosen here is none of the surface's: the next drawing selects its own again.
+    s->ResetSelectionCache();
 }
 
 void CVXViewSurfMgr::FillSpan(int left, int right, int y)

@@ -3,7 +3,6 @@
 
 #include "lumoraapp.h"
 #include "mainframe.h"
-#include "selectioncategories.h"
 #include "shortcutpage.h"
 #include "toolbarmgr.h"
 #include "toolbarpages.h"
@@ -21,6 +20,7 @@
 #include "vx/test/testsupport.h"
 #include "vx/toolbar.h"
 #include "vxdb/vxjob.h"
+#include "vxje/vxselectioncriteria.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -266,24 +267,25 @@ TEST_F(Toolbars, ModesAndSelectionCategoriesFollowTheirRules)
     }
     g_nInteractionMode = 0;
 
-    CVXSelectionCategoriesStandIn categories;
-    IVXSelectionCategories* previous = VXSetSelectionCategories(&categories);
+    // The editing library's selection mask, which the marking reads.
+    unsigned& mask = CVXSelectionCriteria::m_nSelectionMask;
+    const unsigned previous = std::exchange(mask, 3u);
     vx::SendCommand(frame.get(), 32854); // lines off
-    EXPECT_EQ(categories.GetSelectionMask(), 1);
+    EXPECT_EQ(mask, 1u);
     EXPECT_FALSE(Updated(*frame, 32854)->isChecked());
     EXPECT_TRUE(Updated(*frame, 32853)->isChecked());
     vx::SendCommand(frame.get(), 32853); // points off too: refused
-    EXPECT_EQ(categories.GetSelectionMask(), 1);
+    EXPECT_EQ(mask, 1u);
     EXPECT_EQ(Prompter().Beeps(), 1);
     EXPECT_TRUE(Updated(*frame, 32853)->isChecked());
     // In the panel edit mode the categories are disabled; the handler beeps and changes nothing.
     VXViewInfo().panelize = true;
     EXPECT_FALSE(Updated(*frame, 32853)->isEnabled());
     frame->OnIncludeCategory(32854);
-    EXPECT_EQ(categories.GetSelectionMask(), 1);
+    EXPECT_EQ(mask, 1u);
     EXPECT_EQ(Prompter().Beeps(), 2);
     VXViewInfo().panelize = false;
-    VXSetSelectionCategories(previous);
+    mask = previous;
 }
 
 TEST_F(Toolbars, WebPageAndScriptCommandsAnswerWithTheirMessages)

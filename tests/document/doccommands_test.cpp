@@ -62,6 +62,11 @@ public:
         queries.push_back(ref ? int64_t(ref->GetSerial()) : -1);
         return -1;
     }
+    int RunQueryDialogOnObject(CVXJob*, CVXDrawRef* ref, QObject*) override
+    {
+        objectQueries.push_back(ref ? int64_t(ref->GetSerial()) : -1);
+        return -1;
+    }
     bool GetActiveViewPick(VXViewPick* pick) override
     {
         if (!haveView)
@@ -84,6 +89,7 @@ public:
     void RunLayerInfoSheet(CVXJob*, const QString& layers, const QString& title) override { sheets << layers + "|" + title; }
     std::vector<int> modes;
     std::vector<int64_t> queries;
+    std::vector<int64_t> objectQueries;
     std::vector<int> layerModes;
     QStringList sheets;
     int objectPages = 0;
@@ -475,6 +481,10 @@ TEST_F(DocCommandTest, QueryAndPropertiesPickAtTheCurrentLocation)
     job.SetCurrentLocation({15 * kMm, 10 * kMm}); // on the outline of traces
     ASSERT_TRUE(Run(doc, ID_PROPERTIES));
     EXPECT_EQ(shell.objectPages, 1);
+    // With a view the Query command opens on what lies at the cursor, never as a chooser.
+    ASSERT_TRUE(Run(doc, ID_QUERY));
+    EXPECT_EQ(shell.queries.size(), 1u);
+    EXPECT_EQ(shell.objectQueries.size(), 1u);
     job.SetCurrentLocation({-50 * kMm, -50 * kMm});
     ASSERT_TRUE(Run(doc, ID_PROPERTIES));
     EXPECT_EQ(prompter.Beeps(), 1);

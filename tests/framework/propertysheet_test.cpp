@@ -14,7 +14,8 @@ using vx::test::ModalDriverSeam;
 // A page that journals its calls and answers as told.
 class JournalPage : public vx::PropertyPage {
 public:
-    JournalPage(QString name, QStringList& journal) : vx::PropertyPage(200), m_name(std::move(name)), m_journal(journal)
+    JournalPage(QString name, QStringList& journal, int templateId = 200)
+        : vx::PropertyPage(templateId), m_name(std::move(name)), m_journal(journal)
     {
         SetCaption(m_name);
     }
@@ -31,7 +32,24 @@ public:
     bool OnSetActive() override
     {
         Log("set");
-        return vx::PropertyPage::OnSetActive();
+        if (wizardButtons != 0)
+            GetParentSheet()->SetWizardButtons(wizardButtons);
+        return vx::PropertyPage::OnSetActive() && setAnswer;
+    }
+    int OnWizardNext() override
+    {
+        Log("next");
+        return nextAnswer;
+    }
+    int OnWizardBack() override
+    {
+        Log("back");
+        return backAnswer;
+    }
+    bool OnWizardFinish() override
+    {
+        Log("finish");
+        return finishAnswer;
     }
     bool OnKillActive() override
     {
@@ -53,6 +71,11 @@ public:
     bool killAnswer = true;
     bool applyAnswer = true;
     bool queryAnswer = true;
+    bool setAnswer = true;
+    int nextAnswer = 0;
+    int backAnswer = 0;
+    bool finishAnswer = true;
+    int wizardButtons = 0;
 
 private:
     void Log(const char* what) { m_journal << m_name + ":" + what; }
@@ -233,6 +256,126 @@ TEST(PropertySheet, PagesOutliveTheSheetAndRemovedPagesAreCreatedAgain)
     }
     EXPECT_EQ(journal.count("B:init"), 2);
     EXPECT_EQ(a.parent(), nullptr);
+}
+
+struct Wizard {
+    QStringList journal;
+    JournalPage a{"A", journal, 201};
+    JournalPage b{"B", journal, 202};
+    JournalPage c{"C", journal, 203};
+    vx::PropertySheet sheet{"Wizard"};
+    Wizard()
+    {
+        sheet.SetWizardMode();
+        for (JournalPage* p : {&a, &b, &c})
+            sheet.AddPage(p);
+    }
+    int Run(std::function<void(vx::PropertySheet&)> script)
+    {
+        ModalDriverSeam().Expect<vx::PropertySheet>(std::move(script));
+        return sheet.DoModal();
+    }
+};
+
+// A page that refuses to be shown is passed over whichever way the user goes (the assistant's
+// shape page for drill tables).
+TEST(Wizard, ARefusingPageIsPassedOverInBothDirections)
+{
+    Wizard w;
+    w.b.setAnswer = false;
+    const int result = w.Run([&](vx::PropertySheet& sheet) {
+        EXPECT_EQ(sheet.findChild<QTabWidget*>(), nullptr);
+        EXPECT_EQ(sheet.Button(vx::IDOK), nullptr);
+        EXPECT_EQ(sheet.Button(vx::ID_APPLY_NOW), nullptr);
+        sheet.PressButton(vx::PSBTN_NEXT);
+        EXPECT_EQ(sheet.GetActivePage(), &w.c);
+        EXPECT_EQ(sheet.windowTitle(), "C");
+        sheet.PressButton(vx::PSBTN_BACK);
+        EXPECT_EQ(sheet.GetActivePage(), &w.a);
+        sheet.PressButton(vx::PSBTN_CANCEL);
+    });
+    EXPECT_EQ(result, vx::IDCANCEL);
+    EXPECT_EQ(w.journal, (QStringList{"A:init", "A:set", "A:next", "A:kill", "B:init", "B:set", "C:init", "C:set",
+                                      "C:back", "C:kill", "B:set", "A:set", "A:query", "A:reset", "B:reset",
+                                      "C:reset"}));
+}
+
+TEST(Wizard, NextAndBackAnswerStayTheNeighbourOrATemplate)
+{
+    struct Case {
+        int answer;
+        int kills;
+    };
+    const Case cases[] = {
+        {-1, 0},
+        {0, 1},
+        {203, 1},
+        {999, 0}, // no page has that template: stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Wizard w;
+        w.a.nextAnswer = c.answer;
+        w.Run([&](vx::PropertySheet& sheet) {
+            sheet.PressButton(vx::PSBTN_NEXT);
+            EXPECT_EQ(w.journal.count("A:kill"), c.kills);
+            vx::PropertyPage* expected = c.answer == 0 ? &w.b : c.answer == 203 ? &w.c : &w.a;
+            EXPECT_EQ(sheet.GetActivePage(), expected);
+            sheet.PressButton(vx::PSBTN_CANCEL);
+        });
+    }
+    // A page that refuses to be left keeps the wizard where it is.
+    Wizard w;
+    w.a.killAnswer = false;
+    w.Run([&](vx::PropertySheet& sheet) {
+        sheet.PressButton(vx::PSBTN_NEXT);
+        EXPECT_EQ(sheet.GetActivePage(), &w.a);
+        EXPECT_FALSE(w.b.HasWindow());
+        sheet.PressButton(vx::PSBTN_CANCEL);
+    });
+}
+
+TEST(Wizard, TheButtonsChangeWhenThePostedRequestArrivesAndFinishEndsWith12325)
+{
+    Wizard w;
+    w.a.wizardButtons = vx::PSWIZB_FINISH;
+    const int result = w.Run([&](vx::PropertySheet& sheet) {
+        QPushButton* back = sheet.Button(vx::ID_WIZBACK);
+        QPushButton* next = sheet.Button(vx::ID_WIZNEXT);
+        QPushButton* finish = sheet.Button(vx::ID_WIZFINISH);
+        ASSERT_TRUE(back && next && finish);
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_TRUE(finish->isHidden());
+        vx::test::ProcessPostedMessages();
+        EXPECT_FALSE(back->isEnabled());
+        EXPECT_TRUE(next->isHidden());
+        EXPECT_FALSE(finish->isHidden());
+        EXPECT_TRUE(finish->isEnabled());
+        // Finish stands in Next's place: Next cannot be pressed.
+        sheet.PressButton(vx::PSBTN_NEXT);
+        EXPECT_EQ(sheet.GetActivePage(), &w.a);
+        w.a.finishAnswer = false;
+        sheet.PressButton(vx::PSBTN_FINISH);
+        EXPECT_FALSE(sheet.IsEnded());
+        w.a.finishAnswer = true;
+        sheet.PressButton(vx::PSBTN_FINISH);
+        EXPECT_TRUE(sheet.IsEnded());
+    });
+    EXPECT_EQ(result, vx::ID_WIZFINISH);
+    EXPECT_FALSE(w.journal.contains("A:apply"));
+    EXPECT_FALSE(w.journal.contains("A:kill"));
+    EXPECT_EQ(w.journal.count("A:finish"), 2);
+
+    Wizard disabled;
+    disabled.a.wizardButtons = vx::PSWIZB_BACK | vx::PSWIZB_DISABLEDFINISH;
+    disabled.Run([&](vx::PropertySheet& sheet) {
+        vx::test::ProcessPostedMessages();
+        EXPECT_FALSE(sheet.Button(vx::ID_WIZFINISH)->isHidden());
+        EXPECT_FALSE(sheet.Button(vx::ID_WIZFINISH)->isEnabled());
+        sheet.PressButton(vx::PSBTN_FINISH);
+        EXPECT_FALSE(sheet.IsEnded());
+        sheet.PressButton(vx::PSBTN_CANCEL);
+    });
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 # cmake -DLINKS=<build>/lumora-links.txt -DALLOWED=allowed-links.txt -P check-links.cmake
-# Fails when a target links anything its row of the allowed table does not name, or when a
+# Fails when a target links anything its rows of the allowed table do not name, or when a
 # target has no row at all.
 
 file(STRINGS "${ALLOWED}" rows)
@@ -17,8 +17,9 @@ foreach(row IN LISTS rows)
   string(REGEX REPLACE "[ \t]+" ";" allowed "${allowed}")
   # A '*' in a target name stands for any text.
   string(REPLACE "*" ".*" regex "${name}")
+  # A target may have several rows; what they allow adds up.
   list(APPEND patterns "${regex}")
-  set("allowed_${regex}" "${allowed}")
+  list(APPEND "allowed_${regex}" ${allowed})
 endforeach()
 
 file(STRINGS "${LINKS}" lines)

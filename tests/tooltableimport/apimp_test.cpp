@@ -114,7 +114,8 @@ TEST_F(Wizard, TheSheetCarriesTheLinesAndTwoHiddenButtons)
         EXPECT_EQ(lines[1].GetLine(), "D10 ROUND 0.01");
         EXPECT_EQ(lines[1].GetParser(), sheet.GetParser());
         EXPECT_EQ(lines[1].GetJob(), nullptr);
-        EXPECT_EQ(sheet.windowTitle(), "ALA");
+        // A wizard's title is its page's caption.
+        EXPECT_EQ(sheet.windowTitle(), "Tool Table Assistant -- Format Setup");
         for (int id : {IDC_ALA_MEMORIZE, IDC_ALA_SAVE}) {
             QPushButton* b = sheet.Button(id);
             ASSERT_NE(b, nullptr) << id;

@@ -38,10 +38,18 @@ protected:
         CVXProbeToolNode::ClassHistory().clear();
     }
 
+    // A tool added as the user adds one: with the table's next free code.
+    template <class List>
+    static auto* NewTool(List* list)
+    {
+        auto* tool = list->AppendNewTool();
+        tool->SetToolSelectCode(list->NextFreeToolSelectCode(), nullptr, false);
+        return tool;
+    }
     // An aperture of a standard shape; sizes in nanometres.
     CVXAperture* AddAperture(int shape, int32_t width, int32_t height = 0)
     {
-        CVXAperture* a = apers->AppendNewTool();
+        CVXAperture* a = NewTool(apers);
         a->SetShape(shape);
         a->SetWidth(width);
         a->SetHeight(height);
@@ -50,7 +58,7 @@ protected:
     // An aperture of a formula shape (15-21) with its default parameters.
     CVXAperture* AddFormula(int formulaShape)
     {
-        CVXAperture* a = apers->AppendNewTool();
+        CVXAperture* a = NewTool(apers);
         a->SetShape(kShapeCustom);
         CVXFormulaCustomParamSet set;
         a->GetCustomToolDescription()->Create(formulaShape, set, 1);
@@ -65,14 +73,14 @@ protected:
         if (f.open(QIODevice::WriteOnly))
             f.write("CAP 1\nUNITS MM\nCIRCLE 0 0 0.5\n");
         f.close();
-        CVXAperture* a = apers->AppendNewTool();
+        CVXAperture* a = NewTool(apers);
         a->SetShape(kShapeCustom);
         a->GetCustomToolDescription()->SetName(path, true);
         return a;
     }
     CVXDrill* AddDrill(int32_t width, int spindle = 0, int32_t feed = 0)
     {
-        CVXDrill* d = drills->AppendNewTool();
+        CVXDrill* d = NewTool(drills);
         d->SetWidth(width);
         d->SetSpindleCode(spindle);
         d->SetFeedSpeed(feed);
@@ -80,7 +88,7 @@ protected:
     }
     CVXProbe* AddProbe(int type, int32_t pin, int32_t shaft)
     {
-        CVXProbe* p = probes->AppendNewTool();
+        CVXProbe* p = NewTool(probes);
         p->SetType(type);
         p->pinLength = pin;
         p->shaft = shaft;

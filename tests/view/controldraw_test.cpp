@@ -30,25 +30,17 @@ using vx::test::Type;
 
 QComboBox* StyleList(QDialog& d) { return qobject_cast<QComboBox*>(vx::FindControl(&d, IDC_DRAW_STYLE)); }
 
-class ControlDrawTest : public testing::Test {
+class ControlDrawTest : public ActiveViewTest {
 protected:
     void SetUp() override
     {
-        previousInfo = VXSetViewInfo(&info);
-        previousServices = VXSetProcessAppServices(&services);
+        ActiveViewTest::SetUp();
         g_nCrosshairSize = 30;
         g_nInteractionMode = 0;
-        view = new CVXView;
-        view->AttachDocument(&doc);
-        services.view = view;
-        services.doc = &doc;
     }
     void TearDown() override
     {
-        view->DetachDocument();
-        delete view;
-        VXSetProcessAppServices(previousServices);
-        VXSetViewInfo(previousInfo);
+        ActiveViewTest::TearDown();
         g_nCrosshairSize = 30;
         g_nInteractionMode = 0;
     }
@@ -62,12 +54,6 @@ protected:
 
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     vx::test::ScopedResources scope{resources};
-    CVXViewInfo info;
-    ActiveViewServices services;
-    HintDoc doc;
-    CVXView* view = nullptr;
-    CVXViewInfo* previousInfo = nullptr;
-    IVXAppServices* previousServices = nullptr;
 };
 
 TEST_F(ControlDrawTest, ControlsShowTheOptions)

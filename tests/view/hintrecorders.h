@@ -1,12 +1,22 @@
 #pragma once
-// Test doubles shared by the view tests: a document that records the hints it sends to its
-// views, and app services whose active view and document the test sets.
+// Test doubles and set-ups shared by the view tests: a document that records the hints it sends
+// to its views, app services whose active view and document the test sets, a fixture with such
+// a view, and a document template that opens views in an MDI area.
 
 #include "view/vxview.h"
 
+#include "document/docshell.h"
 #include "document/lumoradoc.h"
+#include "document/lumoradocmanager.h"
+#include "vx/recentfilelist.h"
 #include "vxdb/vxappservices.h"
 
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,3 +43,46 @@ public:
     CVXView* view = nullptr;
     HintDoc* doc = nullptr;
 };
+
+// A view on a recording document, the active view of the services installed for the test, with
+// drawing options of the test's own.
+class ActiveViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousInfo = VXSetViewInfo(&info);
+        previousServices = VXSetProcessAppServices(&services);
+        view = new CVXView;
+        view->AttachDocument(&doc);
+        services.view = view;
+        services.doc = &doc;
+    }
+    void TearDown() override
+    {
+        view->DetachDocument();
+        delete view;
+        VXSetProcessAppServices(previousServices);
+        VXSetViewInfo(previousInfo);
+    }
+
+    CVXViewInfo info;
+    ActiveViewServices services;
+    HintDoc doc;
+    CVXView* view = nullptr;
+    CVXViewInfo* previousInfo = nullptr;
+    IVXAppServices* previousServices = nullptr;
+};
+
+// The manager's template makes the factory's views in child frames of the area, which shows.
+inline VXSingleDocTemplate* AddViewTemplate(CLumoraDocManager& manager, QMdiArea& area, vx::RecentFileList& recent,
+                                            VXSingleDocTemplate::ViewFactory factory)
+{
+    auto t = std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{}, std::move(factory));
+    t->SetMdiArea(&area);
+    VXSingleDocTemplate* added = t.get();
+    manager.AddDocTemplate(std::move(t));
+    manager.SetRecentFileList(&recent);
+    area.resize(640, 480);
+    area.show();
+    return added;
+}

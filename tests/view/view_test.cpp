@@ -1,6 +1,7 @@
 // The view on a document: a workfile opened through the document manager is drawn fitted into
 // the back buffer and shown on the screen; zoom and hints move the mapping.
 
+#include "hintrecorders.h"
 #include "view/vxview.h"
 
 #include "render/vxcolor.h"
@@ -75,13 +76,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         VXSetProcessAppServices(&services);
         VXSetAutoRecoverFolder(dir.filePath("AutoRecover"));
-        auto t = std::make_unique<VXSingleDocTemplate>(VXSingleDocTemplate::FrameFactory{}, [] { return new CVXView; });
-        t->SetMdiArea(&area);
-        tmpl = t.get();
-        manager.AddDocTemplate(std::move(t));
-        manager.SetRecentFileList(&recent);
-        area.resize(640, 480);
-        area.show();
+        tmpl = AddViewTemplate(manager, area, recent, [] { return new CVXView; });
     }
     void TearDown() override
     {

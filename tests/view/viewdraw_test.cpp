@@ -7,7 +7,7 @@
 #include "render/vxcolor.h"
 #include "render/vxjobraster.h"
 #include "render/vxviewcache.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 #include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         VXViewInfo() = CVXViewInfo();
-        CVXViewRepair::ResetState();
+        FreeViewGlobals();
         doc.SetAutoDelete(false);
         view = std::make_unique<CVXView>();
         view->setFrameShape(QFrame::NoFrame);
@@ -80,7 +80,7 @@ protected:
         CVXView::SetPopupRunner(nullptr);
         doc.RemoveView(view.get());
         view.reset();
-        CVXViewRepair::ResetState();
+        FreeViewGlobals();
         VXViewInfo() = CVXViewInfo();
         g_nInteractionMode = 0;
         g_nSingleStepChoice = 2;
@@ -287,7 +287,7 @@ TEST_F(ViewDraw, OverlaysGoOnTheScreenOnlyAndDrawnTwiceVanish)
         return copy;
     }();
     // A highlight-set point on the edge of the visible rectangle still gets its marker.
-    GetViewRepair()->SetHighlightSet({CVXPoint{1'000'000, 2'500'000}, CVXPoint{3'000'000, 2'500'000}});
+    GetViewRepair()->GetHighlightSet() = {CVXPoint{1'000'000, 2'500'000}, CVXPoint{3'000'000, 2'500'000}};
     view->viewport()->repaint();
     const QImage marked = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(Differences(plain, marked), 40);

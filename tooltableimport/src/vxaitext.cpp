@@ -1,6 +1,8 @@
 #include "vxaitext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -164,6 +166,20 @@ QString FixedText(double value, int decimals)
     if (r.ec != std::errc())
         return QStringLiteral("0");
     return QString::fromLatin1(buffer, r.ptr - buffer);
+}
+
+QString WithExtension(const QString& path, const QString& ext)
+{
+    const QString composed = path + ext;
+    const QFileInfo info(composed);
+    if (info.isFile())
+        return composed;
+    const QString wanted = info.fileName();
+    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return info.dir().filePath(name);
+    return composed;
 }
 
 } // namespace vxai

@@ -73,6 +73,10 @@ bool ParseLeadingInt(QStringView text, int& value);
 // The same for a decimal number with an optional fraction and exponent.
 bool ParseLeadingDouble(QStringView text, double& value);
 
+// path + ext, found whatever the case of the file's name (paths keep their case, extensions match
+// in any case); the composed path when no file has it.
+QString WithExtension(const QString& path, const QString& ext);
+
 // A locale-independent decimal text of a double with a fixed number of decimals.
 QString FixedText(double value, int decimals);
 

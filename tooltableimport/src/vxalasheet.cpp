@@ -96,6 +96,8 @@ bool CVXALAPropertySheet::OnInitDialog()
         }
     }
     // Both buttons sit left of the standard ones, Memorize first; the Results page shows them.
+    // Room for the report's lines and the field numbers under them.
+    resize(820, 660);
     m_memorizeButton = AddButton(IDC_ALA_MEMORIZE, QStringLiteral("Memorize"), 0);
     m_saveButton = AddButton(IDC_ALA_SAVE, QStringLiteral("SAVE"), 1);
     ShowMemorizeButton(false);
@@ -107,4 +109,12 @@ int CVXALAPropertySheet::DoModal()
 {
     OnInitDialog();
     return vx::PropertySheet::DoModal();
+}
+
+bool CVXALAPropertySheet::OnCmdMsg(uint32_t id, int code, vx::CmdUI* ui, vx::HandlerProbe* probe)
+{
+    if (vx::PropertySheet::OnCmdMsg(id, code, ui, probe))
+        return true;
+    vx::PropertyPage* page = GetActivePage();
+    return page && page->OnCmdMsg(id, code, ui, probe);
 }

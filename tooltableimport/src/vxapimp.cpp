@@ -49,21 +49,6 @@ bool NameHasPeriod(const QString& path)
     return QFileInfo(path).fileName().contains(u'.');
 }
 
-// path + ext, found whatever the case of the file's name; the composed path when no file has it.
-QString WithExtension(const QString& path, const QString& ext)
-{
-    const QString composed = path + ext;
-    if (IsFile(composed))
-        return composed;
-    const QFileInfo info(composed);
-    const QString wanted = info.fileName();
-    const QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return info.dir().filePath(name);
-    return composed;
-}
-
 // Where the assistant reports when a call came without a job.
 const CVXObject& Reporter(CVXJob* job)
 {
@@ -252,7 +237,7 @@ int ApimpGetFormatForLoad(CVXJob* job, const QString& reportFile, QString& outpu
         sheet.SetReportFile(reportFile);
         sheet.SetDefaultOutFile(defaultOutputFile);
         sheet.SetConverterFile(converterFile);
-        std::unique_ptr<WizardPages> pages = AddWizardPages(sheet, job, parser, reportFile);
+        std::unique_ptr<WizardPages> pages = AddWizardPages(sheet, job, parser);
         const int ended = sheet.DoModal();
         pages.reset();
         result = ApplySheetResult(ended, sheet, parser, defaultOutputFile, outputFile, converterFile, toolCount,

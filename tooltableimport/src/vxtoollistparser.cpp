@@ -539,9 +539,14 @@ CVXALAListNode::~CVXALAListNode() = default;
 
 QString CVXALAListNode::GetField(int i) const
 {
+    return GetFieldView(i).toString();
+}
+
+QStringView CVXALAListNode::GetFieldView(int i) const
+{
     if (i < 0 || i >= m_fields.size())
         return {};
-    return Trim(m_fields[i]);
+    return TrimView(m_fields[i]);
 }
 
 QString CVXALAListNode::GetFieldName(int i)

@@ -1,7 +1,10 @@
 #pragma once
-// Where the wizard's pages join the sheet. The pages own nothing of the sheet's and go before it.
+// The wizard's four pages, made for one run of the entry point. The pages go before the sheet.
 
-#include <QString>
+#include "vxai/vxfilelayoutpage.h"
+#include "vxai/vxpagedelimiters.h"
+#include "vxai/vxttaresultspage.h"
+#include "vxai/vxttashapespage.h"
 
 #include <memory>
 
@@ -11,14 +14,16 @@ class CVXToolListParser;
 
 namespace vxai {
 
-class WizardPages {
-public:
-    virtual ~WizardPages() = default;
+struct WizardPages {
+    WizardPages(CVXJob* job, CVXToolListParser& parser);
+
+    CVXPageDelimiters formatSetup;
+    CVXFileLayoutPage fileLayout;
+    CVXTTAShapesPage shapeKeywords;
+    CVXTTAResultsPage results;
 };
 
-// Makes the pages and adds them to the sheet in wizard order. The pages do not exist yet: the
-// sheet then runs without them.
-std::unique_ptr<WizardPages> AddWizardPages(CVXALAPropertySheet& sheet, CVXJob* job, CVXToolListParser& parser,
-                                            const QString& reportFile);
+// Makes the pages, switches the sheet to wizard mode and adds them in wizard order.
+std::unique_ptr<WizardPages> AddWizardPages(CVXALAPropertySheet& sheet, CVXJob* job, CVXToolListParser& parser);
 
 } // namespace vxai

@@ -65,9 +65,10 @@ QVariant CVXToolTableModel::data(const QModelIndex& index, int role) const
 
 QVariant CVXToolTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || m_rows.empty())
+    const CVXBaseToolNode* first = m_rows.empty() ? m_captionRow.get() : m_rows.front().get();
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !first)
         return {};
-    return m_rows.front()->GetColumnHeader(section).left(255);
+    return first->GetColumnHeader(section).left(255);
 }
 
 Qt::ItemFlags CVXToolTableModel::flags(const QModelIndex& index) const
@@ -85,6 +86,7 @@ Qt::ItemFlags CVXToolTableModel::flags(const QModelIndex& index) const
 void CVXToolTableModel::Reset(Rows rows, int columns)
 {
     beginResetModel();
+    m_captionRow.reset();
     m_rows = std::move(rows);
     m_columns = columns;
     m_order.resize(m_rows.size());
@@ -101,13 +103,26 @@ void CVXToolTableModel::ResetOrder()
     endResetModel();
 }
 
+void CVXToolTableModel::DropBlankRow()
+{
+    if (!HasBlankRow())
+        return;
+    const auto shown = std::find(m_order.begin(), m_order.end(), int(m_rows.size()) - 1);
+    const int item = int(shown - m_order.begin());
+    beginRemoveRows({}, item, item);
+    m_captionRow = std::move(m_rows.back());
+    m_rows.pop_back();
+    m_order.erase(shown);
+    endRemoveRows();
+}
+
 void CVXToolTableModel::Sort()
 {
     if (m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> before = m_order;
-    const int blank = int(m_rows.size()) - 1;
+    const int blank = HasBlankRow() ? int(m_rows.size()) - 1 : -1;
     // Each row keeps the keys it compares by for the length of this sort.
     for (auto& row : m_rows)
         row->BeginSort();
@@ -246,6 +261,15 @@ void CVXToolTableCtrl::SaveColumnWidths() const
 int CVXToolTableCtrl::GetItemCount() const
 {
     return m_model->rowCount();
+}
+
+QList<int> CVXToolTableCtrl::GetSelectedItems() const
+{
+    QList<int> items;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        items << index.row();
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 int CVXToolTableCtrl::GetSelectedItem() const

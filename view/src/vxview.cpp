@@ -1,18 +1,23 @@
 #include "view/vxview.h"
+#include "view/vxprintrun.h"
 
 #include "render/vxbands.h"
 #include "render/vxcolor.h"
 #include "render/vxlayerpainter.h"
 #include "render/vxviewcache.h"
+#include "view/vxnavview.h"
 #include "view/vxviewcacheview.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 
 #include "document/docshell.h"
 #include "document/lumoradoc.h"
 #include "foundation/stringcache.h"
 #include "foundation/vxsettings.h"
+#include "vx/doctemplate.h"
 #include "vx/document.h"
 #include "vx/mdichildwnd.h"
+#include "vx/print.h"
+#include "vx/message.h"
 #include "render/vxviewsurfmgr.h"
 #include "vxdb/vxdrawref.h"
 #include "vxdb/vxjob.h"
@@ -33,6 +38,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -86,16 +93,21 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           })
                                           .OnCommandEx(ID_SCROLL_DOWN, ID_SCROLL_DOWN, [](CVXView& v, int id) {
                                               return v.OnPan(uint32_t(id));
-                                          }));
+                                          })
+                                          .OnCommand(vx::ID_FILE_PRINT, &CVXView::OnFilePrint)
+                                          .OnCommand(vx::ID_FILE_PRINT_DIRECT, &CVXView::OnFilePrintDirect)
+                                          .OnCommand(vx::ID_FILE_PRINT_PREVIEW, &CVXView::OnFilePrintPreview)
+                                            );
     return &map;
 }
 
 CVXView* g_pFocusedView = nullptr;
+bool g_bRedrawOnFocus = false;
 int g_nSingleStepChoice = 2;
 
 void FreeViewGlobals()
 {
-    FreeViewRepair();
+    FreeViewRepairState();
 }
 
 namespace {
@@ -105,6 +117,22 @@ CVXView::PopupRunner& PopupRunnerSlot()
     static CVXView::PopupRunner runner;
     return runner;
 }
+
+// 64-bit FNV-1a over what the overlays depend on.
+struct OverlayHash {
+    uint64_t value = 1469598103934665603ull;
+    void AddBytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        AddBytes(&v, sizeof v);
+    }
+};
 
 } // namespace
 
@@ -294,6 +322,7 @@ void CVXView::GoToCurrentLocation(bool movePointer)
     const CVXRect v = m_mapping.VisibleRect();
     if (l.x < v.left || l.x >= v.right || l.y < v.top || l.y >= v.bottom) {
         // Outside: the view is centred on it and the pointer stays where it is.
+        m_bCacheNextDraw = true;
         OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, l);
         return;
     }
@@ -330,6 +359,12 @@ void CVXView::focusInEvent(QFocusEvent* event)
 {
     vx::View::focusInEvent(event);
     g_pFocusedView = this;
+    if (g_bRedrawOnFocus) {
+        g_bRedrawOnFocus = false;
+        if (vx::Document* doc = GetDocument())
+            doc->UpdateAllViews(nullptr, 2);
+    }
+    UpdateNavView(false);
     // A new view gets its first mode here; a view coming back takes the user's mode.
     SwitchMode(g_nInteractionMode);
 }
@@ -442,8 +477,38 @@ void CVXView::MappingChanged(bool newScrollWorld, bool redraw)
         ScrollToPosition(m_mapping.ScrollPosition());
         m_settingScroll = false;
     }
+    UpdateNavView(false);
     if (redraw)
         Redraw();
+}
+
+void CVXView::UpdateNavView(bool scrolled)
+{
+    IVXAppServices* services = VXGetProcessAppServices();
+    auto* nav = services ? dynamic_cast<CVXNavView*>(services->GetBar(8)) : nullptr;
+    if (!nav || (scrolled && !nav->IsBarVisible()))
+        return;
+    const CVXRect visible = m_mapping.VisibleRect();
+    nav->UpdateFromView(this, &visible);
+}
+
+bool CVXView::OpenViewOnRect(const CVXRect* world)
+{
+    vx::Document* doc = GetDocument();
+    vx::DocTemplate* docTemplate = doc ? doc->GetDocTemplate() : nullptr;
+    if (!GetJob() || !world || !docTemplate)
+        return false;
+    vx::DocFrame* frame = docTemplate->CreateNewFrame(doc, GetParentFrame());
+    if (!frame)
+        return false;
+    docTemplate->InitialUpdateFrame(frame, doc, true);
+    if (auto* view = dynamic_cast<CVXView*>(frame->GetActiveView())) {
+        view->m_bCacheNextDraw = true;
+        view->OnUpdate(this, VIEWHINT_ZOOM_TO_RECT, *world);
+    }
+    if (m_bBottomSide)
+        vx::SendCommand(frame, ID_BOTTOM_SIDE_VIEW, 1);
+    return true;
 }
 
 void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
@@ -547,6 +612,8 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
     case VXHintAction::CenterOnPoint:
     case VXHintAction::ShowRect:
         m_boardExtents = extents;
+        if (point && std::exchange(m_bCacheNextDraw, false))
+            m_mapping.PushPrevious();
         if (point)
             m_mapping.CenterOn(QPointF(point->x, point->y));
         else if (rect)
@@ -560,6 +627,9 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         if (!rect)
             return;
         m_boardExtents = extents;
+        m_bCacheNextDraw = false;
+        // The rectangle asked for wins over the fit a window makes when it first shows.
+        m_fitOnShow = false;
         m_mapping.PushPrevious();
         m_mapping.ZoomToRect(*rect);
         MappingChanged();
@@ -818,9 +888,8 @@ void CVXView::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, m_sink.Image());
         return;
     }
-    QImage composed;
-    const bool own = ComposeOverlays(&composed);
-    const QImage& base = own ? composed : m_sink.Image();
+    const bool own = ComposeOverlays(&m_composed);
+    const QImage& base = own ? m_composed : m_sink.Image();
     painter.drawImage(0, 0, base);
     // The gestures' overlays go on a copy of the part of the picture they cover, inverted pixel
     // by pixel, so that following the mouse copies little.
@@ -843,16 +912,43 @@ bool CVXView::ComposeOverlays(QImage* image)
     CVXViewRepair* repair = GetViewRepair();
     const bool highlight = repair && repair->GetHighlightPointCount() > 0;
     const bool grid = IsGridDrawable(mgr);
-    const bool measure = g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2;
-    if (!highlight && !grid && !measure)
+    const bool measure = (g_nInteractionMode == 2 && job->GetMeasureObjectCount() == 2) || GetViewDFM()->IsResultShown();
+    if (!highlight && !grid && !measure) {
+        m_composedKey = 0;
         return false;
-    // The overlays go on a copy: the screen image stays what the back buffer holds.
-    *image = m_sink.Image().copy();
+    }
+    const QImage& base = m_sink.Image();
+    // A paint that changes nothing the overlays show (an expose, a window over the view) shows
+    // the picture composed before: thousands of highlight markers take longer than the paint.
+    OverlayHash key;
+    key.Add(base.cacheKey());
+    key.Add(m_mapping.Centre().x());
+    key.Add(m_mapping.Centre().y());
+    key.Add(m_mapping.Scale());
+    key.Add(viewport()->width());
+    key.Add(viewport()->height());
+    key.Add(m_bBottomSide);
+    key.Add(highlight ? repair->GetHighlightSet().size() : 0);
+    if (highlight)
+        key.AddBytes(repair->GetHighlightSet().data(), repair->GetHighlightSet().size() * sizeof(CVXPoint));
+    key.Add(grid ? job->GetGridStep() : 0);
+    key.Add(measure);
+    key.Add(VXViewInfo().markers);
+    if (key.value == m_composedKey && image->size() == base.size())
+        return true;
+    m_composedKey = key.value;
+    // The overlays go on a copy: the screen image stays what the back buffer holds. The copy's
+    // buffer is kept from paint to paint; with highlight markers it is copied row by row as they
+    // go on.
+    if (image->size() != base.size() || image->format() != base.format() || image->bytesPerLine() != base.bytesPerLine())
+        *image = base.copy();
+    else if (!highlight)
+        std::memcpy(image->bits(), base.constBits(), size_t(base.sizeInBytes()));
     CVXOrthoTransformAndOffset bottom;
     const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
     // In the order of a repaint from a complete back buffer.
     if (highlight)
-        DrawHighlightSet(mgr, image, xf);
+        DrawHighlightSet(mgr, image, xf, &base);
     if (grid)
         DrawGrid(mgr, image, xf);
     if (measure)
@@ -887,6 +983,7 @@ void CVXView::scrollContentsBy(int, int)
     if (m_settingScroll)
         return;
     m_mapping.SetScrollPosition(GetScrollPosition());
+    UpdateNavView(true);
     Redraw();
 }
 

@@ -3,13 +3,14 @@
 // pictures and the tool and net labels.
 
 #include "view/vxview.h"
+#include "view/vxprintinfo.h"
 #include "view/vxviewbands.h"
 
 #include "render/vxbands.h"
 #include "render/vxcolor.h"
 #include "render/vxlayerpainter.h"
 #include "render/vxviewcache.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 #include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -124,6 +126,8 @@ struct CVXView::JobLayersPass {
     CVXViewSurfMgr* mgr = nullptr;
     const CVXOrthoTransformAndOffset* xf = nullptr;
     CVXStatusLine* status = nullptr;
+    // A printed page: the run's settings, whose world rectangle and layer iterator are drawn.
+    CVXPrintInfo* print = nullptr;
     // What each data layer is handed; its negative flag follows the physical layer drawn.
     VXLayerPass layer;
     // The clip is the whole client: the result can serve as a complete back buffer.
@@ -174,11 +178,14 @@ void DrawBedFrame(CVXViewSurfMgr* mgr, const CVXRect& e)
 } // namespace
 
 void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
-                            CVXStatusLine* status)
+                            CVXStatusLine* status, CVXPrintInfo* print)
 {
-    m_halted = false;
-    if (!job || !mgr)
+    if (!job || !mgr || (print && !print->m_pLayerIterator))
         return;
+    // A printed page leaves the screen's drawing state alone.
+    const bool quiet = !print && m_bQuietDraw;
+    if (!print)
+        m_halted = false;
     const CVXViewInfo& info = VXViewInfo();
     const std::shared_ptr<bool> alive = m_alive;
     // A complete back buffer is only shown again.
@@ -193,6 +200,8 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     p.mgr = mgr;
     p.xf = xf;
     p.status = status;
+    p.print = print;
+    p.layer.print = print;
     if (!ClipJobLayers(p, deviceClip))
         return;
 
@@ -206,7 +215,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
         d.fillFactor = info.fillFactor;
         return d;
     }());
-    if (mgr->IsDirect() || !m_bQuietDraw)
+    if (mgr->IsDirect() || !quiet)
         mgr->EraseWorldRect(&p.layer.worldClip);
 
     // The bed frame, when the clip reaches past it.
@@ -217,10 +226,13 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     p.repair = GetViewRepair();
     const bool highlight = p.repair && p.repair->GetHighlightPointCount() > 0;
     p.repairDisplay = highlight && p.repair->GetDisplayParam1() != 0;
-    CVXPhysicalLayerIterator it(job, !IsBottomSideView(), p.repairDisplay ? 0 : 3, true, true, m_pLayerFilter.get());
+    std::optional<CVXPhysicalLayerIterator> own;
+    if (!print)
+        own.emplace(job, !IsBottomSideView(), p.repairDisplay ? 0 : 3, true, true, m_pLayerFilter.get());
+    CVXPhysicalLayerIterator& it = print ? *print->m_pLayerIterator : *own;
     p.layers = &it;
     const int stepMode = mgr->IsDirect() ? 0 : m_nSingleStep;
-    if (status && !m_bQuietDraw && stepMode == 0) {
+    if (status && !quiet && stepMode == 0) {
         int total = 0;
         while (it.Next())
             while (it.NextDataLayer())
@@ -231,7 +243,7 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     }
     if (m_painter)
         m_painter->ClearToolCache();
-    p.filter = m_bQuietDraw ? 0x10 : 0;
+    p.filter = quiet || (print && print->m_bSelectedOnly) ? 0x10 : 0;
     p.trueFilm = info.negativeMode == 0;
 
     const int bands = JobLayersBandCount(p, stepMode);
@@ -245,20 +257,26 @@ bool CVXView::ClipJobLayers(JobLayersPass& p, CVXRect deviceClip)
 {
     CVXViewSurfMgr* mgr = p.mgr;
     // World clip: a clip of more than a quarter of the client is drawn as the whole client, so
-    // that the result can serve as a complete back buffer.
+    // that the result can serve as a complete back buffer. A printed page draws its run's world
+    // rectangle.
     const CVXRect client = mgr->DeviceRect();
     CVXRect clip = deviceClip;
     clip.Normalize();
-    if (clip == client) {
-        p.fullClient = true;
-    } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
-        clip = client;
-        p.fullClient = true;
-    } else {
-        clip.InflateRect(1, 1);
-    }
     CVXRect world;
-    mgr->DeviceRectToWorld(&world, &clip);
+    if (p.print) {
+        world = p.print->m_rectTile;
+        world.Normalize();
+    } else {
+        if (clip == client) {
+            p.fullClient = true;
+        } else if (double(clip.Width()) * double(clip.Height()) > 0.25 * double(client.Width()) * double(client.Height())) {
+            clip = client;
+            p.fullClient = true;
+        } else {
+            clip.InflateRect(1, 1);
+        }
+        mgr->DeviceRectToWorld(&world, &clip);
+    }
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
 
     // Extents: the job's bed, through the transform.
@@ -432,7 +450,18 @@ bool CVXView::DrawLayersInOrder(JobLayersPass& p, int stepMode)
     QString stepText;
     int n = 0;
     bool stopped = false;
-    while (!stopped && it.Next()) {
+    // A page of a layer-per-page print shows the physical layer its run stands on, once.
+    const bool pageLayer = p.print && p.print->m_bLayerPerPage;
+    bool pageLayerDone = false;
+    const auto nextPhysicalLayer = [&] {
+        if (!pageLayer)
+            return it.Next();
+        if (pageLayerDone || it.IsDone())
+            return false;
+        pageLayerDone = true;
+        return true;
+    };
+    while (!stopped && nextPhysicalLayer()) {
         const bool unassigned = it.IsInUnassignedPass();
         const int phys = it.GetCurrentPhysicalLayer();
         const bool negative = p.NegativeHere();
@@ -501,10 +530,22 @@ void CVXView::FinishJobLayers(JobLayersPass& p, bool stopped)
             m_pBoardCache->Store();
         }
     }
+    if (mgr->IsDirect()) {
+        // Paper gets the overlays over the layers: the measure line and the DFM markers. The grid
+        // and the highlight markers are exclusive-or marks of the screen only.
+        if (g_nInteractionMode == 2)
+            DrawMeasureOverlay(mgr, nullptr, p.xf);
+        DrawGrid(mgr, nullptr, p.xf);
+        DrawHighlightSet(mgr, nullptr, p.xf);
+    }
+    if (p.print)
+        return;
     if (stopped) {
         // What was drawn before the stop is what a repaint shows.
         m_halted = true;
         mgr->m_backImage = true;
+    } else if (mgr == m_pSurfMgr.get()) {
+        m_bCacheNextDraw = false;
     }
     m_bQuietDraw = false;
 }
@@ -530,8 +571,14 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const bool pads = !holes && layer->GetToolListNum() < 128;
     const bool quickPanels = info.panelDrawing == 0;
     const bool panelize = info.panelize;
-    const int lineCode = VisibleCode(layer->GetLineColor());
-    const int pointCode = VisibleCode(layer->GetPointColor());
+    // Paper: everything in black when the run asks for it; marked objects in index 7, or in their
+    // own colour when only they are printed.
+    const bool black = pass.print && pass.print->m_bAllBlack;
+    const bool selectedOnly = pass.print && pass.print->m_bSelectedOnly;
+    const int markedCode = screen ? 0x100 + kMarkedIndex : 0x107;
+    const auto layerCode = [&](int code) { return black ? 0x100 : screen ? VisibleCode(code) : code; };
+    const int lineCode = layerCode(layer->GetLineColor());
+    const int pointCode = layerCode(layer->GetPointColor());
     const auto endLayer = [&](bool stopped) {
         if (screen && info.elementDelay == 0)
             mgr->EndBackBufferUpdate();
@@ -550,7 +597,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     if (!negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm))) {
         if (band)
             painter.m_haltRequested = *band->stopped;
-        else
+        else if (screen)
             painter.m_haltRequested = [this, status] { return HaltRequested(status); };
         const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
         // The board as drawn: through the view's transform, as the layer's placements go.
@@ -569,11 +616,11 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     // Highlighted nets.
     CVXViewRepair* repair = GetViewRepair();
     CVXViewRepair::Net netA, netB;
-    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netB, &netA) > 0;
     const bool hidden = layer->GetViewState() == 0;
     const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
     const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
-    const double keep = repair ? 1.0 - repair->GetDimmingAmount() : 1.0;
+    const double keep = repair ? VXDimKeep(repair->GetDimFraction()) : 1.0;
 
     // A negative layer of a negative physical layer darkens its area, and its objects clear it.
     if (negativeHere) {
@@ -598,7 +645,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const bool paced = screen && (info.elementDelay > 0 || info.layerDelay > 0 || info.clustering > 0);
     const auto pace = [&]() {
         if (!paced) {
-            if (++sinceHalt >= kHaltInterval) {
+            // A printed page is drawn whole; the screen's redraw requests do not stop it.
+            if (screen && ++sinceHalt >= kHaltInterval) {
                 sinceHalt = 0;
                 return band ? (*band->stopped)() : HaltRequested(status);
             }
@@ -620,8 +668,8 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     // The colour of one object: marked objects in the marked colour, highlighted nets in theirs,
     // bottom copper of any net dimmed.
     const auto objectCode = [&](const CVXDrawRef& ref, int base, bool placementMarked) {
-        if (placementMarked || (ref.GetEditCode() & 0x10))
-            return screen ? (m_bQuietDraw ? kBackgroundCode : 0x100 + kMarkedIndex) : 0x107;
+        if (!black && (placementMarked || (ref.GetEditCode() & 0x10)))
+            return screen ? (m_bQuietDraw ? kBackgroundCode : markedCode) : selectedOnly ? base : markedCode;
         if (!netColours)
             return base;
         const int net = ref.GetNetCode();
@@ -677,7 +725,9 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
                 haveExtents = true;
             }
             const int base = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
-            mgr->SetDrawColor(marked ? (screen ? 0x100 + kMarkedIndex : 0x107) : base);
+            // The oriented picture of a marked placement printed alone keeps the layer's colour.
+            const bool keepColour = !screen && selectedOnly && !(panelize && isFirst);
+            mgr->SetDrawColor(marked && !black && !keepColour ? markedCode : base);
             if (panelize && isFirst)
                 DrawPanelOutline(mgr, placement, layerExtents);
             else
@@ -770,7 +820,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
     CVXViewRepair* repair = GetViewRepair();
     const bool repairDisplay = repair && repair->GetHighlightPointCount() > 0 && repair->GetDisplayParam1() != 0;
     CVXViewRepair::Net netA, netB;
-    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = repair && repair->GetHighlightNets(&netB, &netA) > 0;
     CVXPhysicalLayerIterator it(job, !IsBottomSideView(), repairDisplay ? 0 : 3, true, true, nullptr);
     const CVXRect area(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     const CVXViewInfo& info = VXViewInfo();

@@ -4,8 +4,9 @@
 
 #include "view/vxview.h"
 
+#include "render/vxbands.h"
 #include "render/vxlayerpainter.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 #include "render/vxviewsurfmgr.h"
 
 #include "document/docshell.h"
@@ -16,25 +17,40 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr QRgb kWhite = 0x00FFFFFF;
 
+// The pixels of a 32-bit screen image, taken once per overlay: thousands of markers would
+// otherwise ask the image for a row (and whether it is shared) at every pixel.
+struct ScreenPixels {
+    explicit ScreenPixels(QImage& image)
+        : bits(reinterpret_cast<QRgb*>(image.bits())), stride(image.bytesPerLine() / qsizetype(sizeof(QRgb))),
+          w(image.width()), h(image.height())
+    {
+    }
+    QRgb* bits;
+    qsizetype stride; // pixels per row
+    int w, h;
+};
+
 // A one-pixel line in the manner of the platform's: the last pixel is left out, so that the
 // lines of a closed figure drawn in exclusive-or meet without cancelling at the corners.
-void ScreenLine(QImage& image, QPoint a, QPoint b, bool exclusiveOr)
+void ScreenLine(const ScreenPixels& s, QPoint a, QPoint b, bool exclusiveOr)
 {
-    const int w = image.width(), h = image.height();
     int64_t x = a.x(), y = a.y();
     const int64_t dx = std::abs(int64_t(b.x()) - x), dy = -std::abs(int64_t(b.y()) - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int64_t err = dx + dy;
     while (x != b.x() || y != b.y()) {
-        if (x >= 0 && y >= 0 && x < w && y < h) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-            row[x] = exclusiveOr ? (row[x] ^ kWhite) : (row[x] | 0xFF000000u | kWhite);
+        if (x >= 0 && y >= 0 && x < s.w && y < s.h) {
+            QRgb& p = s.bits[y * s.stride + x];
+            p = exclusiveOr ? (p ^ kWhite) : (p | 0xFF000000u | kWhite);
         }
         const int64_t e2 = 2 * err;
         if (e2 >= dy) {
@@ -46,6 +62,58 @@ void ScreenLine(QImage& image, QPoint a, QPoint b, bool exclusiveOr)
             y += sy;
         }
     }
+}
+
+// The highlight marker: a triangle of circumradius 20 pixels with spokes from its centre to its
+// corners, as the pixels it inverts relative to its centre, row by row. A pixel that two of its
+// six exclusive-or lines share is inverted twice, so only those covered an odd number of times
+// are in it; stamping it inverts exactly what drawing the lines would.
+struct MarkerStamp {
+    int top = 0, bottom = 0;   // the first and last row, from the centre
+    int left = 0, right = 0;   // the first and last column, from the centre
+    std::vector<int> columns;  // the columns of every row, from the centre, row after row
+    std::vector<size_t> rowStart; // where each row's columns start in columns; one more at the end
+};
+
+const MarkerStamp& HighlightMarker()
+{
+    static const MarkerStamp stamp = [] {
+        constexpr int kSize = 64, kMid = 32;
+        QImage scratch(kSize, kSize, QImage::Format_RGB32);
+        scratch.fill(0);
+        const ScreenPixels s(scratch);
+        const QPoint c(kMid, kMid), top(kMid, kMid - 20), right(kMid + 17, kMid + 10), left(kMid - 17, kMid + 10);
+        ScreenLine(s, c, top, true);
+        ScreenLine(s, top, right, true);
+        ScreenLine(s, right, c, true);
+        ScreenLine(s, c, left, true);
+        ScreenLine(s, left, top, true);
+        ScreenLine(s, left, right, true);
+        MarkerStamp m;
+        std::vector<std::vector<int>> rows(kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (scratch.pixel(x, y) & kWhite)
+                    rows[size_t(y)].push_back(x - kMid);
+        int first = 0, last = kSize - 1;
+        while (first < kSize && rows[size_t(first)].empty())
+            ++first;
+        while (last > first && rows[size_t(last)].empty())
+            --last;
+        m.top = first - kMid;
+        m.bottom = last - kMid;
+        for (int y = first; y <= last; ++y) {
+            m.rowStart.push_back(m.columns.size());
+            for (const int dx : rows[size_t(y)]) {
+                m.columns.push_back(dx);
+                m.left = std::min(m.left, dx);
+                m.right = std::max(m.right, dx);
+            }
+        }
+        m.rowStart.push_back(m.columns.size());
+        return m;
+    }();
+    return stamp;
 }
 
 CVXPoint Transformed(CVXPoint p, const CVXOrthoTransformAndOffset* xf)
@@ -66,9 +134,10 @@ bool InVisible(const CVXViewSurfMgr* mgr, const CVXPoint& p)
 void DrawArrowHead(QImage& image, QPoint p, int a, int b)
 {
     const QPoint first(p.x() + a - b, p.y() - a - b), last(p.x() - a - b, p.y() - a + b);
-    ScreenLine(image, first, p, false);
-    ScreenLine(image, p, last, false);
-    ScreenLine(image, last, first, false);
+    const ScreenPixels s(image);
+    ScreenLine(s, first, p, false);
+    ScreenLine(s, p, last, false);
+    ScreenLine(s, last, first, false);
 }
 
 bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
@@ -93,7 +162,7 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     CVXViewRepair* repair = GetViewRepair();
     CVXViewRepair::Net netA, netB;
-    const bool nets = repair && repair->GetHighlightNets(&netA, &netB) > 0;
+    const bool nets = repair && repair->GetHighlightNets(&netB, &netA) > 0;
     bool drew = false;
     bool first = true;
     for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {
@@ -180,7 +249,7 @@ void CVXView::DrawDataLayerNow(int index, unsigned filter)
 bool CVXView::DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf)
 {
     CVXJob* job = GetJob();
-    if (!mgr || !job || job->GetMeasureObjectCount() != 2)
+    if (!mgr || !job || (job->GetMeasureObjectCount() != 2 && !GetViewDFM()->IsResultShown()))
         return false;
     const CVXViewInfo& info = VXViewInfo();
     const CVXPoint p1 = Transformed(info.markers[0], xf), p2 = Transformed(info.markers[1], xf);
@@ -234,26 +303,78 @@ bool CVXView::DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXO
     return drew;
 }
 
-bool CVXView::DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf)
+bool CVXView::DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf,
+                               const QImage* under)
 {
     CVXViewRepair* repair = GetViewRepair();
     if (!mgr || mgr->IsDirect() || !screen || !repair)
         return false;
     const std::vector<CVXPoint>& points = repair->GetHighlightSet();
-    for (auto it = points.rbegin(); it != points.rend(); ++it) {
-        const CVXPoint p = Transformed(*it, xf);
-        if (!InVisible(mgr, p))
-            continue;
-        const int X = mgr->WorldToDeviceX(p.x), Y = mgr->WorldToDeviceY(p.y);
-        // A triangle of circumradius 20 pixels with spokes from its centre to its corners.
-        const QPoint c(X, Y), top(X, Y - 20), right(X + 17, Y + 10), left(X - 17, Y + 10);
-        ScreenLine(*screen, c, top, true);
-        ScreenLine(*screen, top, right, true);
-        ScreenLine(*screen, right, c, true);
-        ScreenLine(*screen, c, left, true);
-        ScreenLine(*screen, left, top, true);
-        ScreenLine(*screen, left, right, true);
+    const ScreenPixels s(*screen);
+    const MarkerStamp& marker = HighlightMarker();
+    // The device centres of the visible points, by row and column. Exclusive-or does not care
+    // about the order, and row by row the thousands of markers write each image row together.
+    std::vector<std::pair<int, int>> centres; // (y, x)
+    centres.reserve(points.size());
+    for (const CVXPoint& point : points) {
+        const CVXPoint p = Transformed(point, xf);
+        if (InVisible(mgr, p))
+            centres.emplace_back(mgr->WorldToDeviceY(p.y), mgr->WorldToDeviceX(p.x));
     }
+    std::sort(centres.begin(), centres.end());
+    // Each band of rows is copied just before its markers go on, while it is still in the cache.
+    const bool copy = under && under->size() == screen->size() && under->format() == screen->format() &&
+                      under->bytesPerLine() == screen->bytesPerLine();
+    const auto copyRows = [&](int64_t from, int64_t to) {
+        if (copy && from < to)
+            std::memcpy(s.bits + from * s.stride, under->constBits() + from * under->bytesPerLine(),
+                        size_t((to - from) * under->bytesPerLine()));
+    };
+    // Row by row, each row taking the stamp rows of the markers over it (centres from y - bottom
+    // to y - top); bands of rows on threads of their own, as the picture is drawn.
+    const auto xorRows = [&](int64_t y0, int64_t y1) {
+        copyRows(y0, y1);
+        const auto firstOver = [&](int64_t y) {
+            return size_t(std::partition_point(centres.begin(), centres.end(),
+                                               [&](const auto& c) { return int64_t(c.first) + marker.bottom < y; }) -
+                          centres.begin());
+        };
+        size_t lo = firstOver(y0), hi = lo;
+        for (int64_t y = y0; y < y1; ++y) {
+            while (hi < centres.size() && int64_t(centres[hi].first) + marker.top <= y)
+                ++hi;
+            while (lo < hi && int64_t(centres[lo].first) + marker.bottom < y)
+                ++lo;
+            QRgb* row = s.bits + y * s.stride;
+            for (size_t i = lo; i < hi; ++i) {
+                const int64_t x0 = centres[i].second;
+                const size_t r = size_t(y - centres[i].first - marker.top);
+                const int* dx = marker.columns.data() + marker.rowStart[r];
+                const int* end = marker.columns.data() + marker.rowStart[r + 1];
+                if (x0 + marker.left >= 0 && x0 + marker.right < s.w) {
+                    // Wholly inside the row: no pixel needs a look at the edges.
+                    for (QRgb* centre = row + x0; dx != end; ++dx)
+                        centre[*dx] ^= kWhite;
+                    continue;
+                }
+                for (; dx != end; ++dx) {
+                    const int64_t x = x0 + *dx;
+                    if (x >= 0 && x < s.w)
+                        row[x] ^= kWhite;
+                }
+            }
+        }
+    };
+    // Threads pay off only for thousands of markers.
+    constexpr size_t kMarkersPerBand = 1000;
+    const int bands = centres.size() < 2 * kMarkersPerBand ? 1 : VXBandCount(s.h, 0);
+    VXDrawBands(
+        bands,
+        [&](int band, const std::function<bool()>&) {
+            xorRows(int64_t(s.h) * band / bands, int64_t(s.h) * (band + 1) / bands);
+            return false;
+        },
+        {}, true);
     return true;
 }
 
@@ -273,11 +394,12 @@ bool CVXView::DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransf
     if (!mgr || mgr->IsDirect() || !screen || !job)
         return false;
     CVXGridIter it(job, CVXRect(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop));
+    const ScreenPixels s(*screen);
     CVXPoint p;
     while (it.Next(&p)) {
         p = Transformed(p, xf);
         const int x = mgr->WorldToDeviceX(p.x), y = mgr->WorldToDeviceY(p.y);
-        ScreenLine(*screen, QPoint(x, y), QPoint(x + 1, y), true);
+        ScreenLine(s, QPoint(x, y), QPoint(x + 1, y), true);
     }
     return true;
 }

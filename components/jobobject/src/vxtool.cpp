@@ -225,7 +225,7 @@ CVXTool& CVXTool::operator=(const CVXTool& other)
     return *this;
 }
 
-CVXJob* CVXTool::GetJob() const { return m_list ? m_list->GetJob() : nullptr; }
+CVXJob* CVXTool::GetJob() const { return m_list ? m_list->GetJob() : m_ownJob; }
 
 bool CVXTool::SetToolSelectCode(int code, int* err, bool notify)
 {
@@ -1111,6 +1111,15 @@ int CVXToolList::NextFreeToolSelectCode() const
     return next > 65534 ? 0 : next;
 }
 
+CVXTool* CVXToolList::AppendNewToolWithFreeCode()
+{
+    const int code = NextFreeToolSelectCode();
+    CVXTool* tool = AppendNewTool(false);
+    if (tool)
+        tool->SetToolSelectCode(code, nullptr, false);
+    return tool;
+}
+
 void CVXToolList::InitToolSelectCodes()
 {
     const std::vector<bool> taken = TakenToolCodes(*this);
@@ -1176,6 +1185,7 @@ void CVXToolList::Init()
     m_attribute = 0;
     m_units = 1;
     m_filterCodes = 0;
+    explorerShown = explorerSelected = 0;
 }
 
 void CVXToolList::Copy(const CVXToolList& other)

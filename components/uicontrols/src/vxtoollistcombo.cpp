@@ -14,7 +14,7 @@ void CVXToolListComboBoxBase::Refill(CVXJob* job, int selectedSlot)
     int select = -1;
     for (int slot = 0; slot < kVXToolListSlots; ++slot) {
         const CVXToolList* list = job->GetToolList(slot);
-        if (!list || list->IsEmpty() || list->GetKind() < 0 || list->GetKind() > 31 ||
+        if (!list || list->IsEmpty() || list->IsEditorBackup() || list->GetKind() < 0 || list->GetKind() > 31 ||
             !(m_kinds & (1u << list->GetKind())))
             continue;
         if (slot == selectedSlot)

@@ -39,11 +39,15 @@ public:
     // object; the caller owns the page. Null: there is nothing to show.
     virtual vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) { return nullptr; }
     virtual vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) { return nullptr; }
-    // The Query dialog over the job, opened on ref; after OK what it gives for the picked
-    // object (ref left on it), else -1.
+    // The pick-an-object form: the Query dialog choosing among the line objects of the iterator
+    // ref; after OK what it gives for the picked object (ref left on it), else -1. A null ref
+    // opens the plain query over the job.
     virtual int RunQueryDialog(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
-    // The same opened on a step-and-repeat copy.
+    // The Query command's forms: the dialog opened on the step-and-repeat copy or on the drawn
+    // object found at the cursor (null or unmarked: the whole job). The dialog's answer (1 OK,
+    // 2 Cancel), -1 without one.
     virtual int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) { return -1; }
+    virtual int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) { return -1; }
 
     // The dialogs and services of the views, the explorer and the dynamic dialogs that the
     // document's commands call. Until the program supplies them they answer "nothing": no

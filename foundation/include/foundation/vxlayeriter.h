@@ -117,6 +117,15 @@ public:
         PrepareInner();
     }
 
+    // Back to the first data layer of the physical layer (or pass) the iterator stands on.
+    void RewindDataLayers()
+    {
+        if (!m_inner)
+            return;
+        m_inner->Restart();
+        m_pass = 1;
+    }
+
     // Advances to the next physical layer (or to the pass over layers on no physical layer)
     // and puts the inner iterator before its first data layer; false at the end.
     bool Next()

@@ -1,5 +1,7 @@
 #include "vxgdi/qpaintergdi.h"
 
+#include "vxgdi/maskoutline.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -9,10 +11,67 @@
 #include <cmath>
 #include <numbers>
 
+namespace {
+// Fills gathered before they go out at once.
+constexpr size_t kFillBatch = 4096;
+} // namespace
+
 QPainterGdi::QPainterGdi(QPainter* painter, const IndexedColourTable& colours, bool printing)
     : m_painter(painter), m_colours(colours), m_printing(printing)
 {
     m_painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+QPainterGdi::~QPainterGdi()
+{
+    Flush();
+}
+
+void QPainterGdi::SetPainterPen(const QPen& pen)
+{
+    // A printer's page gets a state change for every pen set, even an equal one.
+    if (m_pen && *m_pen == pen)
+        return;
+    m_painter->setPen(pen);
+    m_pen = pen;
+}
+
+void QPainterGdi::SetPainterBrush(const QBrush& brush)
+{
+    if (m_brush && *m_brush == brush)
+        return;
+    m_painter->setBrush(brush);
+    m_brush = brush;
+}
+
+void QPainterGdi::QueueFill(const QRect& rect, int index)
+{
+    if (rect.isEmpty())
+        return;
+    if (index != m_fillIndex || m_fills.size() >= kFillBatch)
+        Flush();
+    m_fillIndex = index;
+    // A row of the same extent right below the last one makes it one row taller.
+    if (!m_fills.empty()) {
+        QRect& last = m_fills.back();
+        if (last.left() == rect.left() && last.width() == rect.width() && last.top() + last.height() == rect.top()) {
+            last.setHeight(last.height() + rect.height());
+            return;
+        }
+    }
+    m_fills.push_back(rect);
+}
+
+void QPainterGdi::Flush()
+{
+    if (m_fills.empty())
+        return;
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    SetPainterPen(QPen(Qt::NoPen));
+    SetPainterBrush(QBrush(Colour(m_fillIndex)));
+    m_painter->drawRects(m_fills.data(), int(m_fills.size()));
+    m_fills.clear();
+    m_fillIndex = -1;
 }
 
 QColor QPainterGdi::Colour(int index) const
@@ -45,7 +104,7 @@ void QPainterGdi::ApplyRop()
 void QPainterGdi::ApplyPen()
 {
     if (m_state.penStyle == PS_NULL) {
-        m_painter->setPen(Qt::NoPen);
+        SetPainterPen(QPen(Qt::NoPen));
         return;
     }
     Qt::PenStyle style = Qt::SolidLine;
@@ -59,15 +118,15 @@ void QPainterGdi::ApplyPen()
         style = Qt::DashDotDotLine;
     QPen pen(Colour(m_state.penIndex), m_state.penWidth <= 1 ? 0 : m_state.penWidth, style, Qt::RoundCap,
              Qt::RoundJoin);
-    m_painter->setPen(pen);
+    SetPainterPen(pen);
 }
 
 void QPainterGdi::ApplyBrush()
 {
     if (m_state.brushIndex < 0)
-        m_painter->setBrush(Qt::NoBrush);
+        SetPainterBrush(QBrush(Qt::NoBrush));
     else
-        m_painter->setBrush(Colour(m_state.brushIndex));
+        SetPainterBrush(QBrush(Colour(m_state.brushIndex)));
 }
 
 void QPainterGdi::SelectPen(int style, int width, int index)
@@ -79,28 +138,35 @@ void QPainterGdi::SelectPen(int style, int width, int index)
 
 void QPainterGdi::SetOrigin(QPoint origin)
 {
+    Flush();
     m_painter->translate(m_state.origin - origin);
     m_state.origin = origin;
 }
 
 void QPainterGdi::SetClipRect(const QRect& rect)
 {
+    Flush();
     m_painter->setClipRect(rect.normalized());
 }
 
 void QPainterGdi::ClearClip()
 {
+    Flush();
     m_painter->setClipping(false);
 }
 
 void QPainterGdi::SaveDC()
 {
+    Flush();
     m_painter->save();
     m_saved.push_back(m_state);
 }
 
 void QPainterGdi::RestoreDC()
 {
+    Flush();
+    m_pen.reset();
+    m_brush.reset();
     if (m_saved.empty())
         return;
     m_painter->restore();
@@ -114,6 +180,7 @@ void QPainterGdi::LineTo(int x, int y)
     m_state.position = {x, y};
     if (m_state.penStyle == PS_NULL)
         return;
+    Flush();
     ApplyRop();
     ApplyPen();
     m_painter->drawLine(from, QPoint(x, y));
@@ -123,6 +190,7 @@ void QPainterGdi::Polyline(const QPoint* points, int count)
 {
     if (count < 2 || m_state.penStyle == PS_NULL)
         return;
+    Flush();
     ApplyRop();
     ApplyPen();
     m_painter->drawPolyline(points, count);
@@ -148,6 +216,7 @@ void QPainterGdi::PolyPolygon(const QPoint* points, const int* counts, int polyg
         }
         p += std::max(n, 0);
     }
+    Flush();
     ApplyRop();
     ApplyPen();
     ApplyBrush();
@@ -156,15 +225,33 @@ void QPainterGdi::PolyPolygon(const QPoint* points, const int* counts, int polyg
 
 void QPainterGdi::Rectangle(int left, int top, int right, int bottom)
 {
+    const QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).normalized();
+    // A pen of the fill's colour adds nothing to the platform's rectangle: it is a plain fill.
+    if (m_printing && m_state.brushIndex >= 0 && m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
+        m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]) {
+        QueueFill(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), m_state.brushIndex);
+        return;
+    }
+    Flush();
     ApplyRop();
     ApplyPen();
     ApplyBrush();
-    const QRect r = QRect(QPoint(left, top), QPoint(right, bottom)).normalized();
     m_painter->drawRect(QRect(r.left(), r.top(), r.width() - 2, r.height() - 2));
 }
 
 void QPainterGdi::Ellipse(int left, int top, int right, int bottom)
 {
+    Flush();
+    // A disc whose outline has its fill's colour is, on paper, a dot of a round pen as wide: a
+    // few bytes of a printer's page instead of four curves.
+    if (m_printing && right - left == bottom - top && right - left > 2 && m_state.brushIndex >= 0 &&
+        m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
+        m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]) {
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        SetPainterPen(QPen(Colour(m_state.brushIndex), right - left, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_painter->drawPoint(QPointF((double(left) + right) / 2.0, (double(top) + bottom) / 2.0));
+        return;
+    }
     ApplyRop();
     ApplyPen();
     ApplyBrush();
@@ -182,6 +269,7 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
     double sweep = std::fmod(a1 - a0 + 2.0 * twoPi, twoPi);
     if (sweep == 0.0)
         sweep = twoPi;
+    Flush();
     ApplyRop();
     ApplyPen();
     const double toDeg16 = 16.0 * 180.0 / std::numbers::pi;
@@ -189,8 +277,38 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
                        int(std::lround(sweep * toDeg16)));
 }
 
+bool QPainterGdi::StampMask(const IndexedPixels& mask, QPoint origin, int index)
+{
+    if (!m_printing || mask.IsNull())
+        return false;
+    Flush();
+    // The picture's shapes as polygons, edges straightened within one device unit, filled in
+    // batches so that no path grows without end.
+    constexpr int kPolygonsPerPath = 2048;
+    const QColor colour = Colour(index);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    QPainterPath path;
+    int polygons = 0;
+    VXTraceMask(mask, origin, 1.0, [&](const QPolygonF& polygon) {
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        if (++polygons == kPolygonsPerPath) {
+            m_painter->fillPath(path, colour);
+            path.clear();
+            polygons = 0;
+        }
+    });
+    if (polygons > 0)
+        m_painter->fillPath(path, colour);
+    return true;
+}
+
 void QPainterGdi::SetPixel(int x, int y, int index)
 {
+    if (m_printing) {
+        QueueFill(QRect(x, y, 1, 1), index);
+        return;
+    }
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->fillRect(QRect(x, y, 1, 1), Colour(index));
 }
@@ -198,6 +316,11 @@ void QPainterGdi::SetPixel(int x, int y, int index)
 void QPainterGdi::PatBlt(int x, int y, int width, int height, uint32_t rop)
 {
     const QRect r = QRect(x, y, width, height).normalized();
+    if (m_printing && rop == PATCOPY && m_state.brushIndex >= 0) {
+        QueueFill(r, m_state.brushIndex);
+        return;
+    }
+    Flush();
     switch (rop) {
     case PATCOPY:
         if (m_state.brushIndex >= 0) {
@@ -242,12 +365,13 @@ QSize QPainterGdi::TextExtent(const QString& text)
 
 void QPainterGdi::DrawText(const QString& text, const QRect& rect, int flags)
 {
+    Flush();
     const QSize extent = TextExtent(text);
     const int x = (flags & DT_CENTER) ? rect.left() + (rect.width() - extent.width()) / 2 : rect.left();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_state.bkMode != TRANSPARENT && m_state.bkIndex >= 0)
         m_painter->fillRect(QRect(QPoint(x, rect.top()), extent), Colour(m_state.bkIndex));
     m_painter->setFont(PrintFont());
-    m_painter->setPen(Colour(m_state.textIndex));
+    SetPainterPen(QPen(Colour(m_state.textIndex)));
     m_painter->drawText(x, rect.top() + QFontMetrics(PrintFont(), m_painter->device()).ascent(), text);
 }

@@ -34,9 +34,10 @@ public:
     // parent; each runs the update pass against the target when it opens.
     QList<QMenu*> BuildMenus(const MenuResource& menu, QWidget* parent);
 
-    // The update pass of one menu against target: items below 0xF000 without a handler on the
-    // route are disabled; a submenu entry is updated under its first item's id.
-    static void UpdateMenu(QMenu& menu, CommandTarget* target);
+    // The update pass of one menu against target: with disableIfNoHandler, items below 0xF000
+    // without a handler on the route are disabled; a submenu entry is updated under its first
+    // item's id.
+    static void UpdateMenu(QMenu& menu, CommandTarget* target, bool disableIfNoHandler = true);
 
 private:
     QMenu* BuildPopup(const MenuItem& popup, QWidget* parent);

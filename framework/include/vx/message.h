@@ -24,11 +24,22 @@ struct Message {
 
 // Standard message numbers the framework understands.
 inline constexpr uint32_t WM_CLOSE = 0x0010;
+inline constexpr uint32_t WM_NOTIFY = 0x004E;
 inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr uint32_t WM_USER = 0x0400;
 inline constexpr uint32_t WM_APP = 0x8000;
 inline constexpr uintptr_t SC_MAXIMIZE = 0xF030;
+
+// A control's notification to its parent (WM_NOTIFY, sent): wParam the control id, lParam the
+// address of the header.
+struct NotifyHeader {
+    QObject* from = nullptr;
+    uintptr_t idFrom = 0;
+    int code = 0;
+};
+inline constexpr int NM_DBLCLK = -3;
+inline constexpr int NM_RETURN = -4;
 
 constexpr bool IsPrivateMessage(uint32_t msg) { return msg >= WM_USER && msg <= 0xBFFF; }
 static_assert(WM_USER >= uint32_t(QEvent::User) && 0xBFFF <= uint32_t(QEvent::MaxUser));

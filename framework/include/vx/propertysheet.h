@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 
 namespace vx {
@@ -31,6 +32,15 @@ inline constexpr int PSBTN_APPLYNOW = 4;
 inline constexpr int PSBTN_CANCEL = 5;
 inline constexpr int PSBTN_HELP = 6;
 
+// Wizard buttons for SetWizardButtons; FINISH puts Finish in Next's place.
+inline constexpr int PSWIZB_BACK = 1;
+inline constexpr int PSWIZB_NEXT = 2;
+inline constexpr int PSWIZB_FINISH = 4;
+inline constexpr int PSWIZB_DISABLEDFINISH = 8;
+
+// The posted request of SetWizardButtons: wParam 0, lParam the PSWIZB_* flags.
+VX_PRIVATE_MESSAGE(PSM_SETWIZBUTTONS, 0x0470);
+
 class PropertyPage : public QWidget, public DialogCore {
 public:
     // A caption id of 0 keeps the caption given by SetCaption (the template's caption).
@@ -49,6 +59,11 @@ public:
     virtual void OnCancel();
     virtual void OnReset();
     virtual bool OnQueryCancel();
+    // Wizard mode: -1 stays, 0 goes to the next (previous) page, a template id to that page.
+    virtual int OnWizardNext();
+    virtual int OnWizardBack();
+    // Wizard mode: true ends the sheet with ID_WIZFINISH.
+    virtual bool OnWizardFinish();
 
     void SetModified(bool modified = true);
     bool IsModified() const { return m_modified; }
@@ -95,6 +110,11 @@ public:
 
     void SetNoApplyButton() { m_noApply = true; }
     void SetHasHelp() { m_hasHelp = true; }
+    // Before the sheet shows: no tabs; Back, Next or Finish, Cancel (and Help) instead of OK.
+    void SetWizardMode() { m_wizard = true; }
+    bool IsWizard() const { return m_wizard; }
+    // Posts the request (PSWIZB_* flags); it takes effect when it arrives.
+    void SetWizardButtons(int flags);
     // DoModal waits for the sheet without blocking the other windows; the caller keeps them
     // from acting meanwhile (the toolbars take drags from the sheet while it is open).
     void SetNoBlocking() { m_noBlocking = true; }
@@ -119,6 +139,11 @@ public:
     void OnCancel();
     void OnApplyNow();
     void OnHelp();
+    void OnWizardBackButton();
+    void OnWizardNextButton();
+    void OnWizardFinishButton();
+
+    bool OnMessage(const Message& message, intptr_t& result) override;
 
     // Updates the Apply button after a page changed its modified flag.
     void UpdateApplyButton();
@@ -137,11 +162,20 @@ protected:
 
 private:
     void BuildWindow();
+    void AddStandardButton(int id, const QString& text);
+    QPushButton* MakeButton(int id, const QString& text);
     void Activate(int index);
     void OnTabChanged(int index);
+    void ShowPageWidget(int index);
+    // Wizard mode: makes the page at index current when its OnSetActive agrees, else the next
+    // one in the direction (+1 or -1) that agrees; false (nothing changed) when none does.
+    bool ActivateWizardPage(int index, int direction);
+    void WizardStep(int direction);
+    void ApplyWizardButtons(int flags);
 
     QList<QPointer<PropertyPage>> m_pages;
     QTabWidget* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr; // wizard mode
     QHBoxLayout* m_buttonRow = nullptr;
     QList<QPushButton*> m_buttons;
     int m_firstPage;
@@ -151,6 +185,7 @@ private:
     bool m_noApply = false;
     bool m_hasHelp = false;
     bool m_noBlocking = false;
+    bool m_wizard = false;
     bool m_ended = false;
     bool m_switching = false;
     int m_result = IDCANCEL;

@@ -13,6 +13,7 @@ namespace vx {
 
 class Document;
 class DocFrame;
+class PrintInfo;
 
 class View : public QAbstractScrollArea, public CommandTarget {
 public:
@@ -35,8 +36,23 @@ public:
     virtual void OnActivateView(bool activate, View* activated, View* deactivated);
     // The base does nothing.
     virtual void OnDraw(QPainter& painter);
-    // The base translates by the negative scroll position.
-    virtual void OnPrepareDC(QPainter& painter, void* printInfo);
+    // The base translates by the negative scroll position; when printing it decides whether
+    // printing continues: the maximum page is known, or this is page 1.
+    virtual void OnPrepareDC(QPainter& painter, PrintInfo* printInfo);
+
+    // Printing (vx/print.h runs them). The base OnPreparePrinting is DoPreparePrinting: a print
+    // shows the print dialog on the program's printer (Cancel: false); a direct print or a
+    // preview uses the printer as set up. OnPrint draws with OnDraw.
+    virtual bool OnPreparePrinting(PrintInfo& info);
+    bool DoPreparePrinting(PrintInfo& info);
+    virtual void OnBeginPrinting(QPainter& painter, PrintInfo& info);
+    virtual void OnEndPrinting(QPainter& painter, PrintInfo& info);
+    virtual void OnPrint(QPainter& painter, PrintInfo& info);
+    // Print (57607), direct print (57608) and print preview (57609); a view class that prints
+    // maps them.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
 
     // Itself, then its document.
     bool OnCmdMsg(uint32_t id, int code, CmdUI* ui = nullptr, HandlerProbe* probe = nullptr) override;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
 #include <QEvent>
@@ -84,8 +85,11 @@ bool ScriptedUi::PrintDialog(QPrinter&, PrintRange& range)
         Unscripted(QStringLiteral("PrintDialog"), {});
         return false;
     }
-    const PrintRange answer = m_prints.front();
+    const std::optional<PrintRange> scripted = m_prints.front();
     m_prints.pop_front();
+    if (!scripted)
+        return false;
+    const PrintRange answer = *scripted;
     range.all = answer.all;
     range.selection = answer.selection;
     range.pageNumbers = answer.pageNumbers;
@@ -271,6 +275,42 @@ QWidget* FocusedControl(QWidget& dialog)
     if (focus && dialog.isAncestorOf(focus))
         return focus;
     return dialog.focusWidget();
+}
+
+namespace {
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+void MousePress(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers, Qt::MouseButton button)
+{
+    SendMouse(widget, QEvent::MouseButtonPress, pos, button, button, modifiers);
+}
+
+void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    SendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, buttons, modifiers);
+}
+
+void MouseRelease(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers, Qt::MouseButton button)
+{
+    SendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton, modifiers);
+}
+
+void PressMoveRelease(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers moveModifiers,
+                      Qt::KeyboardModifiers releaseModifiers, Qt::MouseButton button)
+{
+    QPointer<QWidget> guard(widget);
+    MousePress(widget, from, moveModifiers, button);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps && guard; ++i)
+        MouseMove(widget, from + (to - from) * i / kSteps, button, moveModifiers);
+    if (guard)
+        MouseRelease(widget, to, releaseModifiers, button);
 }
 
 FixtureResources::FixtureResources(std::initializer_list<std::pair<const uint32_t, QString>> strings)

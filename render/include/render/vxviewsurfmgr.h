@@ -341,6 +341,8 @@ protected:
     void NextContour();
     void OutlinePolygon();
     void ScanFillPolygon(int factor);
+    // The collected polygon straight to a printing device context (even-odd, no outline).
+    void VectorFillPolygon(Gdi& dc);
     void MarkContour(const CVXViewPolyInfo& c, bool device);
     void ScanRowsNaive(int y2First, int y2Last, int factor);
     void ScanRowsEdgeTable(int y2First, int y2Last, int factor);

@@ -1,4 +1,4 @@
-// A tool appended to a table takes the next free code; a removed tool's successors keep their
+// A tool the user adds to a table takes the next free code; a removed tool's successors keep their
 // objects, and a tool that objects use is not removed.
 #include <gtest/gtest.h>
 
@@ -32,18 +32,20 @@ TEST(AppendNewTool, TakesTheNextFreeCodeOfItsKind)
     CVXJob job;
     int ok = 0;
     CVXAperList* apers = job.GetNewAperList(ok);
-    EXPECT_EQ(apers->AppendNewTool()->GetToolSelectCode(), 10);
-    apers->AppendNewTool()->SetToolSelectCode(12);
-    EXPECT_EQ(apers->AppendNewTool()->GetToolSelectCode(), 11);
-    EXPECT_EQ(apers->AppendNewTool()->GetToolSelectCode(), 13);
+    EXPECT_EQ(apers->AppendNewToolWithFreeCode()->GetToolSelectCode(), 10);
+    apers->AppendNewToolWithFreeCode()->SetToolSelectCode(12);
+    EXPECT_EQ(apers->AppendNewToolWithFreeCode()->GetToolSelectCode(), 11);
+    EXPECT_EQ(apers->AppendNewToolWithFreeCode()->GetToolSelectCode(), 13);
+    // The plain append is a default tool: importers and converters number it themselves.
+    EXPECT_EQ(apers->AppendNewTool()->GetToolSelectCode(), 0);
 
     CVXDrillRack* rack = job.GetNewDrillRack(ok);
-    EXPECT_EQ(rack->AppendNewTool()->GetToolSelectCode(), 1);
-    EXPECT_EQ(rack->AppendNewTool()->GetStrShortText(), "T2");
+    EXPECT_EQ(rack->AppendNewToolWithFreeCode()->GetToolSelectCode(), 1);
+    EXPECT_EQ(rack->AppendNewToolWithFreeCode()->GetStrShortText(), "T2");
 
     // Probe tables have no codes.
     CVXProbeTable* probes = job.GetNewProbeTable(ok);
-    EXPECT_EQ(probes->AppendNewTool()->GetToolSelectCode(), 0);
+    EXPECT_EQ(probes->AppendNewToolWithFreeCode()->GetToolSelectCode(), 0);
 }
 
 TEST(AppendNewTool, CodeZeroWhenEveryCodeIsTaken)

@@ -61,6 +61,9 @@ public:
     bool OnInitDialog();
     int DoModal();
 
+    // After the sheet's own map, the active page's: the Results page answers Memorize and SAVE.
+    bool OnCmdMsg(uint32_t id, int code, vx::CmdUI* ui = nullptr, vx::HandlerProbe* probe = nullptr) override;
+
 private:
     QString m_outputFile;
     bool m_memorized = false;

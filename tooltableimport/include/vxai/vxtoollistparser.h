@@ -265,6 +265,8 @@ public:
     int GetFieldCount() const { return int(m_fields.size()); }
     // Field i without blanks at either end; empty when out of range.
     QString GetField(int i) const;
+    // The same as a view into the node, for the lists that show many fields.
+    QStringView GetFieldView(int i) const;
     // The column caption "Field %d" of field i.
     static QString GetFieldName(int i);
     // Splits the line through the engine and raises its widest-line count.

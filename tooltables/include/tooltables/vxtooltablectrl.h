@@ -75,9 +75,15 @@ public:
 
     // The row images by index (VXToolRowImage).
     QIcon Image(int index) const;
+    // A list that only shows tools drops its blank row; the captions stay.
+    void DropBlankRow();
 
 private:
+    bool HasBlankRow() const { return !m_rows.empty() && !m_rows.back()->GetTool(); }
+
     Rows m_rows;
+    // The blank row dropped from a list that only shows tools: it still gives the captions.
+    std::unique_ptr<CVXBaseToolNode> m_captionRow;
     mutable std::array<QIcon, TOOLIMAGE_COUNT> m_images;
     std::vector<int> m_order;
     int m_columns = 0;
@@ -140,6 +146,8 @@ public:
     const QStringList& GetReportedCaptions() const { return m_captions; }
     CVXQueryHeaderCtrl* GetHeader() const { return m_header; }
     CVXToolTableModel* GetModel() const { return m_model; }
+    // The items of the selected rows, from the top.
+    QList<int> GetSelectedItems() const;
 
     // The editors' host.
     bool EndInPlaceEdit(QWidget* editor, int row, int column, const QString* text) override;

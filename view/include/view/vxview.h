@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLine>
 #include <QTimer>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
@@ -32,11 +33,13 @@ class CVXLayerGroup;
 class CVXLayerPainter;
 class CVXOrthoTransformAndOffset;
 class CVXPointRef;
+class CVXPrintInfo;
+class CVXPrintRun;
 class CVXStatusLine;
 class CVXStepAndRepeatInfo;
 class CVXViewCache;
 class CVXViewSurfMgr;
-class QImage;
+
 class VXBandControl;
 
 // Menus shown while the view draws: the popup between labelled layers and the popup of
@@ -53,6 +56,9 @@ inline constexpr int IDCANCEL_COMMAND = 5;
 class CVXView;
 // The view that last received the keyboard focus; null after it lost it.
 extern CVXView* g_pFocusedView;
+// Set by the explorer after it changed the job; the next view that gets the focus clears it and
+// redraws every view of its document.
+extern bool g_bRedrawOnFocus;
 // The last single-step choice: 1 by physical layer, 2 by data layer (2 at start).
 extern int g_nSingleStepChoice;
 // Exit clean-up of the view family's globals.
@@ -67,6 +73,8 @@ struct VXLayerPass {
     CVXRect extentsClip{0, 0, 0, 0}; // the world clip cut to E
     CVXRect worldClip{0, 0, 0, 0};
     CVXRect deviceClip{0, 0, 0, 0};
+    // The run's settings when printing (all black, selected only); null on the screen.
+    const CVXPrintInfo* print = nullptr;
 };
 
 // View commands.
@@ -158,14 +166,21 @@ public:
     CVXViewSurfMgr* GetSurfMgr() const { return m_pSurfMgr.get(); }
     // False before the first update or without a job.
     bool GetVisibleRect(CVXRect* out) const;
+    // A second window on the document showing the world rectangle (on the same side); false
+    // without a job or when no window could be made.
+    bool OpenViewOnRect(const CVXRect* world);
+    // The next centring (hint 4) keeps the view it leaves for Zoom Previous, as a zoom does.
+    bool m_bCacheNextDraw = false;
     // Clears the whole back buffer to colour index 0.
     void ClearBackBuffer();
 
     // ---- drawing ----
     // Draws the job's layers into the manager for the device clip (pixels, edges included), in
-    // their order, with progress, delays and halt; the screen overlays are the paint's.
+    // their order, with progress, delays and halt; the screen overlays are the paint's. With a
+    // print run's settings it draws one page: the run's world rectangle and layer iterator, one
+    // physical layer when the run prints a layer per page.
     void DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip, const CVXOrthoTransformAndOffset* xf,
-                       CVXStatusLine* status);
+                       CVXStatusLine* status, CVXPrintInfo* print = nullptr);
     // The objects of one data layer, in every placement; true when the user halted.
     virtual bool DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
                                const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status);
@@ -183,7 +198,10 @@ public:
     // the measure line with its arrowheads (on a direct manager through the manager), and in
     // exclusive-or the highlight-set markers and the grid dots.
     bool DrawMeasureOverlay(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
-    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
+    // under: when given (of the screen's size and format), each row of the screen is first
+    // copied from it, just before its markers go on.
+    bool DrawHighlightSet(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf,
+                          const QImage* under = nullptr);
     bool IsGridDrawable(CVXViewSurfMgr* mgr) const;
     bool DrawGrid(CVXViewSurfMgr* mgr, QImage* screen, const CVXOrthoTransformAndOffset* xf);
     // The part id and reference designator over a part, and its pin texts.
@@ -329,6 +347,14 @@ public:
     void SetDragOverlay(std::vector<QLine> lines);
     const std::vector<QLine>& DragOverlay() const { return m_dragOverlay; }
     bool BandOverlayShown() const { return m_bandShown; }
+    // ---- printing and print preview (vxviewprint.cpp): the run's page logic is CVXPrintRun ----
+    bool OnPreparePrinting(vx::PrintInfo& info) override;
+    void OnBeginPrinting(QPainter& painter, vx::PrintInfo& info) override;
+    void OnPrepareDC(QPainter& painter, vx::PrintInfo* info) override;
+    void OnPrint(QPainter& painter, vx::PrintInfo& info) override;
+    void OnEndPrinting(QPainter& painter, vx::PrintInfo& info) override;
+    // The run while one is open (from OnPreparePrinting to OnEndPrinting), else null.
+    CVXPrintRun* PrintRun() const { return m_pPrintRun.get(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -347,6 +373,9 @@ protected:
 
 private:
     CVXRect BoardExtents() const;
+    // The navigation overview follows the visible rectangle; after a scroll only while its bar
+    // shows.
+    void UpdateNavView(bool scrolled);
     // Fits the board (when it has extents) and redraws.
     void FitBoard();
     // The scroll bars follow the mapping; the job is drawn again.
@@ -460,10 +489,22 @@ private:
         bool bottom = false;
     };
     std::optional<ShownPicture> m_shown;
+    // The shown picture with the overlays over it, its buffer reused by the paints, and what it
+    // was composed of (0: nothing).
+    QImage m_composed;
+    uint64_t m_composedKey = 0;
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
     bool m_settingScroll = false;
     bool m_scrollByCalled = false;
     bool m_scrollByMoved = false;
     int m_drawCount = 0;
+    std::unique_ptr<CVXPrintRun> m_pPrintRun;
+
+public:
+    // The next complete drawing keeps its picture in the view's caches (the query sets it before
+    // it moves the view); that drawing clears it.
+    void SetCacheNextDraw(bool on) { m_bCacheNextDraw = on; }
+    bool GetCacheNextDraw() const { return m_bCacheNextDraw; }
+
 };

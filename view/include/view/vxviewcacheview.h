@@ -5,7 +5,7 @@
 
 #include "render/vxrenderhost.h"
 #include "render/vxviewcache.h"
-#include "render/vxviewrepair.h"
+#include "view/vxviewrepair.h"
 
 #include "document/docshell.h"
 #include "vxdb/vxjob.h"

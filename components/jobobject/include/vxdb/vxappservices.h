@@ -185,6 +185,13 @@ struct CVXAppFunctionPtrs {
     std::function<int(QString)> textCommand;
 };
 
+// A highlighted net: its code (0 none) and the colour index it is drawn in.
+struct VXHighlightNet {
+    int netCode = 0;
+    int colorIndex = 0;
+    friend bool operator==(const VXHighlightNet&, const VXHighlightNet&) = default;
+};
+
 class IVXViewRepair {
 public:
     virtual ~IVXViewRepair() = default;
@@ -202,9 +209,13 @@ public:
     virtual void SetDisplayParam4(int v) = 0;
     virtual double GetDimFraction() = 0;
     virtual void SetDimFraction(double v) = 0;
-    virtual void PushDisplayParams() = 0;
+    // Saves parameters 1-4 (one level: a second push overwrites the first), then sets them.
+    virtual void PushDisplayParams(int p1, int p2, int p3, int p4) = 0;
+    // Back to the saved parameters (1, 0, 1, 1 without a push).
     virtual void PopDisplayParams() = 0;
-    virtual const std::vector<int>& GetHighlightNets() = 0;
+    // first: the second highlighted net, second: the first; answers how many are set (0-2).
+    // Either pointer may be null.
+    virtual int GetHighlightNets(VXHighlightNet* first, VXHighlightNet* second) = 0;
 };
 
 class IVXBitgraph {

@@ -223,6 +223,8 @@ protected:
     void NotifyChanged();
 
     CVXToolList* m_list = nullptr;
+    // The job of a tool in no list (an orphan), for its messages.
+    CVXJob* m_ownJob = nullptr;
     int m_index = -1;
     int m_selectCode = 0;
     uint16_t m_status = 0;
@@ -346,6 +348,32 @@ private:
     CVXCustomToolDescription m_desc[2];
 };
 
+// Free-standing tools: in no list, edited by a dialog and copied into a table only on OK. They
+// know their job for their messages.
+class CVXOrphanAperture : public CVXAperture {
+public:
+    explicit CVXOrphanAperture(CVXJob* job = nullptr) { m_ownJob = job; }
+    CVXOrphanAperture(const CVXAperture& tool, CVXJob* job) : CVXAperture(tool) { m_ownJob = job; }
+    CVXOrphanAperture& operator=(const CVXAperture& other)
+    {
+        CVXAperture::operator=(other);
+        return *this;
+    }
+    void SetJob(CVXJob* job) { m_ownJob = job; }
+};
+
+class CVXOrphanDrill : public CVXDrill {
+public:
+    explicit CVXOrphanDrill(CVXJob* job = nullptr) { m_ownJob = job; }
+    CVXOrphanDrill(const CVXDrill& tool, CVXJob* job) : CVXDrill(tool) { m_ownJob = job; }
+    CVXOrphanDrill& operator=(const CVXDrill& other)
+    {
+        CVXDrill::operator=(other);
+        return *this;
+    }
+    void SetJob(CVXJob* job) { m_ownJob = job; }
+};
+
 class CVXProbe : public CVXTool {
 public:
     int GetKind() const override { return TOOLLIST_PROBE; }
@@ -429,6 +457,10 @@ public:
     QString GetStrText() const;
     QString GetIDcxx() const { return GetStrText(); }
     bool IsEmpty() const { return GetNTools() == 0 && m_name.isEmpty() && m_fileName.isEmpty(); }
+    // The tool-table editor's backup copy of a table: while it is one, no list of tables offers
+    // it. Not stored.
+    bool IsEditorBackup() const { return m_editorBackup; }
+    void SetEditorBackup(bool on) { m_editorBackup = on; }
 
     virtual int GetNTools() const = 0;
     // Grows with a warning for count <= i < 16,384; null beyond.
@@ -461,6 +493,9 @@ public:
     // The lowest code no tool has, from 10 for apertures and from 1 for drills; 0 for the other
     // kinds and when every code up to 65,534 is taken.
     int NextFreeToolSelectCode() const;
+    // A tool the user adds to a table: a default tool with the table's next free code; null when
+    // the table is full.
+    CVXTool* AppendNewToolWithFreeCode();
     // Each tool's index of its quarter-turned and mirrored forms in this list (-1: none).
     void SetupR90Codes();
     void SetupMirrorCodes();
@@ -481,6 +516,11 @@ public:
     // Called by a tool when it changed.
     void ToolChanged(int index);
     void RebuildSummaries();
+
+    // The explorer's state of the table's tree item (shown, selected); kept while the program
+    // runs, never saved.
+    int explorerShown = 0;
+    int explorerSelected = 0;
 
     // The list's fields and tools (a TLST section's item body).
     void SerializeContents(CVXArchive& ar);
@@ -508,6 +548,7 @@ protected:
     uint32_t m_filterCodes = 0;
     std::vector<VXToolSummary> m_summaries;
     uint32_t m_summaryVersion = 0;
+    bool m_editorBackup = false;
 };
 
 class CVXAperListOrDrillRackBase : public CVXToolList {
@@ -543,14 +584,13 @@ public:
         }
         return m_tools[size_t(i)].get();
     }
-    // The new tool takes the table's next free code (apertures from 10, drills from 1).
+    // A default tool (code 0): importers and converters give it its code themselves.
     T* AppendNewTool(bool ignoreLimit = false) override
     {
         const int n = GetNTools();
         if (n >= (ignoreLimit ? kVXHardToolCap : kVXMaxTools))
             return nullptr;
         auto tool = std::make_unique<T>();
-        tool->SetToolSelectCode(this->NextFreeToolSelectCode(), nullptr, false);
         Push(std::move(tool));
         return m_tools.back().get();
     }
@@ -607,6 +647,25 @@ public:
         if (other.GetKind() == this->GetKind()) {
             for (int i = 0; i < other.GetNTools(); ++i)
                 m_tools.push_back(std::make_unique<T>(static_cast<const T&>(*other.GetToolAt(i))));
+        }
+        Reindex();
+        this->ChangeVersion();
+    }
+
+    // Empties and re-initialises the list, takes the source's job when it has none and its
+    // display units (not its names), and appends a copy of each of its tools in order. A source
+    // of another kind leaves the list empty.
+    void CopyToolsOf(const CVXToolList& source)
+    {
+        m_tools.clear();
+        this->Init();
+        if (!this->m_job)
+            this->m_job = source.GetJob();
+        this->m_units = source.GetDisplayUnits();
+        if (source.GetKind() == this->GetKind()) {
+            m_tools.reserve(size_t(source.GetNTools()));
+            for (int i = 0; i < source.GetNTools(); ++i)
+                m_tools.push_back(std::make_unique<T>(static_cast<const T&>(*source.GetToolAt(i))));
         }
         Reindex();
         this->ChangeVersion();
@@ -758,6 +817,7 @@ class CVXAperList : public AperlistOrDrillrack<CVXAperture> {
 public:
     CVXAperList() : AperlistOrDrillrack<CVXAperture>(TOOLLIST_APERTURE) {}
     int GetAperListNum() const { return m_slot; }
+    void CopyApertureList(const CVXAperList& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
     // Drills become round apertures of the same width and code.
     void CopyFromRack(const CVXDrillRack& rack, int = 0);
@@ -767,6 +827,7 @@ class CVXDrillRack : public AperlistOrDrillrack<CVXDrill> {
 public:
     CVXDrillRack() : AperlistOrDrillrack<CVXDrill>(TOOLLIST_DRILL) {}
     int GetDrillRackNum() const { return m_slot - 128; }
+    void CopyDrillRack(const CVXDrillRack& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
     // Apertures become plated drills of their width.
     void CopyFromAperList(const CVXAperList& list, int = 0);
@@ -775,6 +836,7 @@ public:
 class CVXProbeTable : public AperlistOrDrillrackOrProbetableOrBOMOrPackageList<CVXProbe, CVXToolList> {
 public:
     CVXProbeTable() : AperlistOrDrillrackOrProbetableOrBOMOrPackageList(TOOLLIST_PROBE) {}
+    void CopyProbeTable(const CVXProbeTable& source) { CopyToolsOf(source); }
     QString GetStrShortText() const override;
 };
 

@@ -12,6 +12,8 @@
 // - text is drawn with copy whatever the raster operation, on an opaque background unless the
 //   background mode is transparent.
 
+#include "vxgdi/indexedimage.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -103,6 +105,13 @@ public:
     virtual void RestoreDC() = 0;
     // A printer or a recorded page: no raster operations, nothing can be read back.
     virtual bool IsPrinting() const { return false; }
+    // Paints every non-zero pixel of an 8-bit picture in the colour index, the picture's pixel
+    // (0, 0) at the logical point origin. False leaves it to the caller (runs of pixels).
+    virtual bool StampMask(const IndexedPixels& mask, QPoint origin, int index)
+    {
+        (void)mask, (void)origin, (void)index;
+        return false;
+    }
 
     // Drawing.
     virtual void MoveTo(int x, int y) = 0;

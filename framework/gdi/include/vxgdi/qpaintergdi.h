@@ -5,12 +5,21 @@
 // Known differences from the indexed device context: copy is plain source painting; merge and
 // XOR use Qt's raster operations on raster devices only and fall back to source painting on
 // printers and recorded pages, which have none; Qt draws the last pixel of a cosmetic line.
+//
+// When printing, solid fills of one colour (the rows the engine fills, pixels, rectangles whose
+// pen has their fill colour) are gathered and handed to the painter as one batch of rectangles,
+// rows of equal extent stacked into one: a printer or PDF file then gets a few rectangles in
+// place of a path per row. The batch goes out before anything else is drawn or the state of the
+// painter changes, and at the latest when the object ends (or Flush is called).
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/indexedimage.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QPen>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -20,6 +29,12 @@ public:
     // The painter must outlive this object; printing says whether raster operations are
     // unavailable (printer, PDF or picture).
     QPainterGdi(QPainter* painter, const IndexedColourTable& colours, bool printing);
+    ~QPainterGdi() override;
+    QPainterGdi(const QPainterGdi&) = delete;
+    QPainterGdi& operator=(const QPainterGdi&) = delete;
+
+    // Draws the gathered fills now.
+    void Flush();
 
     int SetROP2(int rop) override;
     int GetROP2() const override { return m_state.rop; }
@@ -39,6 +54,8 @@ public:
     void SaveDC() override;
     void RestoreDC() override;
     bool IsPrinting() const override { return m_printing; }
+    // When printing, the picture goes out as polygons of its shapes.
+    bool StampMask(const IndexedPixels& mask, QPoint origin, int index) override;
 
     void MoveTo(int x, int y) override { m_state.position = {x, y}; }
     QPoint CurrentPosition() const override { return m_state.position; }
@@ -68,7 +85,12 @@ private:
         QPoint position{0, 0};
     };
     QColor Colour(int index) const;
+    // Adds a filled rectangle of a table colour to the batch (printing only).
+    void QueueFill(const QRect& rect, int index);
     void ApplyRop();
+    // The painter's pen and brush, set only when they change.
+    void SetPainterPen(const QPen& pen);
+    void SetPainterBrush(const QBrush& brush);
     void ApplyPen();
     void ApplyBrush();
 
@@ -77,4 +99,8 @@ private:
     bool m_printing;
     State m_state;
     std::vector<State> m_saved;
+    std::optional<QPen> m_pen;
+    std::optional<QBrush> m_brush;
+    std::vector<QRect> m_fills;
+    int m_fillIndex = -1;
 };

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace vx::test {
@@ -48,6 +49,8 @@ public:
     void AnswerFolder(QString folder) { m_folders.push_back(std::move(folder)); }
     // Accepts the print dialog with the range given.
     void AnswerPrint(PrintRange range) { m_prints.push_back(range); }
+    // Cancels the next print dialog.
+    void CancelPrint() { m_prints.push_back(std::nullopt); }
     void AnswerPageSetup(bool accepted) { m_pageSetups.push_back(accepted); }
     void AnswerPopup(int id) { m_popups.push_back(id); }
 
@@ -69,7 +72,7 @@ private:
 
     std::deque<FileDialogResult> m_files;
     std::deque<QString> m_folders;
-    std::deque<PrintRange> m_prints;
+    std::deque<std::optional<PrintRange>> m_prints;
     std::deque<bool> m_pageSetups;
     std::deque<int> m_popups;
     QList<Call> m_log;
@@ -150,6 +153,19 @@ void Key(QWidget& dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
 bool PressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {});
 // The control of the dialog that has (or gets, when the window becomes active) the focus.
 QWidget* FocusedControl(QWidget& dialog);
+
+// Mouse input sent straight to widget (an item view's viewport, usually), each event carrying
+// the keyboard modifiers given; QTest's moves carry none. The button state follows the press
+// and the release, as a real mouse reports it.
+void MousePress(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                Qt::MouseButton button = Qt::LeftButton);
+void MouseMove(QWidget* widget, QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void MouseRelease(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  Qt::MouseButton button = Qt::LeftButton);
+// A press at from, moves in steps to `to` with the button held, and the release there: the
+// press and the moves carry moveModifiers, the release releaseModifiers.
+void PressMoveRelease(QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers moveModifiers = Qt::NoModifier,
+                      Qt::KeyboardModifiers releaseModifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton);
 
 // Strings and help topics given by the test.
 class FixtureResources : public ResourceProvider {
