@@ -5,6 +5,7 @@
 #include "objpagetooldims.h"
 
 #include "query/objpage.h"
+#include "view/vxviewmode.h"
 #include "vxgd/getdata.h"
 #include "query/vxlayerinfosheet.h"
 #include "query/querydlg.h"
@@ -49,6 +50,11 @@ void CLumoraDocShell::UpdateCoordinateText(CVXJob* job)
 {
     if (m_app)
         m_app->UpdateCoordinates(job);
+}
+
+void CLumoraDocShell::SwitchMode(int mode)
+{
+    ::SwitchMode(mode);
 }
 
 void CLumoraDocShell::ClearCoordinateText()

@@ -17,6 +17,7 @@ public:
 
     QString GetCommandName(int commandId) override;
     void UpdateCoordinateText(CVXJob* job) override;
+    void SwitchMode(int mode) override;
     int GetUnits(int current, int count) override;
     void RunLayerInfoSheet(CVXJob* job, const QString& layers, const QString& title) override;
     // The Query dialog: picking a line object of ref (null ref: the whole job, nothing picked),

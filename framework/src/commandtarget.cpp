@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 namespace vx {
 
@@ -143,6 +144,32 @@ void CommandTarget::OnInitMenuPopup(PopupMenu&)
 
 void CommandTarget::OnTimer(int)
 {
+}
+
+void CommandTarget::SetTimer(int id, int ms)
+{
+    std::unique_ptr<QTimer>& timer = m_timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this, id] { OnTimer(id); });
+    }
+    timer->start(ms);
+}
+
+bool CommandTarget::KillTimer(int id)
+{
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return false;
+    const bool running = it->second->isActive();
+    it->second->stop();
+    return running;
+}
+
+bool CommandTarget::IsTimerRunning(int id) const
+{
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
 }
 
 int CommandTarget::OnHelpHitTest(QPoint)

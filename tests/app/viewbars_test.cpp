@@ -132,9 +132,11 @@ TEST_F(ViewBarsTest, ADfmRowMovesTheLocationAndShowsTheMarker)
     const auto whitePixels = [&] {
         const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         int n = 0;
+        // The crosshair at the current location is not counted.
+        const QPoint crosshair = view->CrosshairPoint();
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                n += (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                n += x != crosshair.x() && y != crosshair.y() && (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
         return n;
     };
     const int before = whitePixels();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include <QCoreApplication>
 
 using vx::test::ProcessPostedMessages;
 using vx::test::RecordingCommandTarget;
@@ -75,3 +78,34 @@ TEST(SentMessages, DescendantsGetThemDepthFirstParentBeforeChildrenInChildOrder)
 }
 
 } // namespace
+
+namespace {
+
+class TimerTarget : public vx::CommandTarget {
+public:
+    void OnTimer(int id) override { fired.push_back(id); }
+    std::vector<int> fired;
+};
+
+} // namespace
+
+TEST(Timers, RepeatUntilKilledAndStopWithTheirTarget)
+{
+    auto target = std::make_unique<TimerTarget>();
+    target->SetTimer(517, 0);
+    EXPECT_TRUE(target->IsTimerRunning(517));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(target->fired.size(), 2u);
+    EXPECT_EQ(target->fired.front(), 517);
+    EXPECT_TRUE(target->KillTimer(517));
+    EXPECT_FALSE(target->KillTimer(517));
+    EXPECT_FALSE(target->KillTimer(1));
+    const size_t fired = target->fired.size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target->fired.size(), fired);
+    // A target that goes with its timer running is called no more.
+    target->SetTimer(2, 0);
+    target.reset();
+    QCoreApplication::processEvents();
+}

@@ -218,6 +218,7 @@ TEST_F(ViewFrameTest, CarryCrosshairPicksUpAtTheMouseAndPutsDownForTheOtherViews
     // Taken up in a focused view: the current location jumps to the point under the mouse.
     g_bCarryCrosshair = false;
     view->focused = true;
+    g_pFocusedView = view;
     view->mouse = CVXPoint{1000, -2000};
     Command(ID_CARRY_CROSSHAIR);
     EXPECT_TRUE(g_bCarryCrosshair);
@@ -235,6 +236,7 @@ TEST_F(ViewFrameTest, CarryCrosshairPicksUpAtTheMouseAndPutsDownForTheOtherViews
     // Taken up without the focus: the location stays.
     doc.hints.clear();
     view->focused = false;
+    g_pFocusedView = nullptr;
     view->mouse = CVXPoint{5, 5};
     Command(ID_CARRY_CROSSHAIR);
     EXPECT_TRUE(g_bCarryCrosshair);

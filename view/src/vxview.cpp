@@ -42,9 +42,38 @@
 #include <type_traits>
 #include <utility>
 
+namespace {
+
+vx::CommandMap MakeViewCommandMap(vx::CommandMapOf<CVXView> map)
+{
+    map.OnCommand(ID_SELECT_HERE, &CVXView::OnSelectHere)
+        .OnCommand(ID_UNSELECT_HERE, &CVXView::OnUnselectHere)
+        .OnCommand(ID_SELECT_MULTIPLE, &CVXView::OnSelectMultiple)
+        .OnCommand(ID_SELECT_ALL_AT_CURSOR, &CVXView::OnSelectAllAtCursor)
+        .OnCommand(ID_SELECT_ALL, &CVXView::OnSelectAll)
+        .OnCommand(ID_UNSELECT_ALL, &CVXView::OnUnselectAll)
+        .OnCommand(ID_EDIT_UNDO, &CVXView::OnEditUndo)
+        .OnCommand(ID_CONTEXT_KEY, &CVXView::OnContextKey)
+        .OnCommand(ID_JUMP_HERE, &CVXView::OnJumpHere)
+        .OnCommand(ID_JUMP_NEAREST, &CVXView::OnJumpNearest)
+        .OnCommand(ID_JUMP_GRID, &CVXView::OnJumpGrid)
+        .OnCommand(ID_JUMP_OFFSET, &CVXView::OnJumpOffset)
+        .OnCommand(ID_JUMP_ANGLE, &CVXView::OnJumpAngle)
+        .OnCommand(ID_JUMP_COORDINATE, &CVXView::OnJumpCoordinate)
+        .OnCommandEx(ID_COPY_TO_HERE, ID_COPY_TO_ROTATE,
+                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); })
+        .OnCommandEx(ID_MOVE_TO_HERE, ID_MOVE_TO_COORDINATE,
+                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); });
+    for (uint32_t id : kVXModeCommands)
+        map.OnCommandEx(id, id, [](CVXView& v, int i) { return v.DispatchModeCommand(uint32_t(i)); });
+    return map.Done();
+}
+
+} // namespace
+
 const vx::CommandMap* CVXView::ThisCommandMap()
 {
-    static const vx::CommandMap map = vx::CommandMapOf<CVXView>(vx::View::ThisCommandMap())
+    static const vx::CommandMap map = MakeViewCommandMap(vx::CommandMapOf<CVXView>(vx::View::ThisCommandMap())
                                           .OnCommand(ID_VIEW_ZOOM_IN, &CVXView::OnZoomIn)
                                           .OnCommand(ID_VIEW_ZOOM_OUT, &CVXView::OnZoomOut)
                                           .OnCommand(ID_VIEW_ZOOM_EXTENTS, &CVXView::OnZoomExtents)
@@ -68,7 +97,7 @@ const vx::CommandMap* CVXView::ThisCommandMap()
                                           .OnCommand(vx::ID_FILE_PRINT, &CVXView::OnFilePrint)
                                           .OnCommand(vx::ID_FILE_PRINT_DIRECT, &CVXView::OnFilePrintDirect)
                                           .OnCommand(vx::ID_FILE_PRINT_PREVIEW, &CVXView::OnFilePrintPreview)
-                                          .Done();
+                                            );
     return &map;
 }
 
@@ -135,6 +164,10 @@ CVXView::CVXView(QWidget* parent) : vx::View(parent), m_surfaceWindow(std::make_
     // The arrows of a bar keep moving the view past the ends of the scroll range.
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(true, action); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { OnBarEnd(false, action); });
+    m_pBoxMode = std::make_unique<CVXViewModeBox>(this);
+    m_pArrowMode = std::make_unique<CVXViewModeArrow>(this);
+    m_hoverTimer.setSingleShot(true);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { OnMouseHover(); });
 }
 
 CVXView::~CVXView()
@@ -145,6 +178,9 @@ CVXView::~CVXView()
     *m_alive = false;
     if (g_pFocusedView == this)
         g_pFocusedView = nullptr;
+    if (m_pMode)
+        m_pMode->Deactivate();
+    m_pMode = nullptr;
     // The cache reads the view through its adapter: it goes first.
     m_pBoardCache.reset();
 }
@@ -290,6 +326,8 @@ void CVXView::GoToCurrentLocation(bool movePointer)
         OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, l);
         return;
     }
+    if (m_pSurfMgr)
+        DrawCrosshair(m_pSurfMgr->DeviceRect(), false);
     viewport()->update();
     if (movePointer) {
         const QPointF d = ShownDevicePoint(l);
@@ -301,22 +339,10 @@ bool CVXView::GetMouseWorldPoint(CVXPoint* point) const
 {
     if (!m_bMouseSeen || !point)
         return false;
-    const QPointF w = m_mapping.DeviceToWorld(QPointF(m_ptMouse));
-    double x = w.x();
-    if (m_bBottomSide) {
-        const CVXRect v = m_mapping.VisibleRect();
-        x = double(v.left) + double(v.right) - x;
-    }
-    *point = CVXPoint{RoundToInt(x), RoundToInt(w.y())};
+    *point = DeviceToWorldPoint(m_ptMouse);
     return true;
 }
 
-void CVXView::mouseMoveEvent(QMouseEvent* event)
-{
-    m_ptMouse = event->position().toPoint();
-    m_bMouseSeen = true;
-    vx::View::mouseMoveEvent(event);
-}
 
 const CVXOrthoTransformAndOffset* CVXView::BottomTransform(CVXOrthoTransformAndOffset* storage) const
 {
@@ -339,6 +365,8 @@ void CVXView::focusInEvent(QFocusEvent* event)
             doc->UpdateAllViews(nullptr, 2);
     }
     UpdateNavView(false);
+    // A new view gets its first mode here; a view coming back takes the user's mode.
+    SwitchMode(g_nInteractionMode);
 }
 
 void CVXView::focusOutEvent(QFocusEvent* event)
@@ -537,6 +565,8 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
         m_pLayerFilter.reset();
         return;
     case VXHintAction::Overlay:
+        if ((hint == VIEWHINT_LOCATION_CHANGED || hint == VIEWHINT_CROSSHAIR_SIZE) && m_pSurfMgr)
+            DrawCrosshair(m_pSurfMgr->DeviceRect(), true);
         viewport()->update();
         return;
     case VXHintAction::Unknown:
@@ -550,6 +580,15 @@ void CVXView::OnUpdate(vx::View*, int hint, const VXHintObject& object)
                             std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
             if (r.left > v.right || r.right < v.left || r.top > v.bottom || r.bottom < v.top)
                 return;
+            // Over a complete picture only the rectangle is drawn again.
+            if (ShowsCurrentPicture() && !m_bSizing) {
+                const QPoint a = WorldToDevicePoint(CVXPoint{r.left, r.top});
+                const QPoint b = WorldToDevicePoint(CVXPoint{r.right, r.bottom});
+                const QRect device = QRect(a, b).normalized().adjusted(-2, -2, 2, 2) & viewport()->rect();
+                if (!device.isEmpty())
+                    RedrawRect(device);
+                return;
+            }
         }
         m_boardExtents = extents;
         MappingChanged(changed);
@@ -722,6 +761,17 @@ void CVXView::OnRedrawCurrentWindow()
 
 void CVXView::Redraw()
 {
+    m_redrawClip = QRect();
+    m_redrawPending = true;
+    PostRedraw();
+}
+
+void CVXView::RedrawRect(const QRect& device)
+{
+    // A whole redraw already asked for covers the rectangle.
+    if (m_redrawPending && m_redrawClip.isNull())
+        return;
+    m_redrawClip |= device;
     m_redrawPending = true;
     PostRedraw();
 }
@@ -765,10 +815,12 @@ bool CVXView::DrawNow()
     }
     m_redrawPending = false;
     m_sizeRedrawPending = false;
+    const QRect partial = std::exchange(m_redrawClip, QRect());
     CVXJob* job = GetJob();
     const QSize client = viewport()->size();
     if (client.isEmpty())
         return false;
+    const bool drawPart = !partial.isNull() && ShowsCurrentPicture();
     // Suspended drawing keeps what the back buffer holds.
     if (job && VXViewInfo().drawingSuspended)
         return false;
@@ -793,7 +845,8 @@ bool CVXView::DrawNow()
         status.SetText(QStringLiteral("Drawing ") + (frame ? frame->windowTitle() : QString()));
         CVXOrthoTransformAndOffset bottom;
         const CVXOrthoTransformAndOffset* xf = BottomTransform(&bottom);
-        DrawJobLayers(job, mgr, mgr->DeviceRect(), xf, &status);
+        const CVXRect part(partial.left(), partial.top(), partial.right() + 1, partial.bottom() + 1);
+        DrawJobLayers(job, mgr, drawPart ? part : mgr->DeviceRect(), xf, &status);
         if (*alive && !m_halted && m_nPendingLabels) {
             const int kind = m_nPendingLabels;
             m_nPendingLabels = 0;
@@ -816,6 +869,9 @@ bool CVXView::DrawNow()
         ++m_drawCount;
         m_shown = drawing;
     }
+    // The crosshair follows the picture's mapping.
+    if (job && m_pSurfMgr)
+        DrawCrosshair(m_pSurfMgr->DeviceRect(), false);
     viewport()->update();
     if (m_redrawPending || m_sizeRedrawPending)
         PostRedraw();
@@ -832,10 +888,19 @@ void CVXView::paintEvent(QPaintEvent*)
         painter.drawImage(0, 0, m_sink.Image());
         return;
     }
-    if (ComposeOverlays(&m_composed))
-        painter.drawImage(0, 0, m_composed);
-    else
-        painter.drawImage(0, 0, m_sink.Image());
+    const bool own = ComposeOverlays(&m_composed);
+    const QImage& base = own ? m_composed : m_sink.Image();
+    painter.drawImage(0, 0, base);
+    // The gestures' overlays go on a copy of the part of the picture they cover, inverted pixel
+    // by pixel, so that following the mouse copies little.
+    if (HasGestureOverlays()) {
+        const QRect covered = GestureOverlayBounds() & base.rect();
+        if (!covered.isEmpty()) {
+            QImage part = base.copy(covered);
+            PaintGestureOverlays(part, covered.topLeft());
+            painter.drawImage(covered.topLeft(), part);
+        }
+    }
 }
 
 bool CVXView::ComposeOverlays(QImage* image)

@@ -77,7 +77,8 @@ void SetCarryCrosshair(bool carry)
     const bool was = g_bCarryCrosshair;
     IVXAppServices* app = VXGetProcessAppServices();
     auto* view = app ? dynamic_cast<CVXView*>(app->GetActiveView()) : nullptr;
-    if (!was && carry && view) {
+    // Only the view the user works in (active and focused) gives the point under the mouse.
+    if (!was && carry && view && static_cast<QObject*>(view) == static_cast<QObject*>(g_pFocusedView)) {
         CVXPoint point;
         auto* frameView = dynamic_cast<IVXFrameView*>(view);
         auto* doc = dynamic_cast<CLumoraDoc*>(view->GetDocument());

@@ -7,9 +7,12 @@
 
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -195,9 +198,18 @@ public:
     virtual void OnTimer(int id);
     virtual int OnHelpHitTest(QPoint point);
 
+    // A repeating timer that calls OnTimer(id) every ms milliseconds until it is killed; setting
+    // an id again restarts it. KillTimer answers whether the id was running.
+    void SetTimer(int id, int ms);
+    bool KillTimer(int id);
+    bool IsTimerRunning(int id) const;
+
 protected:
     // This target's own map, without routing.
     bool DispatchOwnMap(uint32_t id, int code, CmdUI* ui, HandlerProbe* probe);
+
+private:
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
 };
 
 // The command target behind a QObject, if any.

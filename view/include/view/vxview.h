@@ -7,12 +7,15 @@
 #include "view/vxviewframe.h"
 #include "view/vxviewhints.h"
 #include "view/vxviewmapping.h"
+#include "view/vxviewmode.h"
 
 #include "vx/view.h"
 #include "vxgdi/indexedimage.h"
 #include "vxgdi/screensink.h"
 
 #include <QElapsedTimer>
+#include <QLine>
+#include <QTimer>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CVXDataLayer;
 class CVXDrawRef;
@@ -74,6 +78,24 @@ struct VXLayerPass {
 };
 
 // View commands.
+inline constexpr uint32_t ID_CONTEXT_KEY = 32833;
+inline constexpr uint32_t ID_SELECT_ALL_AT_CURSOR = 32905;
+inline constexpr uint32_t ID_JUMP_HERE = 32897;
+inline constexpr uint32_t ID_JUMP_NEAREST = 32898;
+inline constexpr uint32_t ID_JUMP_GRID = 32899;
+inline constexpr uint32_t ID_JUMP_OFFSET = 32900;
+inline constexpr uint32_t ID_JUMP_ANGLE = 32901;
+inline constexpr uint32_t ID_JUMP_COORDINATE = 32902;
+// Timer of the held-back right-button release.
+inline constexpr int VX_RBUTTONUP_TIMER = 517;
+// The distance the mouse moves, on either axis, before a press becomes a drag.
+inline constexpr int VX_DRAG_CX = 4;
+inline constexpr int VX_DRAG_CY = 4;
+// The time a right release waits for a double-click, and the hover time.
+inline constexpr int VX_DOUBLE_CLICK_MS = 500;
+inline constexpr int VX_HOVER_MS = 400;
+// Jumps and key moves keep world coordinates within this range.
+inline constexpr int32_t VX_WORLD_LIMIT = 2147473647;
 inline constexpr uint32_t ID_VIEW_ZOOM_IN = 32783;
 inline constexpr uint32_t ID_VIEW_ZOOM_OUT = 32784;
 inline constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
@@ -129,6 +151,8 @@ public:
     // Asks for the job to be drawn again soon (from the event loop); a running draw stops and
     // starts again.
     void Redraw();
+    // Asks for the device rectangle of the picture shown to be drawn again soon.
+    void RedrawRect(const QRect& device);
     // Draws the job into the back buffer now unless a draw is already running (then the running
     // one starts again when it ends). False when nothing was drawn or the draw was stopped.
     bool DrawNow();
@@ -199,8 +223,12 @@ public:
     // Brings the job's current location into view (centred when it lies outside); movePointer
     // also puts the mouse pointer on it.
     void GoToCurrentLocation(bool movePointer) override;
-    // No interaction mode takes commands yet.
-    void OnModeCommand(uint32_t) override {}
+    // Hands the command to the active interaction mode.
+    void OnModeCommand(uint32_t id) override;
+    bool DispatchModeCommand(uint32_t id);
+    // Move and copy commands go to the arrow mode, which is switched to for them when another
+    // mode is active.
+    bool OnCopyMoveCommand(uint32_t id);
     // The world point under the last mouse position in the view; false before the mouse moved
     // over it.
     bool GetMouseWorldPoint(CVXPoint* point) const override;
@@ -227,6 +255,101 @@ public:
     QSize sizeHint() const override;
     bool OnScrollBy(QSize distance, bool doScroll = true) override;
 
+    // ---- input: the gestures every mode shares, then the active mode ----
+    void OnMouseMove(unsigned flags, QPoint point);
+    void OnLButtonDown(unsigned flags, QPoint point);
+    void OnLButtonUp(unsigned flags, QPoint point);
+    void OnLButtonDblClk(unsigned flags, QPoint point);
+    void OnRButtonDown(unsigned flags, QPoint point);
+    void OnRButtonUp(unsigned flags, QPoint point);
+    void OnRButtonDblClk(unsigned flags, QPoint point);
+    void OnMButtonDown(unsigned flags, QPoint point);
+    void OnMButtonDblClk(unsigned flags, QPoint point);
+    void OnMouseHover();
+    void OnMouseLeave();
+    void OnTimer(int id) override;
+    // The held-back right release reaches the mode.
+    void DeliverRButtonUp();
+    // The context key: a right click at the pointer.
+    void OnContextKey();
+    // Escape posts the mode command 33211, then goes on as a key.
+    bool PreTranslateMessage(const QKeyEvent& event) override;
+    void OnKeyDown(int key);
+    // Starts a band in the box mode, which returns to the present mode when it ends.
+    void BeginRubberBand(unsigned flags, QPoint point);
+    // Ends the gesture: no drag, both drag points cleared, the mouse released.
+    void ResetDrag();
+    int DragState() const { return m_nDragState; }
+    bool LeftButtonDown() const { return m_bLeftButtonDown; }
+    bool RightButtonDown() const { return m_bRightButtonDown; }
+    unsigned CtrlAtButtonUp() const { return m_nCtrlAtButtonUp; }
+    QPoint DragStart() const { return m_ptDragStart; }
+    QPoint DragLast() const { return m_ptDragLast; }
+    void SetDragLast(QPoint p) { m_ptDragLast = p; }
+    QPoint MousePoint() const { return m_ptMouse; }
+    bool RButtonUpPending() const { return m_bRButtonUpPending; }
+    CVXViewMode* GetMode() const { return m_pMode; }
+    CVXViewModeArrow* ArrowMode() const { return m_pArrowMode.get(); }
+    CVXViewModeBox* BoxMode() const { return m_pBoxMode.get(); }
+    // SwitchMode's side: the mode object, without activation.
+    void SetModeObject(CVXViewMode* mode) { m_pMode = mode; }
+    int GetInteractionMode() const;
+    // The two-button pan: the pan cursor at its start, the view moved by the drag at its end.
+    void ShowPanCursor();
+    void EndDragPan();
+    // The band's device rectangle fills the view (one previous view kept); a new window on it.
+    void ZoomToDeviceRect(const CVXRect& band);
+    void OpenViewOnDeviceRect(const CVXRect& band);
+
+    // ---- crosshair at the current location (an overlay in exclusive-or) ----
+    // The crosshair moves to the current location; one outside clip (grown by the size when
+    // grow is set) is not drawn.
+    void DrawCrosshair(const CVXRect& clip, bool grow, const int* size = nullptr);
+    void EraseCrosshair();
+    // The device point of the crosshair shown, or one of the two values that say none is.
+    QPoint CrosshairPoint() const { return m_ptCrosshair; }
+    static constexpr QPoint kCrosshairOutside{-2147483647 - 1, -2147483647 - 1};
+    static constexpr QPoint kCrosshairErased{1073741823, 1073741823};
+
+    // ---- current location and jumps ----
+    // Arrow keys move the detached location by the grid step; false for other keys or while
+    // the location follows the mouse.
+    bool MoveLocationByKey(int key);
+    void JumpToPoint(CVXPoint p);
+    void OnJumpHere();
+    void OnJumpNearest();
+    void OnJumpGrid();
+    void OnJumpOffset();
+    void OnJumpAngle();
+    void OnJumpCoordinate();
+
+    // ---- world and device on the side shown ----
+    CVXPoint DeviceToWorldPoint(QPoint device) const;
+    QPoint WorldToDevicePoint(CVXPoint world) const;
+    // The world length of one pixel (at least 1).
+    int GetPixelWorldSize() const;
+
+    // ---- marking at the mouse ----
+    // action 0 toggles, 1 marks, 2 unmarks; multiple: every object the pick touches. The
+    // number changed; changed receives the changed world area.
+    int SelectAtCursor(int action, bool multiple, CVXRect* changed);
+    // select: unmark everything, then toggle at the cursor; else unmark at the cursor.
+    int SelectOnlyAtCursor(bool select, bool multiple, CVXRect* changed);
+    void OnSelectHere();
+    void OnUnselectHere();
+    void OnSelectMultiple();
+    void OnSelectAllAtCursor();
+    void OnSelectAll();
+    void OnUnselectAll();
+    void OnEditUndo();
+    // The caches hold no picture with the old marks; the views redraw the changed area.
+    void MarksChanged(const CVXRect& changed);
+
+    // ---- overlays in exclusive-or (never in the back buffer) ----
+    void SetBandOverlay(const CVXRect& band, bool shown);
+    void SetDragOverlay(std::vector<QLine> lines);
+    const std::vector<QLine>& DragOverlay() const { return m_dragOverlay; }
+    bool BandOverlayShown() const { return m_bandShown; }
     // ---- printing and print preview (vxviewprint.cpp): the run's page logic is CVXPrintRun ----
     bool OnPreparePrinting(vx::PrintInfo& info) override;
     void OnBeginPrinting(QPainter& painter, vx::PrintInfo& info) override;
@@ -237,6 +360,11 @@ public:
     CVXPrintRun* PrintRun() const { return m_pPrintRun.get(); }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -295,6 +423,37 @@ private:
 
     // Device point of a world point, and back, on the side shown.
     QPointF ShownDevicePoint(CVXPoint world) const;
+
+    // Draws the overlays of the gestures over the shown picture in exclusive-or.
+    void PaintGestureOverlays(QImage& image, QPoint origin);
+    QRect GestureOverlayBounds() const;
+    bool HasGestureOverlays() const;
+    // The jump's end: detached, the jump point becomes the location, the mode is told, the
+    // location comes into view.
+    void JumpTail();
+    void JumpByEditor(int kind, uint32_t id);
+
+    std::unique_ptr<CVXViewModeArrow> m_pArrowMode;
+    std::unique_ptr<CVXViewModeBox> m_pBoxMode;
+    CVXViewMode* m_pMode = nullptr;
+    int m_nDragState = 0;
+    bool m_bLeftButtonDown = false;
+    bool m_bRightButtonDown = false;
+    unsigned m_nCtrlAtButtonUp = 0;
+    QPoint m_ptDragStart;
+    QPoint m_ptDragLast;
+    bool m_bRButtonUpPending = false;
+    QPoint m_ptRButtonUp;
+    unsigned m_nRButtonUpFlags = 0;
+    QTimer m_hoverTimer;
+    bool m_hoverArmed = true;
+    bool m_panning = false;
+    CVXRect m_band = CVXRect(0, 0, 0, 0);
+    bool m_bandShown = false;
+    std::vector<QLine> m_dragOverlay;
+    // The device area a partial redraw covers; empty for the whole view.
+    QRect m_redrawClip;
+    QPoint m_ptCrosshair = kCrosshairOutside;
 
     CVXViewMapping m_mapping;
     QPoint m_ptMouse;
