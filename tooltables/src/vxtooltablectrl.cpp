@@ -720,13 +720,10 @@ void CVXToolTableCtrl::OnContextMenu(QPoint globalPos)
     setFocus(Qt::OtherFocusReason);
     SelectItem(item);
     vx::PopupMenu menu;
-    menu.AppendItem(ID_TOOLTABLE_SCALE, QStringLiteral("&Scale..\tS"));
-    menu.AppendItem(ID_TOOLTABLE_DELETE, QStringLiteral("&Delete\tCtrl+Del"));
-    menu.AppendSeparator();
-    menu.AppendItem(ID_TOOLTABLE_LOADCUSTOM, QStringLiteral("&Load Custom\tL"))->setEnabled(GetRow(item)->CanLoadCustom());
-    menu.AppendItem(ID_TOOLTABLE_COPY, QStringLiteral("&Copy\tC"));
-    menu.AppendSeparator();
-    menu.AppendItem(ID_TOOLTABLE_CANCEL, QStringLiteral("Canc&el\tESC"));
+    if (!menu.Load(IDR_TOOLTABLE_MENU))
+        return;
+    if (QAction* loadCustom = menu.Item(ID_TOOLTABLE_LOADCUSTOM))
+        loadCustom->setEnabled(GetRow(item)->CanLoadCustom());
     switch (uint32_t(vx::GetUi().TrackPopup(menu, globalPos))) {
     case ID_TOOLTABLE_SCALE:
         ScaleTool(item);

@@ -27,7 +27,8 @@ class CVXToolList;
 
 VX_PRIVATE_MESSAGE(WM_TOOLTABLE_SELCHANGED, 0x8017); // to the parent; lParam: const QStringList* captions
 
-// The context menu's commands.
+// The row menu in the menu resources, and its commands.
+inline constexpr uint32_t IDR_TOOLTABLE_MENU = 296;
 inline constexpr uint32_t ID_TOOLTABLE_SCALE = 33546;
 inline constexpr uint32_t ID_TOOLTABLE_DELETE = 33547;
 inline constexpr uint32_t ID_TOOLTABLE_COPY = 33548;
