@@ -133,6 +133,14 @@ std::vector<CVXDataLayerPropPage::Button> CVXDataLayerPropPage::Buttons() const
             {IDC_LAYER_ONLY_EDITABLE, "Only &This Editable", 0}};
 }
 
+QLabel* VXPageLabel(QWidget* page, const char* text, QWidget* buddy)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), page);
+    vx::SetControlId(label, vx::IDC_STATIC);
+    label->setBuddy(buddy);
+    return label;
+}
+
 void CVXDataLayerPropPage::BuildControls()
 {
     // The controls are made afresh whenever the sheet shows the page again.
@@ -140,12 +148,7 @@ void CVXDataLayerPropPage::BuildControls()
     delete m_polarityGroup;
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto label = [&](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        vx::SetControlId(l, vx::IDC_STATIC);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const char* text, QWidget* buddy) { return VXPageLabel(this, text, buddy); };
     auto* name = new QLineEdit(this);
     BindControl(name, IDC_LAYER_NAME);
     grid->addWidget(label("&Name:", name), row, 0);

@@ -93,12 +93,7 @@ void CVXPhysLayerPropPage::BuildControls()
     m_multi = false;
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto label = [&](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        vx::SetControlId(l, vx::IDC_STATIC);
-        l->setBuddy(buddy);
-        return l;
-    };
+    auto label = [this](const char* text, QWidget* buddy) { return VXPageLabel(this, text, buddy); };
     auto* name = new QLineEdit(this);
     BindControl(name, IDC_PHYS_NAME);
     grid->addWidget(label("&Name:", name), row, 0);

@@ -19,12 +19,6 @@ using namespace explorertest;
 
 namespace {
 
-class JobServices : public VXDefaultAppServices {
-public:
-    CVXJob* GetActiveJob() override { return job; }
-    CVXJob* job = nullptr;
-};
-
 // A page that counts its loads and applies and answers as told.
 class ProbePage : public CVXExplorerPlainPropPage {
 public:

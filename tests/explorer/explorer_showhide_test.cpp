@@ -17,12 +17,6 @@ using namespace explorertest;
 
 namespace {
 
-class JobServices : public VXDefaultAppServices {
-public:
-    CVXJob* GetActiveJob() override { return job; }
-    CVXJob* job = nullptr;
-};
-
 class ShowHideLayers : public ExplorerTest {
 protected:
     void SetUp() override

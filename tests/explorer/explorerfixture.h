@@ -12,6 +12,7 @@
 #include "vx/privatemessages.h"
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
+#include "vxdb/vxappservices.h"
 #include "vxdb/vxdrawobj.h"
 #include "vxdb/vxrecordingdocument.h"
 #include "vxdb/vxjob.h"
@@ -36,6 +37,13 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace explorertest {
+
+// The program's services with an active job the test sets.
+class JobServices : public VXDefaultAppServices {
+public:
+    CVXJob* GetActiveJob() override { return job; }
+    CVXJob* job = nullptr;
+};
 
 struct LayerSpec {
     int slot = 0;

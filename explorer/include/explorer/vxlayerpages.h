@@ -13,6 +13,7 @@ class CVXToolListComboBoxBase;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 
 // Controls of the data-layer pages.
 inline constexpr int IDC_LAYER_NAME = 1265;
@@ -44,6 +45,9 @@ QButtonGroup* VXClearableRadioGroup(QWidget* parent);
 // Posts a command to the tree that holds the page's first node; nothing without a selection.
 void VXPostToTree(const CVXExplorerPropPage& page, int commandId);
 // The pad and trace colours of a layer node's icon, as COLORREF (grey without a node).
+// A page's static label (its text Latin-1), whose mnemonic goes to buddy.
+QLabel* VXPageLabel(QWidget* page, const char* text, QWidget* buddy);
+
 void VXIconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* line);
 
 class CVXDataLayerPropPage : public CVXExplorerPropPage {
