@@ -163,6 +163,26 @@ TEST_F(ToolEditorTest, OkKeepsTheChangesAndEmptiesTheBackupSlot)
     EXPECT_EQ(numbers, (std::vector<int>{0, 0, 1, 0, 0}));
 }
 
+TEST_F(ToolEditorTest, OnlyAKeptChangeMarksTheDocumentModified)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CVXToolTableEditor&)> act;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"OK without a change", [](CVXToolTableEditor& e) { e.OnOK(); }, false},
+        {"Cancel after Compress", [](CVXToolTableEditor& e) { e.OnCompress(); e.OnCancel(); }, false},
+        {"OK after Compress", [](CVXToolTableEditor& e) { e.OnCompress(); e.OnOK(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.modified = false;
+        Run(apers, c.act);
+        EXPECT_EQ(document.modified, c.modified);
+    }
+}
+
 TEST_F(ToolEditorTest, NewToolComesLastUndefinedAndSelected)
 {
     Run(apers, [&](CVXToolTableEditor& e) {

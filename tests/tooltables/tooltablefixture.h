@@ -10,6 +10,7 @@
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxrecordingdocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -113,7 +114,8 @@ protected:
     QTemporaryDir files;
     vx::FolderResourceProvider resources{QStringLiteral(":/lumora")};
     vx::test::ScopedResources scope{resources};
-    CVXJob job;
+    VXRecordingDocument document;
+    CVXJob job{&document};
     CVXAperList* apers = nullptr;
     CVXDrillRack* drills = nullptr;
     CVXProbeTable* probes = nullptr;

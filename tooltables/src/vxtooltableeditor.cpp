@@ -8,6 +8,7 @@
 #include "foundation/vxprofilekeys.h"
 #include "vx/messagebox.h"
 #include "vx/ui.h"
+#include "vxdb/vxappservices.h"
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxtool.h"
@@ -124,6 +125,17 @@ CVXToolTableEditor::CVXToolTableEditor(CVXToolList* table, QWidget* parent) : CV
     }
     m_savedName = m_table->GetName();
     m_savedFileName = m_table->GetFileName();
+    m_openStates = ToolStates();
+    m_openUnits = m_table->GetDisplayUnits();
+}
+
+std::vector<std::pair<const CVXTool*, uint32_t>> CVXToolTableEditor::ToolStates() const
+{
+    std::vector<std::pair<const CVXTool*, uint32_t>> states;
+    for (int i = 0; m_table && i < m_table->GetNTools(); ++i)
+        if (const CVXTool* tool = m_table->GetToolAt(i))
+            states.emplace_back(tool, tool->GetVersion());
+    return states;
 }
 
 CVXToolTableEditor::~CVXToolTableEditor()
@@ -419,6 +431,11 @@ void CVXToolTableEditor::OnOK()
 {
     if (!CommitFirst())
         return;
+    // The edits are kept: closing the job must ask to save them.
+    const bool changed = m_table && (ToolStates() != m_openStates || m_table->GetDisplayUnits() != m_openUnits ||
+                                     m_table->GetName() != m_savedName || m_table->GetFileName() != m_savedFileName);
+    if (changed && m_table->GetJob() && m_table->GetJob()->GetDocument())
+        m_table->GetJob()->GetDocument()->SetModifiedFlag(true);
     ReleaseBackup();
     m_toolUse.Clear();
     SaveRect();

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CVXToolList;
 class CVXToolTableCtrl;
@@ -91,11 +93,16 @@ private:
     void ReleaseBackup();
     void SaveRect();
     bool WriteNative(const QString& path);
+    // Each tool with its change count, and the table's units: OK marks the document modified
+    // only when these differ from the state at opening.
+    std::vector<std::pair<const CVXTool*, uint32_t>> ToolStates() const;
 
     CVXToolList* m_table;
     CVXToolList* m_backup = nullptr;
     QString m_savedName;
     QString m_savedFileName;
+    std::vector<std::pair<const CVXTool*, uint32_t>> m_openStates;
+    int m_openUnits = 0;
     CVXToolTableCtrl* m_ctrl = nullptr;
     CVXToolUseRecord m_toolUse;
     std::unique_ptr<IVXToolTableOps> m_ops;
