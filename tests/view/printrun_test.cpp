@@ -339,6 +339,35 @@ TEST_F(PrintRun, NotesOfAnyLengthWrapWithinTheBannerFrame)
     EXPECT_GT(ink.right(), frame.right() - 15);
 }
 
+TEST_F(PrintRun, TheBannerShowsTheNavigationPictureOfTheBoard)
+{
+    Import(Pad(2, 2, 3));
+    Show();
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with the picture" : "without");
+        // The snapshot's banner lists the view's extents, with the picture beside them.
+        CVXPrintInfo& s = Settings(kPrintSnapshot, false, true);
+        s.m_bBannerNavPicture = picture;
+        RecordingPageSink sink(QPageSize(QPageSize::A6), 600, 150);
+        vx::PrintInfo info;
+        info.m_bDirect = true;
+        ASSERT_TRUE(view->OnPreparePrinting(info));
+        vx::RunPrintLoop(*view, info, sink);
+        ASSERT_EQ(sink.Pages().size(), 2);
+        const QImage& banner = sink.Pages().front();
+        const QRect frame(75, 75, banner.width() - 150, banner.height() - 150);
+        int green = 0, outside = 0;
+        for (int y = 0; y < banner.height(); ++y)
+            for (int x = 0; x < banner.width(); ++x) {
+                const bool isGreen = (banner.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+                green += isGreen;
+                outside += isGreen && !frame.contains(x, y);
+            }
+        EXPECT_EQ(green > 100, picture) << green;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(PrintRun, PaperColoursOfMarkedSelectedAndAllBlackPrints)
 {
     // Two pads of colour index 2, the right one marked.

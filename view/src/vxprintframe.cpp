@@ -1,6 +1,7 @@
 // The frame of a printed drawing page (header, corner marks, footer), the banner page with its
 // legend and logo, and the fonts and texts they use.
 
+#include "view/vxnavview.h"
 #include "view/vxprintlogo.h"
 #include "view/vxprintrun.h"
 #include "view/vxview.h"
@@ -37,8 +38,6 @@ QRect ToQRect(const VXPageRect& r)
 {
     return r.ToQRect();
 }
-
-VXBannerPicturePainter g_bannerPainter = nullptr;
 
 QFont PointFont(const QFont& face, int points, int dpiY)
 {
@@ -150,43 +149,6 @@ bool FindPrinterFont(const QString& face, int dpiY, QFont* out)
     font.setHintingPreference(QFont::PreferNoHinting);
     *out = font;
     return true;
-}
-
-// ---- the banner picture ----
-
-VXBannerPicturePainter VXSetBannerPicturePainter(VXBannerPicturePainter painter)
-{
-    return std::exchange(g_bannerPainter, painter);
-}
-
-void VXPaintBannerPictureStandIn(QPainter& painter, const QRect& target, int dpi, const CVXRect& world, CVXJob& job)
-{
-    CVXRect data;
-    if (!job.GetVisibleExtents(&data, 1) || data.IsEmpty())
-        return;
-    CVXRect view = world;
-    view.Normalize();
-    CVXRect all = data;
-    all.Include(view);
-    // The navigation window's margin of 15 screen pixels, at the page's resolution.
-    const int margin = dpi * 15 / 96;
-    const QRect area = target.adjusted(margin, margin, -margin, -margin);
-    if (area.width() <= 0 || area.height() <= 0 || all.Width() <= 0 || all.Height() <= 0)
-        return;
-    const double scale = std::min(area.width() / double(all.Width()), area.height() / double(all.Height()));
-    const double left = area.left() + (area.width() - all.Width() * scale) / 2.0;
-    const double bottom = area.top() + (area.height() + all.Height() * scale) / 2.0;
-    const auto toPage = [&](const CVXRect& r) {
-        return QRectF(QPointF(left + (double(r.left) - all.left) * scale, bottom - (double(r.bottom) - all.top) * scale),
-                      QPointF(left + (double(r.right) - all.left) * scale, bottom - (double(r.top) - all.top) * scale));
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(toPage(data), QColor(0, 128, 0));
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(toPage(view));
-    painter.restore();
 }
 
 // ---- drawing ----
@@ -439,8 +401,13 @@ void CVXPrintRun::PrintNavigationPicture(QPainter& painter, const VXPageRect& r,
 {
     if (!m_pJob || r.Width() <= 0 || r.Height() <= 0)
         return;
-    // The picture keeps its size on paper; the navigation view draws it.
+    // The navigation window's picture, inside its margin of 15 screen pixels at the page's
+    // resolution, so it keeps its size on paper.
+    const int margin = m_dpi * 15 / 96;
+    const QRect area = ToQRect(r).adjusted(margin, margin, -margin, -margin);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
     painter.save();
-    (g_bannerPainter ? g_bannerPainter : &VXPaintBannerPictureStandIn)(painter, ToQRect(r), m_dpi, world, *m_pJob);
+    VXPaintNavigationPicture(painter, area, world, *m_pJob);
     painter.restore();
 }

@@ -101,15 +101,6 @@ QString VXPathEllipsis(const QString& path, const QFont& font, int width);
 // resolution; false when there is none.
 bool FindPrinterFont(const QString& face, int dpiY, QFont* out);
 
-// The navigation picture of a job on a printed banner: the job's data area in green with the
-// world rectangle framed, fitted into target (device units of the painter, dpi per inch). The
-// navigation view supplies the real one; the print run calls what is installed.
-using VXBannerPicturePainter = void (*)(QPainter& painter, const QRect& target, int dpi, const CVXRect& world,
-                                        CVXJob& job);
-// Installs a painter (null: the built-in one); answers the previous one.
-VXBannerPicturePainter VXSetBannerPicturePainter(VXBannerPicturePainter painter);
-void VXPaintBannerPictureStandIn(QPainter& painter, const QRect& target, int dpi, const CVXRect& world, CVXJob& job);
-
 // The extents of the marked data of a layer group (world, nanometres), as the editing library
 // filters them; false when there is none. The library is not linked yet: the built-in one
 // collects the marked objects of the group's layers from the data model.
