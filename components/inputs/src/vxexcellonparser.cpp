@@ -880,7 +880,8 @@ struct VXExcellonParser::State {
             for (std::string_view t : samples) {
                 if (!t.empty() && (t[0] == '-' || t[0] == '+'))
                     t.remove_prefix(1);
-                if (t.size() < 2)
+                // A zero says nothing about which zeros are left out.
+                if (t.size() < 2 || t.find_first_not_of('0') == std::string_view::npos)
                     continue;
                 ++total;
                 lead += t[0] == '0';

@@ -44,6 +44,9 @@ TEST(ExcellonHeader, NumberFormatVariants)
          kVXFileMm, 3, 3, 1, true, {10500000, -2250000}, 400000},
         {"kicad digits", "M48\n;FORMAT={3:3/ absolute / inch / suppress trailing zeros}\nT1C0.01\n%\nT1\nX001Y002\nM30\n",
          kVXFileInch, 3, 3, 2, true, {kIn, 2 * kIn}, 254000},
+        // The zero offset's leading zeros say nothing: the hits keep trailing zeros.
+        {"zero offset", "M48\nT01C.864\n%\nM71\nG93X000000Y000000\nT01\nX40500Y6270\nM30\n", kVXFileMm, 3, 3, 1, false,
+         {40500000, 6270000}, 864000},
         {"decimal points", "M48\nINCH\nT4C0.05\nG05\nT4\nX2.0Y0.5\nM30\n", kVXFileInch, 2, 4, 1, true, {2 * kIn, kIn / 2}, 1270000},
     };
     for (const HeaderCase& c : cases) {

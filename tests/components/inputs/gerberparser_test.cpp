@@ -513,6 +513,8 @@ TEST(GerberTransforms, ImageParametersMoveCoordinates)
         EXPECT_EQ(p->sink.objects[0].xf.mirrorX, c.mirror) << c.cmds;
         EXPECT_DOUBLE_EQ(p->sink.objects[0].xf.rotation, c.rotation) << c.cmds;
     }
+    // The scale factor scales the coordinates, not the apertures.
+    EXPECT_DOUBLE_EQ(Parse(Mm("%SFA2B3*%%ADD10C,1*%D10*X10000Y20000D03*M02*"))->sink.objects[0].xf.scale, 1.0);
     // A mirrored image reverses arc directions.
     auto p = Parse(Mm("%MIA1*%%ADD10C,1*%D10*G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*"));
     ASSERT_EQ(p->sink.objects.size(), 1u);
