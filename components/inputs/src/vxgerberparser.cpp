@@ -640,24 +640,37 @@ struct VXGerberParser::State {
     }
 
     // ----- the older image and layer parameters -----
-    bool ParseAB(std::string_view s, double* a, double* b, bool* hasA, bool* hasB, int ln)
+    // The A and B values of an image parameter, as text; false for any other letter.
+    static bool SplitAB(std::string_view s, std::string_view text[2], bool have[2])
     {
-        *hasA = *hasB = false;
+        have[0] = have[1] = false;
         size_t p = 0;
         while (p < s.size()) {
             const char k = s[p++];
             size_t q = p;
             while (q < s.size() && s[q] != 'A' && s[q] != 'B')
                 ++q;
-            double v = 0;
-            if (!VXParseDecimal(Trim(s.substr(p, q - p)), &v) || (k != 'A' && k != 'B')) {
-                Error(ln, "bad parameter \"" + std::string(s) + "\"");
+            if (k != 'A' && k != 'B')
                 return false;
-            }
-            (k == 'A' ? *a : *b) = v;
-            (k == 'A' ? *hasA : *hasB) = true;
+            text[k == 'B'] = Trim(s.substr(p, q - p));
+            have[k == 'B'] = true;
             p = q;
         }
+        return true;
+    }
+
+    bool ParseAB(std::string_view s, double* a, double* b, bool* hasA, bool* hasB, int ln)
+    {
+        std::string_view text[2];
+        bool have[2];
+        bool ok = SplitAB(s, text, have);
+        for (int i = 0; i < 2 && ok; ++i)
+            ok = !have[i] || VXParseDecimal(text[i], i == 0 ? a : b);
+        if (!ok) {
+            Error(ln, "bad parameter \"" + std::string(s) + "\"");
+            return false;
+        }
+        *hasA = have[0], *hasB = have[1];
         return true;
     }
 
@@ -667,26 +680,22 @@ struct VXGerberParser::State {
     {
         int kind[2] = {1, 1};
         double off[2] = {0, 0};
-        size_t p = 0;
-        while (p < rest.size()) {
-            const char k = rest[p++];
-            size_t q = p;
-            while (q < rest.size() && rest[q] != 'A' && rest[q] != 'B')
-                ++q;
-            const std::string_view v = Trim(rest.substr(p, q - p));
-            p = q;
-            const int axis = k == 'A' ? 0 : k == 'B' ? 1 : -1;
+        std::string_view text[2];
+        bool have[2];
+        bool ok = SplitAB(rest, text, have);
+        for (int axis = 0; axis < 2 && ok; ++axis) {
+            const std::string_view v = text[axis];
             double d = 0;
-            if (axis >= 0 && v == "L") {
+            if (!have[axis] || v == "L")
                 kind[axis] = 1, off[axis] = 0;
-            } else if (axis >= 0 && v == "C") {
+            else if (v == "C")
                 kind[axis] = 2, off[axis] = 0;
-            } else if (axis >= 0 && VXParseDecimal(v, &d)) {
+            else if ((ok = VXParseDecimal(v, &d)))
                 kind[axis] = 1, off[axis] = static_cast<double>(LenNm(d));
-            } else {
-                Error(ln, "bad image justification \"" + std::string(c) + "\"");
-                return;
-            }
+        }
+        if (!ok) {
+            Error(ln, "bad image justification \"" + std::string(c) + "\"");
+            return;
         }
         justA = kind[0], justB = kind[1];
         justOffA = off[0], justOffB = off[1];
