@@ -690,7 +690,7 @@ struct VXGerberParser::State {
                 kind[axis] = 1, off[axis] = 0;
             else if (v == "C")
                 kind[axis] = 2, off[axis] = 0;
-            else if ((ok = VXParseDecimal(v, &d)))
+            else if ((ok = VXParseDecimal(v, &d) && InRange({LenNm(d), 0})))
                 kind[axis] = 1, off[axis] = static_cast<double>(LenNm(d));
         }
         if (!ok) {
@@ -721,7 +721,7 @@ struct VXGerberParser::State {
             size_t q = p;
             while (q < rest.size() && (rest[q] == '.' || rest[q] == '-' || rest[q] == '+' || (rest[q] >= '0' && rest[q] <= '9')))
                 ++q;
-            if (k < 0 || !VXParseDecimal(rest.substr(p, q - p), &v[k])) {
+            if (k < 0 || !VXParseDecimal(rest.substr(p, q - p), &v[k]) || !InRange({LenNm(v[k]), 0})) {
                 Error(ln, "bad knock-out \"" + std::string(c) + "\"");
                 return;
             }
@@ -772,6 +772,8 @@ struct VXGerberParser::State {
         area.start = {b.x0, b.y0};
         for (VXPoint64 corner : {VXPoint64{b.x1, b.y0}, VXPoint64{b.x1, b.y1}, VXPoint64{b.x0, b.y1}, VXPoint64{b.x0, b.y0}})
             area.segs.push_back({corner, {}, false, false});
+        if (b.x0 > b.x1 || b.y0 > b.y1)
+            return;   // a negative border larger than the objects
         if (!InRange({b.x0, b.y0}) || !InRange({b.x1, b.y1})) {
             Error(koLine, "knock-out outside the drawing area; ignored");
             return;

@@ -553,7 +553,8 @@ TEST(GerberTransforms, ImageJustifyMovesTheImageByItsExtents)
     // An arc's extents are its sweep's, not its ends'.
     auto arc = Parse(Mm("%IJAL*%%ADD10C,0*%D10*G75*X100000Y0D02*G02X-100000Y0I-100000J0D01*M02*"));
     EXPECT_EQ(arc->sink.image.shift, (VXPoint64{10 * kMmNm, 10 * kMmNm}));
-    EXPECT_FALSE(Parse(Mm("%IJAX*%M02*"))->sink.messages.empty());
+    for (const char* bad : {"%IJAX*%M02*", "%IJA99999999*%M02*"})
+        EXPECT_EQ(Parse(Mm(bad))->res.errors, 1) << bad;
 }
 
 TEST(GerberTransforms, KnockoutAreasGoUnderTheirLayer)
@@ -575,7 +576,8 @@ TEST(GerberTransforms, KnockoutAreasGoUnderTheirLayer)
     EXPECT_EQ(q->sink.knockouts[0].at, 1u);
     EXPECT_EQ(q->sink.knockouts[0].area.start, (VXPoint64{-2 * kMmNm, -kMmNm}));
     EXPECT_EQ(q->sink.knockouts[0].area.segs[1].end, (VXPoint64{2 * kMmNm, kMmNm}));
-    EXPECT_EQ(Parse(Mm("%KOCX1Y1*%M02*"))->res.errors, 1);
+    for (const char* bad : {"%KOCX1Y1*%M02*", "%KOCK99999999*%M02*", "%KOX1*%M02*"})
+        EXPECT_EQ(Parse(Mm(bad))->res.errors, 1) << bad;
 }
 
 TEST(GerberStepRepeat, BlocksAreReported)
