@@ -880,7 +880,7 @@ void VXLayerBuilder::OnAttribute(char kind, std::string_view name, std::span<con
     } else if (kind == 'F' && name == ".FilePolarity") {
         // The file's own statement of a negative image, as IPNEG says it in older files.
         if (!values.empty() && values[0] == "Negative")
-            m_imageNegative = true;
+            m_filePolarityNegative = true;
     } else if (kind == 'O' && name == ".N") {
         const std::string n = values.empty() ? std::string() : std::string(values[0]);
         // Unconnected pads never become one net.
@@ -968,7 +968,7 @@ void VXLayerBuilder::Finish(const VXParseResult& res)
         ShiftImage(m_imageShift);
     // A negative image: without clear objects the layer itself is negative; with them, a dark
     // rectangle over the image goes first and every object's polarity turns.
-    if (m_imageNegative) {
+    if (m_imageNegative || m_filePolarityNegative) {
         if (!m_anyClear) {
             m_negativeLayer = true;
         } else if (!m_order.empty()) {

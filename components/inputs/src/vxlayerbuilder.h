@@ -127,7 +127,8 @@ private:
     bool m_srOpen = false;
     std::vector<CVXPoint> m_placements;
 
-    bool m_imageNegative = false;
+    bool m_imageNegative = false;          // IP NEG
+    bool m_filePolarityNegative = false;   // the X2 file attribute; image statements leave it
     VXPoint64 m_imageShift;
     size_t m_knockoutAt = 0;
     bool m_negativeLayer = false;

@@ -253,7 +253,9 @@ TEST_F(ImportTest, NegativeImage)
     CVXImportListNode a = Recognized(Write("neg.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*M02*"));
     ASSERT_EQ(a.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
     EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
-    CVXImportListNode x2 = Recognized(Write("negx2.gbr", "%TF.FilePolarity,Negative*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    // A later image statement (a name, the justification) leaves the attribute's polarity.
+    CVXImportListNode x2 = Recognized(Write("negx2.gbr", "%TF.FilePolarity,Negative*%%FSLAX34Y34*%%MOMM*%%INX*%%IJAL*%"
+                                                         "%ADD10C,1*%D10*X0Y0D03*M02*"));
     ASSERT_EQ(x2.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
     EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
     CVXImportListNode b = Recognized(Write("neg2.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*%LPC*%X1D03*M02*"));
