@@ -1,6 +1,7 @@
 #include "vxip/vxexcellonparser.h"
 #include "vxip/vxnumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -74,6 +75,8 @@ struct VXExcellonParser::State {
     bool formatFromComment = false;
     VXNumberFormat declared;
     std::vector<std::string> samples;  // coordinate words without a decimal point (copies: lines are reused)
+    std::vector<char> sampleAxis;      // 'X', 'Y', or 0 for I and J
+    std::vector<std::pair<int, int>> commentDigits;  // distinct digit counts stated by comments
 
     // Reading state.
     bool emitting = false;
@@ -180,6 +183,12 @@ struct VXExcellonParser::State {
     }
 
     // ----- comments -----
+    void NoteCommentDigits(int a, int b)
+    {
+        std::erase(commentDigits, std::pair<int, int>(a, b));
+        commentDigits.emplace_back(a, b);   // the last statement last
+    }
+
     void Comment(std::string_view c)
     {
         const std::string u = Upper(Trim(c));
@@ -200,6 +209,7 @@ struct VXExcellonParser::State {
                     digitsStated = formatFromComment = true;
                     declared.intDigits = static_cast<int>(a);
                     declared.decDigits = static_cast<int>(b);
+                    NoteCommentDigits(declared.intDigits, declared.decDigits);
                 }
             } else {
                 Warn("unreadable number format comment");
@@ -216,6 +226,7 @@ struct VXExcellonParser::State {
                     digitsStated = true;
                     declared.intDigits = static_cast<int>(a);
                     declared.decDigits = static_cast<int>(b);
+                    NoteCommentDigits(declared.intDigits, declared.decDigits);
                 }
                 formatFromComment = true;
                 if (u.find("METRIC") != std::string::npos)
@@ -397,11 +408,13 @@ struct VXExcellonParser::State {
     }
 
     // ----- coordinates -----
-    bool Coord(std::string_view text, int64_t* e7)
+    bool Coord(std::string_view text, int64_t* e7, char axis)
     {
         if (!emitting) {
-            if (text.find('.') == std::string_view::npos && samples.size() < kMaxSamples)
+            if (text.find('.') == std::string_view::npos && samples.size() < kMaxSamples) {
                 samples.emplace_back(text);
+                sampleAxis.push_back(axis);
+            }
             *e7 = 0;
             return true;
         }
@@ -484,22 +497,22 @@ struct VXExcellonParser::State {
             int64_t e7 = 0;
             switch (k) {
             case 'X':
-                if (!Coord(v, &e7))
+                if (!Coord(v, &e7, 'X'))
                     return false;
                 w->x = e7, w->haveX = true;
                 break;
             case 'Y':
-                if (!Coord(v, &e7))
+                if (!Coord(v, &e7, 'Y'))
                     return false;
                 w->y = e7, w->haveY = true;
                 break;
             case 'I':
-                if (!Coord(v, &e7))
+                if (!Coord(v, &e7, 0))
                     return false;
                 w->i = e7, w->haveI = true;
                 break;
             case 'J':
-                if (!Coord(v, &e7))
+                if (!Coord(v, &e7, 0))
                     return false;
                 w->j = e7, w->haveJ = true;
                 break;
@@ -867,7 +880,8 @@ struct VXExcellonParser::State {
             for (std::string_view t : samples) {
                 if (!t.empty() && (t[0] == '-' || t[0] == '+'))
                     t.remove_prefix(1);
-                if (t.size() < 2)
+                // A zero says nothing about which zeros are left out.
+                if (t.size() < 2 || t.find_first_not_of('0') == std::string_view::npos)
                     continue;
                 ++total;
                 lead += t[0] == '0';
@@ -876,44 +890,113 @@ struct VXExcellonParser::State {
             zeros = total == 0; // nothing to guess from: every number has a point
         }
         res.formatDeclared = (unitsStated && zeros) || formatFromComment;
-        if (!unitsStated && !formatFromComment && !samples.empty()) {
-            struct Cand {
-                int units, i, d;
-                const char* text;
-            } const cands[] = {{kVXFileInch, 2, 4, "INCH 2.4"}, {kVXFileInch, 2, 3, "INCH 2.3"},
-                               {kVXFileMm, 3, 3, "METRIC 3.3"}, {kVXFileMm, 4, 2, "METRIC 4.2"},
-                               {kVXFileMm, 3, 2, "METRIC 3.2"}};
-            const Cand* chosen = &cands[0];
-            for (const Cand& c : cands) {
-                VXNumberFormat f = fmt;
-                f.units = c.units, f.intDigits = c.i, f.decDigits = c.d;
-                bool inside = true;
-                for (std::string_view t : samples) {
-                    int64_t e7 = 0;
-                    if (!VXDecodeCoord(t, f, &e7)) {
-                        inside = false;
-                        break;
-                    }
-                    const int64_t nm = VXE7ToNm(e7, c.units);
-                    // Samples mix X and Y: check against the larger side of the bed.
-                    if (nm < std::min(opt.bedMinX, opt.bedMinY) || nm > std::max(opt.bedMaxX, opt.bedMaxY)) {
-                        inside = false;
-                        break;
-                    }
-                }
-                if (inside) {
-                    chosen = &c;
-                    break;
-                }
-            }
-            fmt.units = chosen->units, fmt.intDigits = chosen->i, fmt.decDigits = chosen->d;
-            guessText = std::string("Number format not stated; read as ") + chosen->text + ", " +
-                        (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
+        const bool disagree = commentDigits.size() > 1;
+        if ((!unitsStated || disagree) && !samples.empty()) {
+            GuessFormat(disagree);
             res.formatDeclared = false;
         } else if (!res.formatDeclared && !samples.empty()) {
             guessText = std::string("Zero suppression not stated; read with ") +
                         (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
         }
+    }
+
+    struct Cand {
+        int units, i, d;
+    };
+
+    // How well a reading fits: whether every sample decodes inside the bed, the share of the
+    // samples on the artwork (grown by a tenth of its size), and the spread of the holes.
+    struct Fit {
+        bool inBed = true;
+        double onArtwork = 0;
+        int64_t spread = 0;
+    };
+    Fit Try(const Cand& c) const
+    {
+        VXNumberFormat f = fmt;
+        f.units = c.units, f.intDigits = c.i, f.decDigits = c.d;
+        Fit fit;
+        const int64_t grow = std::max(opt.artMaxX - opt.artMinX, opt.artMaxY - opt.artMinY) / 10 + 1000000;
+        int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+        size_t on = 0, counted = 0;
+        for (size_t k = 0; k < samples.size(); ++k) {
+            int64_t e7 = 0;
+            if (!VXDecodeCoord(samples[k], f, &e7))
+                return {false, 0, 0};
+            const int64_t nm = VXE7ToNm(e7, c.units);
+            // Axes of the bed's larger side: the samples of I and J have no axis.
+            if (nm < std::min(opt.bedMinX, opt.bedMinY) || nm > std::max(opt.bedMaxX, opt.bedMaxY))
+                fit.inBed = false;
+            const char axis = sampleAxis[k];
+            if (!axis)
+                continue;
+            const int a = axis == 'X' ? 0 : 1;
+            lo[a] = std::min(lo[a], nm), hi[a] = std::max(hi[a], nm);
+            const int64_t amin = a == 0 ? opt.artMinX : opt.artMinY, amax = a == 0 ? opt.artMaxX : opt.artMaxY;
+            ++counted;
+            on += nm >= amin - grow && nm <= amax + grow;
+        }
+        fit.onArtwork = counted ? double(on) / double(counted) : 0;
+        for (int a = 0; a < 2; ++a)
+            if (lo[a] <= hi[a])
+                fit.spread = std::max(fit.spread, hi[a] - lo[a]);
+        return fit;
+    }
+
+    // Picks among the readings the file leaves open: the first that puts every hole on the bed,
+    // or, with the artwork of other layers known, the one that puts the holes on it.
+    void GuessFormat(bool disagree)
+    {
+        std::vector<Cand> cands;
+        const int unitList[2] = {unitsStated ? declared.units : kVXFileInch, kVXFileMm};
+        const int unitCount = unitsStated ? 1 : 2;
+        if (disagree || digitsStated) {
+            // Stated digits, the last statement first; units as stated, else inch first.
+            for (int u = 0; u < unitCount; ++u)
+                for (auto it = commentDigits.rbegin(); it != commentDigits.rend(); ++it)
+                    cands.push_back({unitList[u], it->first, it->second});
+            if (cands.empty())
+                for (int u = 0; u < unitCount; ++u)
+                    cands.push_back({unitList[u], declared.intDigits, declared.decDigits});
+        } else {
+            cands = {{kVXFileInch, 2, 4}, {kVXFileInch, 2, 3}, {kVXFileMm, 3, 3}, {kVXFileMm, 4, 2}, {kVXFileMm, 3, 2}};
+        }
+        size_t chosen = 0;
+        bool byArtwork = false;
+        bool found = false;
+        Fit best;
+        const bool artwork = opt.haveArtwork && !fmt.incremental;
+        for (size_t k = 0; k < cands.size(); ++k) {
+            const Fit f = Try(cands[k]);
+            if (!f.inBed)
+                continue;
+            if (!artwork) {
+                chosen = k;
+                break;
+            }
+            if (!found || f.onArtwork > best.onArtwork + 1e-9 ||
+                (std::fabs(f.onArtwork - best.onArtwork) <= 1e-9 && f.spread > best.spread)) {
+                best = f;
+                chosen = k;
+                found = true;
+            }
+        }
+        byArtwork = artwork && found && best.onArtwork >= 0.9;
+        if (artwork && found && !byArtwork) {
+            // Nothing lands on the artwork: keep the plain guess.
+            for (size_t k = 0; k < cands.size(); ++k)
+                if (Try(cands[k]).inBed) {
+                    chosen = k;
+                    break;
+                }
+        }
+        const Cand& c = cands[chosen];
+        fmt.units = c.units, fmt.intDigits = c.i, fmt.decDigits = c.d;
+        const char* why = disagree ? "Number format comments disagree" : digitsStated ? "Units not stated" : "Number format not stated";
+        guessText = std::string(why) + "; read as " + (c.units == kVXFileMm ? "METRIC " : "INCH ") + std::to_string(c.i) + "." +
+                    std::to_string(c.d) + ", " + (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
+        if (byArtwork)
+            guessText += " That puts the holes on the artwork of the other layers.";
     }
     std::string guessText;
 

@@ -2,6 +2,7 @@
 #include "vxip/vxapmacro.h"
 #include "vxip/vxnumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -60,6 +61,88 @@ double Dist(VXPoint64 a, VXPoint64 b)
     return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
 }
 
+// Extents of drawn objects, apertures included.
+struct Box {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    bool Empty() const { return x0 > x1; }
+    void Add(VXPoint64 p, int64_t hx, int64_t hy)
+    {
+        x0 = std::min(x0, p.x - hx), x1 = std::max(x1, p.x + hx);
+        y0 = std::min(y0, p.y - hy), y1 = std::max(y1, p.y + hy);
+    }
+    void Add(const Box& b)
+    {
+        x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), y0 = std::min(y0, b.y0), y1 = std::max(y1, b.y1);
+    }
+    // An arc: its ends and the axis extremes its sweep passes.
+    void AddArc(VXPoint64 s, VXPoint64 e, VXPoint64 c, bool cw, bool full, int64_t hx, int64_t hy)
+    {
+        Add(s, hx, hy);
+        Add(e, hx, hy);
+        const double r = Dist(s, c);
+        double a1 = std::atan2(double(s.y - c.y), double(s.x - c.x));
+        double a2 = std::atan2(double(e.y - c.y), double(e.x - c.x));
+        if (cw)
+            std::swap(a1, a2);
+        double sweep = a2 - a1;
+        while (sweep < 0)
+            sweep += 2 * std::numbers::pi;
+        if (full)
+            sweep = 2 * std::numbers::pi;
+        for (int k = 0; k < 4; ++k) {
+            double d = k * std::numbers::pi / 2 - a1;
+            while (d < 0)
+                d += 2 * std::numbers::pi;
+            if (d <= sweep)
+                Add({c.x + std::llround(r * std::cos(k * std::numbers::pi / 2)),
+                     c.y + std::llround(r * std::sin(k * std::numbers::pi / 2))},
+                    hx, hy);
+        }
+    }
+    void AddContour(const VXContour& c)
+    {
+        Add(c.start, 0, 0);
+        VXPoint64 prev = c.start;
+        for (const VXContourSeg& s : c.segs) {
+            if (s.arc)
+                AddArc(prev, s.end, s.center, s.clockwise, prev == s.end, 0, 0);
+            else
+                Add(s.end, 0, 0);
+            prev = s.end;
+        }
+    }
+};
+
+// Half the width and height of an aperture about its flash point (symmetric, so a turn by a
+// quarter only swaps them).
+VXPoint64 HalfExtents(const VXAperture& ap)
+{
+    switch (ap.shape) {
+    case VXApShape::Circle:
+    case VXApShape::Polygon:
+        return {ap.sizeX / 2, ap.sizeX / 2};
+    case VXApShape::Rect:
+    case VXApShape::Obround:
+        return {ap.sizeX / 2, ap.sizeY / 2};
+    case VXApShape::Macro: {
+        Box b;
+        for (const VXApElement& e : ap.elements) {
+            if (e.kind == VXApElement::Outline) {
+                b.AddContour(e.outline);
+            } else {
+                const int64_t r = e.kind == VXApElement::Ring ? (e.diameter + e.width) / 2 : e.diameter / 2;
+                b.Add(e.center, r, r);
+            }
+        }
+        if (b.Empty())
+            return {};
+        return {std::max(std::abs(b.x0), std::abs(b.x1)), std::max(std::abs(b.y0), std::abs(b.y1))};
+    }
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 struct VXGerberParser::State {
@@ -100,13 +183,25 @@ struct VXGerberParser::State {
     double sfA = 1, sfB = 1;
     double ofA = 0, ofB = 0;   // nm
     double ioA = 0, ioB = 0;   // nm
-    double ijA = 0, ijB = 0;   // nm
     double irDeg = 0, roDeg = 0;
     bool imgIdentity = true;
     double m[4] = {1, 0, 0, 1};
     double t[2] = {0, 0};
     Xf imgXf;
     VXImageInfo image;
+
+    // Image justification (IJ) per axis: 0 none, 1 lower edge at the offset, 2 centred on the
+    // axis. It needs the extents of the whole image, kept only when asked for.
+    int justA = 0, justB = 0;
+    double justOffA = 0, justOffB = 0;   // nm
+    Box imageBox;
+    // A knock-out whose area is the extents of its layer's objects grown by a border.
+    bool koAround = false;
+    bool koClear = false;
+    int64_t koBorder = 0;
+    int koLine = 0;
+    Box koBox;
+    std::unordered_map<int32_t, VXPoint64> apHalf;
 
     bool inRegion = false;
     bool contourActive = false;
@@ -215,8 +310,8 @@ struct VXGerberParser::State {
         else if (deg == 270)
             cs = 0, sn = -1;
         apply(cs, -sn, sn, cs);
-        tx += ioA + ijA;
-        ty += ioB + ijB;
+        tx += ioA;
+        ty += ioB;
         m[0] = a, m[1] = b, m[2] = c, m[3] = d;
         t[0] = tx, t[1] = ty;
         imgIdentity = a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0;
@@ -281,8 +376,33 @@ struct VXGerberParser::State {
             Error(o.line, "coordinate outside the drawing area; object skipped");
             return;
         }
+        if (justA || justB || koAround)
+            NoteExtents(o);
         ++res.objects;
         sink.OnObject(o);
+    }
+
+    void NoteExtents(const VXObject& o)
+    {
+        auto it = apHalf.find(o.code);
+        VXPoint64 h = it != apHalf.end() ? it->second : VXPoint64{};
+        const double turn = o.xf.rotation;
+        if (turn == 90 || turn == 270)
+            std::swap(h.x, h.y);
+        else if (turn != 0 && turn != 180)
+            h.x = h.y = std::llround(std::hypot(double(h.x), double(h.y)));
+        h.x = std::llround(double(h.x) * o.xf.scale);
+        h.y = std::llround(double(h.y) * o.xf.scale);
+        Box b;
+        if (o.kind == VXObjKind::Arc) {
+            b.AddArc(o.start, o.end, o.center, o.clockwise, o.fullCircle, h.x, h.y);
+        } else {
+            b.Add(o.end, h.x, h.y);
+            if (o.kind == VXObjKind::Line)
+                b.Add(o.start, h.x, h.y);
+        }
+        imageBox.Add(b);
+        koBox.Add(b);
     }
 
     void FlushContour(int ln)
@@ -323,6 +443,12 @@ struct VXGerberParser::State {
             if (!ok) {
                 Error(ln, "region outside the drawing area; contour skipped");
             } else {
+                if (justA || justB || koAround) {
+                    Box b;
+                    b.AddContour(*out);
+                    imageBox.Add(b);
+                    koBox.Add(b);
+                }
                 ++res.objects;
                 sink.OnRegion(*out, clear, ln);
             }
@@ -375,6 +501,7 @@ struct VXGerberParser::State {
         ap.code = code;
         ap.line = ln;
         defined[code] = 1;
+        apHalf[code] = HalfExtents(ap);
         sink.OnAperture(ap);
     }
 
@@ -513,25 +640,164 @@ struct VXGerberParser::State {
     }
 
     // ----- the older image and layer parameters -----
-    bool ParseAB(std::string_view s, double* a, double* b, bool* hasA, bool* hasB, int ln)
+    // The A and B values of an image parameter, as text; false for any other letter.
+    static bool SplitAB(std::string_view s, std::string_view text[2], bool have[2])
     {
-        *hasA = *hasB = false;
+        have[0] = have[1] = false;
         size_t p = 0;
         while (p < s.size()) {
             const char k = s[p++];
             size_t q = p;
             while (q < s.size() && s[q] != 'A' && s[q] != 'B')
                 ++q;
-            double v = 0;
-            if (!VXParseDecimal(Trim(s.substr(p, q - p)), &v) || (k != 'A' && k != 'B')) {
-                Error(ln, "bad parameter \"" + std::string(s) + "\"");
+            if (k != 'A' && k != 'B')
                 return false;
-            }
-            (k == 'A' ? *a : *b) = v;
-            (k == 'A' ? *hasA : *hasB) = true;
+            text[k == 'B'] = Trim(s.substr(p, q - p));
+            have[k == 'B'] = true;
             p = q;
         }
         return true;
+    }
+
+    bool ParseAB(std::string_view s, double* a, double* b, bool* hasA, bool* hasB, int ln)
+    {
+        std::string_view text[2];
+        bool have[2];
+        bool ok = SplitAB(s, text, have);
+        for (int i = 0; i < 2 && ok; ++i)
+            ok = !have[i] || VXParseDecimal(text[i], i == 0 ? a : b);
+        if (!ok) {
+            Error(ln, "bad parameter \"" + std::string(s) + "\"");
+            return false;
+        }
+        *hasA = have[0], *hasB = have[1];
+        return true;
+    }
+
+    // IJ: A and B each L (lower edge on the axis), C (centred on the axis) or a distance of the
+    // lower edge from the axis; an axis not given is L.
+    void ImageJustify(std::string_view rest, std::string_view c, int ln)
+    {
+        int kind[2] = {1, 1};
+        double off[2] = {0, 0};
+        std::string_view text[2];
+        bool have[2];
+        bool ok = SplitAB(rest, text, have);
+        for (int axis = 0; axis < 2 && ok; ++axis) {
+            const std::string_view v = text[axis];
+            double d = 0;
+            if (!have[axis] || v == "L")
+                kind[axis] = 1, off[axis] = 0;
+            else if (v == "C")
+                kind[axis] = 2, off[axis] = 0;
+            else if ((ok = VXParseDecimal(v, &d) && InRange({LenNm(d), 0})))
+                kind[axis] = 1, off[axis] = static_cast<double>(LenNm(d));
+        }
+        if (!ok) {
+            Error(ln, "bad image justification \"" + std::string(c) + "\"");
+            return;
+        }
+        justA = kind[0], justB = kind[1];
+        justOffA = off[0], justOffB = off[1];
+    }
+
+    // KO: C (clear) or D (dark), then X, Y, I, J (corner and size of the area) or K (a border
+    // around the layer's objects). KO alone ends the knock-out.
+    void Knockout(std::string_view rest, std::string_view c, int ln)
+    {
+        EndKnockout();
+        if (Trim(rest).empty())
+            return;
+        const char pol = rest[0];
+        if (pol != 'C' && pol != 'D') {
+            Error(ln, "bad knock-out \"" + std::string(c) + "\"");
+            return;
+        }
+        double v[5] = {0, 0, 0, 0, 0};   // X Y I J K
+        bool have[5] = {false, false, false, false, false};
+        size_t p = 1;
+        while (p < rest.size()) {
+            const int k = std::string_view("XYIJK").find(rest[p++]);
+            size_t q = p;
+            while (q < rest.size() && (rest[q] == '.' || rest[q] == '-' || rest[q] == '+' || (rest[q] >= '0' && rest[q] <= '9')))
+                ++q;
+            if (k < 0 || !VXParseDecimal(rest.substr(p, q - p), &v[k]) || !InRange({LenNm(v[k]), 0})) {
+                Error(ln, "bad knock-out \"" + std::string(c) + "\"");
+                return;
+            }
+            have[k] = true;
+            p = q;
+        }
+        if (!blocks.empty()) {
+            Error(ln, "knock-out inside a block ignored");
+            return;
+        }
+        const bool rect = have[0] && have[1] && have[2] && have[3];
+        if (!rect && !have[4] && (have[0] || have[1] || have[2] || have[3])) {
+            Error(ln, "knock-out needs X, Y, I and J, or K");
+            return;
+        }
+        CheckFormatKnown(ln);
+        sink.OnKnockoutStart();
+        if (rect) {
+            const int64_t x = LenNm(v[0]), y = LenNm(v[1]), w = LenNm(v[2]), h = LenNm(v[3]);
+            VXContour area;
+            area.start = Img({x, y});
+            for (VXPoint64 corner : {VXPoint64{x + w, y}, VXPoint64{x + w, y + h}, VXPoint64{x, y + h}, VXPoint64{x, y}})
+                area.segs.push_back({Img(corner), {}, false, false});
+            if (!InRange(area.start) || !InRange(area.segs[1].end)) {
+                Error(ln, "knock-out outside the drawing area; ignored");
+                return;
+            }
+            sink.OnKnockout(area, pol == 'C', ln);
+            return;
+        }
+        koAround = true;
+        koClear = pol == 'C';
+        koBorder = have[4] ? LenNm(v[4]) : 0;
+        koLine = ln;
+        koBox = Box();
+    }
+
+    // The layer of a knock-out around its objects ends: its area is now known.
+    void EndKnockout()
+    {
+        if (!koAround)
+            return;
+        koAround = false;
+        if (koBox.Empty())
+            return;
+        const Box b{koBox.x0 - koBorder, koBox.y0 - koBorder, koBox.x1 + koBorder, koBox.y1 + koBorder};
+        VXContour area;
+        area.start = {b.x0, b.y0};
+        for (VXPoint64 corner : {VXPoint64{b.x1, b.y0}, VXPoint64{b.x1, b.y1}, VXPoint64{b.x0, b.y1}, VXPoint64{b.x0, b.y0}})
+            area.segs.push_back({corner, {}, false, false});
+        if (b.x0 > b.x1 || b.y0 > b.y1)
+            return;   // a negative border larger than the objects
+        if (!InRange({b.x0, b.y0}) || !InRange({b.x1, b.y1})) {
+            Error(koLine, "knock-out outside the drawing area; ignored");
+            return;
+        }
+        sink.OnKnockout(area, koClear, koLine);
+    }
+
+    // Image justification, once the image's extents are known.
+    void Justify()
+    {
+        if ((!justA && !justB) || imageBox.Empty())
+            return;
+        auto shift = [](int kind, double off, int64_t lo, int64_t hi) -> int64_t {
+            if (kind == 2)
+                return -(lo + (hi - lo) / 2);
+            return kind == 1 ? std::llround(off) - lo : 0;
+        };
+        const VXPoint64 d{shift(justA, justOffA, imageBox.x0, imageBox.x1), shift(justB, justOffB, imageBox.y0, imageBox.y1)};
+        if (!InRange({imageBox.x0 + d.x, imageBox.y0 + d.y}) || !InRange({imageBox.x1 + d.x, imageBox.y1 + d.y})) {
+            Warn(line, "image justification would move the image outside the drawing area; not applied");
+            return;
+        }
+        image.shift = d;
+        sink.OnImage(image);
     }
 
     void Attribute(char kind, std::string_view s)
@@ -632,6 +898,7 @@ struct VXGerberParser::State {
             b->code = static_cast<int32_t>(std::min<int64_t>(fileCode, INT32_MAX));
             blocks.push_back(std::move(b));
         } else if (code == "SR") {
+            EndKnockout();
             if (!blocks.empty()) {
                 Error(ln, "step and repeat inside a block ignored");
                 return;
@@ -682,6 +949,7 @@ struct VXGerberParser::State {
                 srOpen = true;
             }
         } else if (code == "LP") {
+            EndKnockout();
             if (rest == "D")
                 clear = false;
             else if (rest == "C")
@@ -714,6 +982,8 @@ struct VXGerberParser::State {
                 Error(ln, "bad image polarity \"" + std::string(c) + "\"");
             }
         } else if (code == "IN" || code == "LN") {
+            if (code == "LN")
+                EndKnockout();
             image.name = std::string(Trim(rest));
             sink.OnImage(image);
         } else if (code == "IR" || code == "RO") {
@@ -734,11 +1004,9 @@ struct VXGerberParser::State {
                 return;
             }
             RecomputeImage();
-        } else if (code == "MI" || code == "SF" || code == "OF" || code == "IO" || code == "IJ") {
-            if (code == "IJ" && rest.find_first_of("LCR") != std::string_view::npos) {
-                Warn(ln, "image justification to the image edges is not supported; ignored");
-                return;
-            }
+        } else if (code == "IJ") {
+            ImageJustify(rest, c, ln);
+        } else if (code == "MI" || code == "SF" || code == "OF" || code == "IO") {
             const bool mi = code == "MI", sf = code == "SF";
             double a = (mi ? 0 : sf ? 1 : 0), b = a;
             bool hasA = false, hasB = false;
@@ -757,14 +1025,12 @@ struct VXGerberParser::State {
                 const double na = static_cast<double>(LenNm(a)), nb = static_cast<double>(LenNm(b));
                 if (code == "OF")
                     ofA = na, ofB = nb;
-                else if (code == "IO")
-                    ioA = na, ioB = nb;
                 else
-                    ijA = na, ijB = nb;
+                    ioA = na, ioB = nb;
             }
             RecomputeImage();
         } else if (code == "KO") {
-            Warn(ln, "knockout (KO) is not supported; ignored");
+            Knockout(rest, c, ln);
         } else if (code == "IF") {
             Error(ln, "include file " + std::string(Trim(rest)) + " not read: included files are not supported");
         } else if (code == "TF" || code == "TA" || code == "TO" || code == "TD") {
@@ -1188,12 +1454,14 @@ struct VXGerberParser::State {
             Error(line, "block aperture not ended (AB missing); its contents are dropped");
             blocks.clear();
         }
+        EndKnockout();
         if (srOpen) {
             VXStepRepeat close;
             close.line = line;
             sink.OnStepRepeat(close);
             srOpen = false;
         }
+        Justify();
         if (!ended)
             Warn(line, "end of file without M02");
     }

@@ -45,11 +45,18 @@ QString VXImportFailure::Text() const
 
 namespace {
 
+// A drill or rout file whose number format is guessed: the artwork of the other files tells a
+// right guess from a wrong one, so it is read after them.
+bool GuessesFromArtwork(const CVXImportListNode& node)
+{
+    return node.IsDrillOrRout() && !node.GetIsConfidentInLoadParamsGuess();
+}
+
 // A layer file whose reading depends on nothing an earlier file of the batch can bring (an
 // aperture or drill table assigned from the job) can be read at the same time as its neighbours.
 bool ReadsOnItsOwn(const CVXImportListNode& node)
 {
-    return !node.GetNeedsTools() && !node.IsToolTableType();
+    return !node.GetNeedsTools() && !node.IsToolTableType() && !GuessesFromArtwork(node);
 }
 
 // Reads the layer files paths[first, last) into the job: recognised in order, read and parsed
@@ -121,7 +128,13 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
             t.join();
         return imported;
     };
-    for (int i = 0; i < looked; ++i) {
+    // Committed in order, except the drill files that guess from the artwork: they come last.
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < looked; ++i)
+            if ((known[size_t(i)] && GuessesFromArtwork(*nodes[size_t(i)])) == (pass == 1))
+                order.push_back(i);
+    for (int i : order) {
         CVXImportListNode& node = *nodes[size_t(i)];
         const QString& path = paths[first + i];
         if (!known[size_t(i)]) {

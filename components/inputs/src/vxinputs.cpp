@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -428,7 +429,20 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
         VXExcellonOptions opt;
         opt.progress = progress;
         const CVXRect bed = m_job->GetBedExtents();
-        opt.bedMinX = bed.left, opt.bedMinY = bed.bottom, opt.bedMaxX = bed.right, opt.bedMaxY = bed.top;
+        opt.bedMinX = bed.left, opt.bedMaxX = bed.right;
+        opt.bedMinY = std::min(bed.top, bed.bottom), opt.bedMaxY = std::max(bed.top, bed.bottom);
+        // The artwork already loaded tells a guessed number format from a wrong one. (A file
+        // whose format is guessed is read on the committing thread, after the artwork.)
+        CVXRect art = CVXRect::Empty();
+        for (int i = 0; i < kVXDataLayerSlots && !m_bLayerFileConfident && !userFormat; ++i) {
+            const CVXDataLayer* l = m_job->GetNthDataLayer(i);
+            if (l && !l->IsBlank() && !l->IsHoleOrRoutLayer() && !l->GetExtents().IsEmpty())
+                art.Include(l->GetExtents());
+        }
+        if (!art.IsEmpty()) {
+            opt.haveArtwork = true;
+            opt.artMinX = art.left, opt.artMaxX = art.right, opt.artMinY = art.top, opt.artMaxY = art.bottom;
+        }
         if (userFormat) {
             opt.haveFormat = true;
             opt.format = m_params.GetLoadPDF().ToNumberFormat();

@@ -63,6 +63,27 @@ bool IsQuarter(double deg) { return std::fmod(deg, 90.0) == 0; }
 
 int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kVXCoordLimit, kVXCoordLimit)); }
 
+// Moves one line record (a segment, or the head or continuation slot of an arc) by dx, dy;
+// false when a coordinate would leave the storable range (it is clamped then).
+bool MoveLineRecord(CVXLineObj& l, int64_t dx, int64_t dy)
+{
+    bool ok = true;
+    auto mv = [&](int32_t& v, int64_t d) {
+        ok = ok && VXIsStorableCoord(v + d);
+        v = Clamp32(v + d);
+    };
+    if (l.x0 == kVXMarkerArcContinuation) {
+        ok = VXIsStorableCoord(int64_t(int32_t(l.w2)) + dx);
+        l.w2 = uint32_t(Clamp32(int64_t(int32_t(l.w2)) + dx));
+        mv(l.y0, dy), mv(l.x1, dx), mv(l.y1, dy);
+    } else if (l.IsArcHead()) {
+        mv(l.x0, dx), mv(l.x1, dy);
+    } else {
+        mv(l.x0, dx), mv(l.y0, dy), mv(l.x1, dx), mv(l.y1, dy);
+    }
+    return ok;
+}
+
 // Closed outlines of a standard aperture (outer contour, then its hole), about its centre.
 std::vector<VXContour> StandardOutline(const VXAperture& ap)
 {
@@ -128,10 +149,22 @@ std::vector<VXContour> StandardOutline(const VXAperture& ap)
     default:
         break;
     }
-    if (ap.holeKind == 1)
+    if (ap.holeKind == 1) {
         out.push_back(circle(ap.holeX));
-    else if (ap.holeKind == 2)
-        out.push_back(rect(ap.holeX, ap.holeY));
+    } else if (ap.holeKind == 2) {
+        VXContour hole = rect(ap.holeX, ap.holeY);
+        // A polygon's rotation turns the whole aperture, its rectangular hole too.
+        if (ap.shape == VXApShape::Polygon && ap.rotation != 0.0) {
+            const double a = ap.rotation * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+            auto turn = [&](VXPoint64& p) {
+                p = {std::llround(double(p.x) * c - double(p.y) * s), std::llround(double(p.x) * s + double(p.y) * c)};
+            };
+            turn(hole.start);
+            for (VXContourSeg& seg : hole.segs)
+                turn(seg.end);
+        }
+        out.push_back(std::move(hole));
+    }
     return out;
 }
 
@@ -798,6 +831,44 @@ void VXLayerBuilder::OnImage(const VXImageInfo& info)
 {
     m_imageNegative = info.negative;
     m_imageName = QString::fromStdString(info.name);
+    m_imageShift = info.shift;
+}
+
+void VXLayerBuilder::OnKnockoutStart() { m_knockoutAt = m_order.size(); }
+
+void VXLayerBuilder::OnKnockout(const VXContour& area, bool clear, int32_t line)
+{
+    const size_t before = m_order.size();
+    const int saved = m_curNet;
+    m_curNet = 0;
+    AddPolygon(area, clear, line);
+    m_curNet = saved;
+    if (m_order.size() == before || m_knockoutAt >= before)
+        return;
+    // Under the objects of its layer, drawn since the knock-out began.
+    const uint32_t e = m_order.back();
+    m_order.pop_back();
+    m_order.insert(m_order.begin() + std::ptrdiff_t(m_knockoutAt), e);
+    for (SRBlock& b : m_srBlocks) {
+        if (b.first > m_knockoutAt)
+            ++b.first;
+        if (b.end > m_knockoutAt)
+            ++b.end;
+    }
+}
+
+void VXLayerBuilder::ShiftImage(VXPoint64 d)
+{
+    bool ok = true;
+    for (CVXPointObj& p : m_points) {
+        ok = ok && VXIsStorableCoord(p.x0 + d.x) && VXIsStorableCoord(p.y + d.y);
+        p.x0 = Clamp32(p.x0 + d.x), p.y = Clamp32(p.y + d.y);
+    }
+    for (std::vector<CVXLineObj>* v : {&m_lines, &m_polyRecords})
+        for (CVXLineObj& l : *v)
+            ok = MoveLineRecord(l, d.x, d.y) && ok;
+    if (!ok)
+        Message(1, 0, QStringLiteral("Image justification moved objects to the edge of the drawing area"));
 }
 
 void VXLayerBuilder::OnAttribute(char kind, std::string_view name, std::span<const std::string_view> values)
@@ -809,7 +880,7 @@ void VXLayerBuilder::OnAttribute(char kind, std::string_view name, std::span<con
     } else if (kind == 'F' && name == ".FilePolarity") {
         // The file's own statement of a negative image, as IPNEG says it in older files.
         if (!values.empty() && values[0] == "Negative")
-            m_imageNegative = true;
+            m_filePolarityNegative = true;
     } else if (kind == 'O' && name == ".N") {
         const std::string n = values.empty() ? std::string() : std::string(values[0]);
         // Unconnected pads never become one net.
@@ -874,18 +945,7 @@ void VXLayerBuilder::Finish(const VXParseResult& res)
                             bool ok = true;
                             for (uint32_t r = 0; r < count; ++r) {
                                 CVXLineObj l = src[first + r];
-                                auto mv = [&](int32_t& v, int64_t d) {
-                                    ok = ok && VXIsStorableCoord(v + d);
-                                    v = Clamp32(v + d);
-                                };
-                                if (l.x0 == kVXMarkerArcContinuation) {
-                                    l.w2 = uint32_t(Clamp32(int64_t(int32_t(l.w2)) + dx));
-                                    mv(l.y0, dy), mv(l.x1, dx), mv(l.y1, dy);
-                                } else if (l.IsArcHead()) {
-                                    mv(l.x0, dx), mv(l.x1, dy);
-                                } else {
-                                    mv(l.x0, dx), mv(l.y0, dy), mv(l.x1, dx), mv(l.y1, dy);
-                                }
+                                ok = MoveLineRecord(l, dx, dy) && ok;
                                 src.push_back(l);
                             }
                             if (!ok) {
@@ -904,9 +964,11 @@ void VXLayerBuilder::Finish(const VXParseResult& res)
             }
         }
     }
+    if (m_imageShift.x || m_imageShift.y)
+        ShiftImage(m_imageShift);
     // A negative image: without clear objects the layer itself is negative; with them, a dark
     // rectangle over the image goes first and every object's polarity turns.
-    if (m_imageNegative) {
+    if (m_imageNegative || m_filePolarityNegative) {
         if (!m_anyClear) {
             m_negativeLayer = true;
         } else if (!m_order.empty()) {

@@ -37,6 +37,8 @@ public:
     void OnRegion(const VXContour& contour, bool clear, int32_t line) override;
     void OnStepRepeat(const VXStepRepeat& sr) override;
     void OnImage(const VXImageInfo& info) override;
+    void OnKnockoutStart() override;
+    void OnKnockout(const VXContour& area, bool clear, int32_t line) override;
     void OnAttribute(char kind, std::string_view name, std::span<const std::string_view> values) override;
     void OnMessage(const VXParseMessage& msg) override;
 
@@ -91,6 +93,8 @@ private:
                        std::vector<VXElement>* out) const;
     int BlockTool(const VXAperture& block, const VXApTransform& xf);
     void OnObjectPlaced(const VXObject& obj);
+    // Moves every object (image justification).
+    void ShiftImage(VXPoint64 d);
     void NoteNet(uint32_t& w2);
     bool Storable(VXPoint64 p) const { return VXIsStorableCoord(p.x) && VXIsStorableCoord(p.y); }
 
@@ -123,7 +127,10 @@ private:
     bool m_srOpen = false;
     std::vector<CVXPoint> m_placements;
 
-    bool m_imageNegative = false;
+    bool m_imageNegative = false;          // IP NEG
+    bool m_filePolarityNegative = false;   // the X2 file attribute; image statements leave it
+    VXPoint64 m_imageShift;
+    size_t m_knockoutAt = 0;
     bool m_negativeLayer = false;
     bool m_anyClear = false;
     QString m_imageName;

@@ -44,6 +44,9 @@ TEST(ExcellonHeader, NumberFormatVariants)
          kVXFileMm, 3, 3, 1, true, {10500000, -2250000}, 400000},
         {"kicad digits", "M48\n;FORMAT={3:3/ absolute / inch / suppress trailing zeros}\nT1C0.01\n%\nT1\nX001Y002\nM30\n",
          kVXFileInch, 3, 3, 2, true, {kIn, 2 * kIn}, 254000},
+        // The zero offset's leading zeros say nothing: the hits keep trailing zeros.
+        {"zero offset", "M48\nT01C.864\n%\nM71\nG93X000000Y000000\nT01\nX40500Y6270\nM30\n", kVXFileMm, 3, 3, 1, false,
+         {40500000, 6270000}, 864000},
         {"decimal points", "M48\nINCH\nT4C0.05\nG05\nT4\nX2.0Y0.5\nM30\n", kVXFileInch, 2, 4, 1, true, {2 * kIn, kIn / 2}, 1270000},
     };
     for (const HeaderCase& c : cases) {
@@ -86,6 +89,55 @@ TEST(ExcellonHeader, HeaderlessFormatIsGuessedAndSaidSo)
     auto r = Parse("T1\nX450000Y300000\nM30\n", opt);
     EXPECT_TRUE(r->res.formatDeclared);
     EXPECT_EQ(r->res.warnings, 0);
+}
+
+VXExcellonOptions OnArtwork(int64_t w, int64_t h)
+{
+    VXExcellonOptions opt;
+    opt.haveArtwork = true;
+    opt.artMaxX = w, opt.artMaxY = h;
+    return opt;
+}
+
+TEST(ExcellonHeader, GuessedFormatPutsTheHolesOnTheArtwork)
+{
+    // No header, sizes only in comments. On the bed as inch 2.4 (31.75 mm across), but the
+    // other layers span 20 x 10 mm: metric 3.3 puts the holes on them.
+    const char* headerless = ";T1 0.8mm\nT1\nX012500Y005000\nX001000Y001000\nM30\n";
+    auto plain = Parse(headerless);
+    EXPECT_TRUE(plain->sink.HasMessage("read as INCH 2.4, leading zeros kept."));
+    auto p = Parse(headerless, OnArtwork(20 * kMm, 10 * kMm));
+    ASSERT_TRUE(p->res.ok) << p->res.error;
+    EXPECT_FALSE(p->res.formatDeclared);
+    EXPECT_TRUE(p->sink.HasMessage("Number format not stated; read as METRIC 3.3, leading zeros kept. "
+                                   "That puts the holes on the artwork of the other layers."));
+    ASSERT_EQ(p->sink.objects.size(), 2u);
+    EXPECT_EQ(p->sink.objects[0].end, (VXPoint64{12500000, 5000000}));
+    // Of the readings on the artwork, the one that spreads the holes over it, not a tenth of it.
+    auto q = Parse("T1\nX002500Y001500\nX000500Y000500\nM30\n", OnArtwork(25 * kMm, 15 * kMm));
+    EXPECT_TRUE(q->sink.HasMessage("read as METRIC 4.2"));
+    EXPECT_EQ(q->sink.objects[0].end, (VXPoint64{25 * kMm, 15 * kMm}));
+    // Holes that land on no reading's artwork keep the plain guess.
+    auto r = Parse(headerless, OnArtwork(kMm / 10, kMm / 10));
+    EXPECT_TRUE(r->sink.HasMessage("read as INCH 2.4, leading zeros kept."));
+    EXPECT_FALSE(r->sink.HasMessage("artwork"));
+}
+
+TEST(ExcellonHeader, DisagreeingFormatCommentsAreAGuess)
+{
+    const char* text = "M48\n;FILE_FORMAT=3:3\n;FILE_FORMAT=3:2\nMETRIC,TZ\nT1C0.8\n%\nT1\nX12500Y5000\nM30\n";
+    // The last statement, said to be a guess.
+    auto p = Parse(text);
+    EXPECT_FALSE(p->res.formatDeclared);
+    EXPECT_TRUE(p->sink.HasMessage("Number format comments disagree; read as METRIC 3.2, trailing zeros kept."));
+    EXPECT_EQ(p->sink.objects[0].end, (VXPoint64{125 * kMm, 50 * kMm}));
+    // The artwork decides between them.
+    auto q = Parse(text, OnArtwork(20 * kMm, 10 * kMm));
+    EXPECT_TRUE(q->sink.HasMessage("read as METRIC 3.3, trailing zeros kept. That puts the holes on the artwork"));
+    EXPECT_EQ(q->sink.objects[0].end, (VXPoint64{12500000, 5 * kMm}));
+    // Units left open by a lone comment are a guess too.
+    auto u = Parse("M48\n;FILE_FORMAT=2:4\nT1C0.03\n%\nT1\nX012500Y005000\nM30\n");
+    EXPECT_TRUE(u->sink.HasMessage("Units not stated; read as INCH 2.4"));
 }
 
 TEST(ExcellonTools, ParametersInAnyOrderAndPlating)

@@ -513,6 +513,8 @@ TEST(GerberTransforms, ImageParametersMoveCoordinates)
         EXPECT_EQ(p->sink.objects[0].xf.mirrorX, c.mirror) << c.cmds;
         EXPECT_DOUBLE_EQ(p->sink.objects[0].xf.rotation, c.rotation) << c.cmds;
     }
+    // The scale factor scales the coordinates, not the apertures.
+    EXPECT_DOUBLE_EQ(Parse(Mm("%SFA2B3*%%ADD10C,1*%D10*X10000Y20000D03*M02*"))->sink.objects[0].xf.scale, 1.0);
     // A mirrored image reverses arc directions.
     auto p = Parse(Mm("%MIA1*%%ADD10C,1*%D10*G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*"));
     ASSERT_EQ(p->sink.objects.size(), 1u);
@@ -525,9 +527,57 @@ TEST(GerberTransforms, OlderParametersNamePolarityAndLayer)
     auto p = Parse(Mm("%IPNEG*%%INBOARD*%%LNTOP*%%KO*%%IFother.gbr*%M02*"));
     EXPECT_TRUE(p->sink.image.negative);
     EXPECT_EQ(p->sink.image.name, "TOP");
-    EXPECT_TRUE(p->sink.HasMessage("knockout"));
+    EXPECT_TRUE(p->sink.knockouts.empty());   // KO alone only ends a knock-out
     EXPECT_TRUE(p->sink.HasMessage("other.gbr not read"));
     EXPECT_EQ(p->res.errors, 1);
+}
+
+TEST(GerberTransforms, ImageJustifyMovesTheImageByItsExtents)
+{
+    // A 1 mm pad at (10, 20) and a draw from (10, 20) to (14, 20): x 9.5 .. 14.5, y 19.5 .. 20.5.
+    struct Case {
+        const char* ij;
+        VXPoint64 shift;
+    } cases[] = {
+        {"%IJAL*%", {-9500000, -19500000}},            // B not given: lower edge too
+        {"%IJB.5*%", {-9500000, -19000000}},           // A not given: left edge on the axis
+        {"%IJACBC*%", {-12000000, -20000000}},         // centred on both axes
+        {"%IJA1B-2*%", {-8500000, -21500000}},         // lower-left corner at (1, -2)
+    };
+    for (const Case& c : cases) {
+        auto p = Parse(Mm(std::string(c.ij) + "%ADD10C,1*%D10*X100000Y200000D03*X140000D01*M02*"));
+        ASSERT_TRUE(p->res.ok) << c.ij << p->res.error;
+        EXPECT_EQ(p->res.warnings, 0) << c.ij;
+        EXPECT_EQ(p->sink.image.shift, c.shift) << c.ij;
+    }
+    // An arc's extents are its sweep's, not its ends'.
+    auto arc = Parse(Mm("%IJAL*%%ADD10C,0*%D10*G75*X100000Y0D02*G02X-100000Y0I-100000J0D01*M02*"));
+    EXPECT_EQ(arc->sink.image.shift, (VXPoint64{10 * kMmNm, 10 * kMmNm}));
+    for (const char* bad : {"%IJAX*%M02*", "%IJA99999999*%M02*"})
+        EXPECT_EQ(Parse(Mm(bad))->res.errors, 1) << bad;
+}
+
+TEST(GerberTransforms, KnockoutAreasGoUnderTheirLayer)
+{
+    // A clear 2 x 2 mm square, placed after the dark region and before the draw.
+    auto p = Parse(Mm("%ADD10C,1*%G36*X-30000Y-30000D02*X30000D01*Y30000D01*X-30000D01*Y-30000D01*G37*"
+                      "%KOCX-1Y-1I2J2*%D10*X-10000Y0D02*X10000D01*M02*"));
+    ASSERT_TRUE(p->res.ok) << p->res.error;
+    ASSERT_EQ(p->sink.knockouts.size(), 1u);
+    const auto& k = p->sink.knockouts[0];
+    EXPECT_TRUE(k.clear);
+    EXPECT_EQ(k.at, 1u);
+    EXPECT_EQ(k.area.start, (VXPoint64{-kMmNm, -kMmNm}));
+    EXPECT_EQ(k.area.segs[1].end, (VXPoint64{kMmNm, kMmNm}));
+    // A dark border of 0.5 mm around the layer's objects; the layer ends at the polarity change.
+    auto q = Parse(Mm("%ADD10C,1*%D10*X-90000Y90000D03*%KODK0.5*%X-10000Y0D02*X10000D01*%LPC*%X90000Y90000D03*M02*"));
+    ASSERT_EQ(q->sink.knockouts.size(), 1u);
+    EXPECT_FALSE(q->sink.knockouts[0].clear);
+    EXPECT_EQ(q->sink.knockouts[0].at, 1u);
+    EXPECT_EQ(q->sink.knockouts[0].area.start, (VXPoint64{-2 * kMmNm, -kMmNm}));
+    EXPECT_EQ(q->sink.knockouts[0].area.segs[1].end, (VXPoint64{2 * kMmNm, kMmNm}));
+    for (const char* bad : {"%KOCX1Y1*%M02*", "%KOCK99999999*%M02*", "%KOX1*%M02*"})
+        EXPECT_EQ(Parse(Mm(bad))->res.errors, 1) << bad;
 }
 
 TEST(GerberStepRepeat, BlocksAreReported)

@@ -1,4 +1,5 @@
 #include "testfiles.h"
+#include "vxip/vximportfiles.h"
 #include "vxip/vxinputs.h"
 
 #include "vxdb/vxcomponent.h"
@@ -252,7 +253,9 @@ TEST_F(ImportTest, NegativeImage)
     CVXImportListNode a = Recognized(Write("neg.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*M02*"));
     ASSERT_EQ(a.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
     EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
-    CVXImportListNode x2 = Recognized(Write("negx2.gbr", "%TF.FilePolarity,Negative*%%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*"));
+    // A later image statement (a name, the justification) leaves the attribute's polarity.
+    CVXImportListNode x2 = Recognized(Write("negx2.gbr", "%TF.FilePolarity,Negative*%%FSLAX34Y34*%%MOMM*%%INX*%%IJAL*%"
+                                                         "%ADD10C,1*%D10*X0Y0D03*M02*"));
     ASSERT_EQ(x2.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1);
     EXPECT_EQ(m_job.GetNthDataLayer(0)->GetPolarity(), 1);
     CVXImportListNode b = Recognized(Write("neg2.gbr", "%FSLAX34Y34*%%MOMM*%%IPNEG*%%ADD10C,1*%D10*X0Y0D03*%LPC*%X1D03*M02*"));
@@ -263,6 +266,39 @@ TEST_F(ImportTest, NegativeImage)
     const auto& pts = *layer->Points().GetChunk(0);
     EXPECT_TRUE(pts[0].IsClear());
     EXPECT_FALSE(pts[1].IsClear());
+}
+
+TEST_F(ImportTest, OlderImageParametersMoveAndCoverTheObjects)
+{
+    // Image justify: the pad's lower-left edge goes to the origin.
+    CVXImportListNode ij = Recognized(Write("ij.gbr", "%FSLAX34Y34*%%MOMM*%%IJAL*%%ADD10C,1*%D10*X100000Y200000D03*M02*"));
+    ASSERT_EQ(ij.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << ij.GetImportErrorStr().toStdString();
+    const CVXPointObj& pad = (*m_job.GetNthDataLayer(0)->Points().GetChunk(0))[0];
+    EXPECT_EQ(pad.GetX(), 500000);
+    EXPECT_EQ(pad.GetY(), 500000);
+    // Knock-out: a clear square between the dark region before it and the draw after it.
+    CVXImportListNode ko = Recognized(Write("ko.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,0.1*%"
+                                                      "G36*X-30000Y-30000D02*X30000D01*Y30000D01*X-30000D01*Y-30000D01*G37*"
+                                                      "%KOCX-1Y-1I2J2*%D10*X-10000Y0D02*X10000D01*M02*"));
+    ASSERT_EQ(ko.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << ko.GetImportErrorStr().toStdString();
+    const auto& lines = *m_job.GetNthDataLayer(0)->Lines().GetChunk(0);
+    ASSERT_EQ(m_job.GetNthDataLayer(0)->CountLines(), 9);
+    EXPECT_FALSE(lines[0].IsClear());
+    EXPECT_TRUE(lines[4].IsClear());
+    EXPECT_EQ(lines[4].GetXStart(), -1000000);
+    EXPECT_FALSE(lines[8].IsClear());
+    EXPECT_EQ(lines[8].GetSegmentXEnd(), 1000000);
+}
+
+TEST_F(ImportTest, RotatedPolygonTurnsItsRectangularHole)
+{
+    CVXImportListNode node = Recognized(Write("poly.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10P,1X6X30X0.4X0.2*%D10*X0Y0D03*M02*"));
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const auto& el = m_job.GetAperList(node.m_nToolTableNum)->GetTool(0)->GetConstCustomToolDescription(0)->GetElements();
+    ASSERT_EQ(el.size(), 10u);   // six edges, then the hole's four
+    // The hole's first corner (-0.2, -0.1) turned by 30 degrees.
+    EXPECT_NEAR(el[6].x1, -123205, 1);
+    EXPECT_NEAR(el[6].y1, -186603, 1);
 }
 
 TEST_F(ImportTest, DrillFileBecomesAHoleLayerWithItsRack)
@@ -303,6 +339,24 @@ TEST_F(ImportTest, HeaderlessDrillUsesTheAssignedRack)
     for (int i = 0; i < layer->GetLoadResults()->GetChildCount(); ++i)
         warned = warned || layer->GetLoadResults()->GetChild(i)->GetStrText().contains("Number format not stated");
     EXPECT_TRUE(warned);
+}
+
+TEST_F(ImportTest, GuessedDrillFormatFollowsTheArtworkOfTheBatch)
+{
+    // The drill program comes first, but is read after the artwork it is checked against.
+    const QString drill = Write("holes.drl", ";T1 0.8mm\nT1\nX012500Y005000\nX001000Y001000\nM30\n");
+    const QString art = Write("art.gtl", "%FSLAX34Y34*%%MOMM*%G36*X0Y0D02*X200000D01*Y100000D01*X0D01*Y0D01*G37*M02*");
+    QString error;
+    ASSERT_TRUE(VXImportFilesIntoJob(m_job, {drill, art}, &error)) << error.toStdString();
+    const CVXDataLayer* holes = m_job.GetNthDataLayer(0);
+    ASSERT_TRUE(holes->IsHoleOrRoutLayer());
+    const CVXPointObj& hit = (*holes->Points().GetChunk(0))[0];
+    EXPECT_EQ(hit.GetX(), 12500000);
+    EXPECT_EQ(hit.GetY(), 5000000);
+    bool said = false;
+    for (int i = 0; i < holes->GetLoadResults()->GetChildCount(); ++i)
+        said = said || holes->GetLoadResults()->GetChild(i)->GetStrText().contains("read as METRIC 3.3");
+    EXPECT_TRUE(said);
 }
 
 TEST_F(ImportTest, Rs274dTakesItsAperturesFromATable)

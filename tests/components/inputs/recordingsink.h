@@ -17,6 +17,13 @@ struct RecordingSink : IVXLayerSink {
     std::vector<VXParseMessage> messages;
     std::vector<std::pair<std::string, std::vector<std::string>>> attributes;
     VXImageInfo image;
+    struct Knockout {
+        VXContour area;
+        bool clear = false;
+        size_t at = 0;   // objects and regions drawn before its start
+    };
+    std::vector<Knockout> knockouts;
+    size_t knockoutStart = 0;
     VXNumberFormat format;
     bool formatDeclared = false;
 
@@ -31,6 +38,11 @@ struct RecordingSink : IVXLayerSink {
     }
     void OnStepRepeat(const VXStepRepeat& sr) override { stepRepeats.push_back(sr); }
     void OnImage(const VXImageInfo& i) override { image = i; }
+    void OnKnockoutStart() override { knockoutStart = objects.size() + regions.size(); }
+    void OnKnockout(const VXContour& area, bool clear, int32_t) override
+    {
+        knockouts.push_back({area, clear, knockoutStart});
+    }
     void OnAttribute(char kind, std::string_view name, std::span<const std::string_view> values) override
     {
         std::vector<std::string> v(values.begin(), values.end());

@@ -13,6 +13,10 @@ struct VXExcellonOptions {
     VXNumberFormat format;
     // Bed extents in nm: a guessed number format must put every hit inside them.
     int64_t bedMinX = 0, bedMinY = 0, bedMaxX = 508000000, bedMaxY = 609600000;
+    // Extents in nm of the job's other layers, when it has any: a guessed number format that
+    // puts the holes on them wins over one that spreads them far beyond.
+    bool haveArtwork = false;
+    int64_t artMinX = 0, artMinY = 0, artMaxX = 0, artMaxY = 0;
     VXProgressFn progress;
 };
 

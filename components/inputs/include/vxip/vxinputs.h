@@ -175,7 +175,9 @@ public:
     // reads and parses the file into a load buffer of the node's own, only reading the job, so that
     // files can be parsed on threads of their own (without progress, which needs the user
     // interface; a set stop flag ends the parse as a halt does); CommitParsed then puts the buffer
-    // into the job. Both 1 on success, else 0 with the error in GetImportErrorStr.
+    // into the job. Both 1 on success, else 0 with the error in GetImportErrorStr. A drill or rout
+    // file whose number format is guessed also reads the extents of the job's layers (which
+    // brings them up to date): parse it on the thread that commits.
     int ParseForImport(bool showProgress, const std::atomic<bool>* stop = nullptr);
     int CommitParsed(int destination, int physLayer);
 

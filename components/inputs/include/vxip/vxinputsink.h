@@ -128,6 +128,9 @@ struct VXStepRepeat {
 struct VXImageInfo {
     bool negative = false;   // IP NEG
     std::string name;        // IN or LN
+    // Image justification (IJ), known only when the whole image has been read: every object
+    // moves by this much.
+    VXPoint64 shift;
 };
 
 struct VXParseMessage {
@@ -150,6 +153,11 @@ public:
     virtual void OnRegion(const VXContour& contour, bool clear, int32_t line) {}
     virtual void OnStepRepeat(const VXStepRepeat& sr) {}
     virtual void OnImage(const VXImageInfo& info) {}
+    // Knock-out (KO): an area of one polarity under the objects of its layer. Start marks where
+    // the area goes in the drawing order; the area itself follows when it is known (a border
+    // around the layer's objects is known only at the layer's end).
+    virtual void OnKnockoutStart() {}
+    virtual void OnKnockout(const VXContour& area, bool clear, int32_t line) {}
     // X2 attributes: kind 'F' file, 'A' aperture, 'O' object, 'D' delete.
     virtual void OnAttribute(char kind, std::string_view name,
                              std::span<const std::string_view> values) {}
