@@ -40,7 +40,7 @@ std::vector<COLORREF> VXColorWellCustomColors(int count)
             continue;
         RGBQUAD quad;
         table.GetRGBQuad(&quad, i);
-        colors.push_back(MakeColorRef(quad.rgbRed, quad.rgbGreen, quad.rgbBlue));
+        colors.push_back(VXColorRefOf(quad));
     }
     return colors;
 }

@@ -23,11 +23,6 @@
 
 namespace {
 
-COLORREF ColorRefOf(const RGBQUAD& quad)
-{
-    return MakeColorRef(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
-}
-
 CVXDataLayer* LayerOf(const CVXExplorerTreeNode* node)
 {
     const auto* layerNode = dynamic_cast<const CVXDataLyrTreeNode*>(node);
@@ -43,8 +38,8 @@ void VXIconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* li
     lineQuad = padQuad;
     if (const auto* layerNode = dynamic_cast<const CVXLyrTreeNode*>(node))
         layerNode->GetIconColors(&padQuad, &lineQuad);
-    *pad = ColorRefOf(padQuad);
-    *line = ColorRefOf(lineQuad);
+    *pad = VXColorRefOf(padQuad);
+    *line = VXColorRefOf(lineQuad);
 }
 
 QButtonGroup* VXClearableRadioGroup(QWidget* parent)
