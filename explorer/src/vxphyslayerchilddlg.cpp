@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +74,11 @@ void CVXPhysLayerChildDlg::BuildControls()
             BindControl(radio, id);
             line->addWidget(radio);
         }
-        line->addSpacing(12);
+        // Side and signal type both offer "None": a rule keeps the groups apart.
+        auto* rule = new QFrame(this);
+        rule->setFrameShape(QFrame::VLine);
+        rule->setFrameShadow(QFrame::Sunken);
+        line->addWidget(rule);
     };
     radios({{IDC_ROW_TOP, "T&op"}, {IDC_ROW_BOTTOM, "&Bottom"}, {IDC_ROW_INNER, "&Inner"}, {IDC_ROW_SIDE_NONE, "None"}});
     radios({{IDC_ROW_FACING_UP, "Facing &Up"}, {IDC_ROW_FACING_DOWN, "Facing Do&wn"}});

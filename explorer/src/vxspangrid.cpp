@@ -28,8 +28,9 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     m_font = QFont(QStringLiteral("Arial"));
     m_font.setStyleHint(QFont::SansSerif);
     m_font.setPixelSize(14);
+    // Asked for light, shown at the face's normal weight where the face has no light cut, as
+    // Arial has none; a synthesised thin face loses its dots at 45 degrees.
     m_slantedFont = m_font;
-    m_slantedFont.setWeight(QFont::ExtraLight);
     // Scroll bars that are not needed show disabled, so the grid does not jump when one appears.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
