@@ -11,6 +11,7 @@
 #include "explorer/vxspangrid.h"
 
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -84,14 +85,29 @@ void BM_BlindBuriedDragStep(benchmark::State& state)
                           buttons, Qt::NoModifier);
         QApplication::sendEvent(view, &event);
     };
+    // Counts the strip's paints, so that the numbers are known to include them.
+    class PaintCounter : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    view->installEventFilter(&counter);
+    QPixmap canvas(view->size());
     send(QEvent::MouseButtonPress, grid.CellCenter(row, 2), Qt::LeftButton);
     int col = 3;
     for (auto _ : state) {
         send(QEvent::MouseMove, grid.CellCenter(row, col), Qt::LeftButton);
-        view->repaint(grid.StripRect(row));
+        // The strip painted as the window system would ask for it.
+        view->render(&canvas, QPoint(), QRegion(grid.StripRect(row)), QWidget::DrawChildren);
         col = col == 3 ? 4 : 3;
     }
     send(QEvent::MouseButtonRelease, grid.CellCenter(row, col), Qt::NoButton);
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+    view->removeEventFilter(&counter);
     dialog.DestroyWindow();
 }
 BENCHMARK(BM_BlindBuriedDragStep)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -248,7 +248,7 @@ void CGridCtrl::paintEvent(QPaintEvent* event)
     const QColor background = palette().color(isEnabled() ? QPalette::Base : QPalette::Button);
     painter.fillRect(event->rect(), background);
     const QPoint origin(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const QRect visible = event->rect().translated(origin);
+    const QRect visible = (event->rect() & viewport()->rect()).translated(origin);
     painter.translate(-origin);
     painter.setPen(palette().color(QPalette::Text));
 
@@ -281,10 +281,13 @@ void CGridCtrl::paintEvent(QPaintEvent* event)
     }
     painter.setFont(m_font);
     const int ascent = QFontMetrics(m_font).ascent();
+    // A strip's repaint during a drag leaves the column labels alone: text is the dear part.
+    const bool labels = visible.left() < m_left;
     for (int k = firstColumn; k < endColumn; ++k) {
         const int top = m_top + m_cell * k;
         painter.drawLine(0, top, cellsRight, top);
-        painter.drawText(5, top + 5 + ascent - 2, m_columnTexts[k]);
+        if (labels)
+            painter.drawText(5, top + 5 + ascent - 2, m_columnTexts[k]);
     }
     if (columns > 0)
         painter.drawLine(0, cellsBottom, cellsRight, cellsBottom);
