@@ -67,13 +67,8 @@ void CVXPhysLayerChildDlg::BuildControls()
 
     auto* line = new QHBoxLayout;
     auto radios = [&](std::initializer_list<std::pair<int, const char*>> items) {
-        QButtonGroup* group = VXClearableRadioGroup(this);
-        for (const auto& [id, text] : items) {
-            auto* radio = new QRadioButton(QString::fromLatin1(text), this);
-            group->addButton(radio);
-            BindControl(radio, id);
+        for (QRadioButton* radio : VXClearableRadios(*this, this, items))
             line->addWidget(radio);
-        }
         // Side and signal type both offer "None": a rule keeps the groups apart.
         auto* rule = new QFrame(this);
         rule->setFrameShape(QFrame::VLine);
@@ -83,12 +78,7 @@ void CVXPhysLayerChildDlg::BuildControls()
     radios({{IDC_ROW_TOP, "T&op"}, {IDC_ROW_BOTTOM, "&Bottom"}, {IDC_ROW_INNER, "&Inner"}, {IDC_ROW_SIDE_NONE, "None"}});
     radios({{IDC_ROW_FACING_UP, "Facing &Up"}, {IDC_ROW_FACING_DOWN, "Facing Do&wn"}});
     radios({{IDC_ROW_SIGNAL_NONE, "None"}, {IDC_ROW_SIGNAL_PLANE, "Plane"}, {IDC_ROW_SIGNAL_MIXED, "Mixed"}});
-    m_padWell = new CVXPopupColorWell(this);
-    m_padWell->setText(QStringLiteral("Pad"));
-    vx::SetControlId(m_padWell, IDC_ROW_PAD_WELL);
-    m_traceWell = new CVXPopupColorWell(this);
-    m_traceWell->setText(QStringLiteral("Trace"));
-    vx::SetControlId(m_traceWell, IDC_ROW_TRACE_WELL);
+    VXMakeColorWells(this, IDC_ROW_PAD_WELL, IDC_ROW_TRACE_WELL, &m_padWell, &m_traceWell);
     line->addWidget(m_padWell);
     line->addWidget(m_traceWell);
     line->addStretch(1);

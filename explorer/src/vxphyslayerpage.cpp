@@ -182,25 +182,15 @@ void CVXPhysLayerPropPage::BuildControls()
     grid->addWidget(m_visibleButton, row, 0);
     grid->addWidget(m_editableButton, row++, 1);
     auto radios = [&](std::initializer_list<std::pair<int, const char*>> items) {
-        QButtonGroup* group = VXClearableRadioGroup(this);
         int column = 0;
-        for (const auto& [id, text] : items) {
-            auto* radio = new QRadioButton(QString::fromLatin1(text), this);
-            group->addButton(radio);
-            BindControl(radio, id);
+        for (QRadioButton* radio : VXClearableRadios(*this, this, items))
             grid->addWidget(radio, row, column++);
-        }
         ++row;
     };
     radios({{IDC_PHYS_TOP, "T&op"}, {IDC_PHYS_BOTTOM, "&Bottom"}, {IDC_PHYS_INNER, "&Inner"}, {IDC_PHYS_NONE, "None"}});
     radios({{IDC_PHYS_FACING_DOWN, "Facing Do&wn"}, {IDC_PHYS_FACING_UP, "Facing &Up"}});
     radios({{IDC_PHYS_SIGNAL_NONE, "None"}, {IDC_PHYS_SIGNAL_PLANE, "Plane"}, {IDC_PHYS_SIGNAL_MIXED, "Mixed"}});
-    m_padWell = new CVXPopupColorWell(this);
-    m_padWell->setText(QStringLiteral("Pad"));
-    vx::SetControlId(m_padWell, IDC_PHYS_PAD_WELL);
-    m_traceWell = new CVXPopupColorWell(this);
-    m_traceWell->setText(QStringLiteral("Trace"));
-    vx::SetControlId(m_traceWell, IDC_PHYS_TRACE_WELL);
+    VXMakeColorWells(this, IDC_PHYS_PAD_WELL, IDC_PHYS_TRACE_WELL, &m_padWell, &m_traceWell);
     grid->addWidget(m_padWell, row, 0);
     grid->addWidget(m_traceWell, row++, 1);
     struct Button {
