@@ -40,7 +40,7 @@ std::vector<COLORREF> VXColorWellCustomColors(int count)
             continue;
         RGBQUAD quad;
         table.GetRGBQuad(&quad, i);
-        colors.push_back(MakeColorRef(quad.rgbRed, quad.rgbGreen, quad.rgbBlue));
+        colors.push_back(VXColorRefOf(quad));
     }
     return colors;
 }
@@ -56,24 +56,30 @@ CVXPopupColorWell::CVXPopupColorWell(QWidget* parent) : QToolButton(parent)
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* menu = new QMenu(this);
-    auto* grid = new QWidget(menu);
-    auto* layout = new QGridLayout(grid);
-    layout->setSpacing(2);
-    layout->setContentsMargins(4, 4, 4, 4);
-    for (std::size_t i = 0; i < m_offered.size(); ++i) {
-        auto* cell = new QToolButton(grid);
-        cell->setAutoRaise(true);
-        cell->setIcon(Swatch(m_offered[i], QSize(14, 14)));
-        const COLORREF color = m_offered[i];
-        connect(cell, &QToolButton::clicked, this, [this, menu, color] {
-            menu->close();
-            Choose(color);
-        });
-        layout->addWidget(cell, int(i) / kGridColumns, int(i) % kGridColumns);
-    }
-    auto* action = new QWidgetAction(menu);
-    action->setDefaultWidget(grid);
-    menu->addAction(action);
+    // The grid of swatches is made when the pop-up first opens: a page holds several wells and
+    // is rebuilt whenever the explorer swaps pages.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (!menu->isEmpty())
+            return;
+        auto* grid = new QWidget(menu);
+        auto* layout = new QGridLayout(grid);
+        layout->setSpacing(2);
+        layout->setContentsMargins(4, 4, 4, 4);
+        for (std::size_t i = 0; i < m_offered.size(); ++i) {
+            auto* cell = new QToolButton(grid);
+            cell->setAutoRaise(true);
+            cell->setIcon(Swatch(m_offered[i], QSize(14, 14)));
+            const COLORREF color = m_offered[i];
+            connect(cell, &QToolButton::clicked, this, [this, menu, color] {
+                menu->close();
+                Choose(color);
+            });
+            layout->addWidget(cell, int(i) / kGridColumns, int(i) % kGridColumns);
+        }
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(grid);
+        menu->addAction(action);
+    });
     setMenu(menu);
     SetColor(m_color);
 }

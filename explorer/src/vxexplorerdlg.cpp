@@ -146,6 +146,13 @@ void CVXExplorerPropSheet::SelectExplorerPage(const std::vector<CVXExplorerTreeN
     page->SetSelection(nodes);
     page->LoadFromSelection();
     SetActivePage(page);
+    if (!kept) {
+        // A new page's size reaches the dialog's layout only through its hint: the dialog
+        // grows now to the page's minimum, so that no control is cut.
+        updateGeometry();
+        if (QLayout* outer = parentWidget() ? parentWidget()->layout() : nullptr)
+            outer->activate();
+    }
     if (kept && focus)
         focus->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && isAncestorOf(edit))
@@ -189,13 +196,13 @@ void CVXExplorer::BuildControls()
     m_tree = new CVXExplorerTreeCtrl(true, this);
     vx::SetControlId(m_tree, IDC_EXPLORER_TREE);
     grid->addWidget(m_tree, 0, 0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
     grid->setRowStretch(0, 1);
     QHBoxLayout* buttons = vx::OkCancelButtons(*this);
     buttons->addStretch();
     grid->addLayout(buttons, 1, 0, 1, 2);
-    resize(640, 460);
+    resize(800, 480);
 }
 
 bool CVXExplorer::OnInitDialog()

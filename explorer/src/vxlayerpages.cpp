@@ -23,11 +23,6 @@
 
 namespace {
 
-COLORREF ColorRefOf(const RGBQUAD& quad)
-{
-    return MakeColorRef(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
-}
-
 CVXDataLayer* LayerOf(const CVXExplorerTreeNode* node)
 {
     const auto* layerNode = dynamic_cast<const CVXDataLyrTreeNode*>(node);
@@ -43,8 +38,8 @@ void VXIconColorsOf(const CVXExplorerTreeNode* node, COLORREF* pad, COLORREF* li
     lineQuad = padQuad;
     if (const auto* layerNode = dynamic_cast<const CVXLyrTreeNode*>(node))
         layerNode->GetIconColors(&padQuad, &lineQuad);
-    *pad = ColorRefOf(padQuad);
-    *line = ColorRefOf(lineQuad);
+    *pad = VXColorRefOf(padQuad);
+    *line = VXColorRefOf(lineQuad);
 }
 
 QButtonGroup* VXClearableRadioGroup(QWidget* parent)
@@ -56,6 +51,33 @@ QButtonGroup* VXClearableRadioGroup(QWidget* parent)
             other->setChecked(other == clicked);
     });
     return group;
+}
+
+std::vector<QRadioButton*> VXClearableRadios(vx::DialogCore& dialog, QWidget* parent,
+                                             std::initializer_list<std::pair<int, const char*>> items,
+                                             QButtonGroup** group)
+{
+    QButtonGroup* radios = VXClearableRadioGroup(parent);
+    std::vector<QRadioButton*> buttons;
+    for (const auto& [id, text] : items) {
+        auto* radio = new QRadioButton(QString::fromLatin1(text), parent);
+        radios->addButton(radio);
+        dialog.BindControl(radio, id);
+        buttons.push_back(radio);
+    }
+    if (group)
+        *group = radios;
+    return buttons;
+}
+
+void VXMakeColorWells(QWidget* parent, int padId, int traceId, CVXPopupColorWell** pad, CVXPopupColorWell** trace)
+{
+    *pad = new CVXPopupColorWell(parent);
+    (*pad)->setText(QStringLiteral("Pad"));
+    vx::SetControlId(*pad, padId);
+    *trace = new CVXPopupColorWell(parent);
+    (*trace)->setText(QStringLiteral("Trace"));
+    vx::SetControlId(*trace, traceId);
 }
 
 void VXPostToTree(const CVXExplorerPropPage& page, int commandId)
@@ -170,25 +192,17 @@ void CVXDataLayerPropPage::BuildControls()
     grid->addWidget(m_editableButton, row++, 1);
 
     // Not exclusive, so that a mixed polarity can show no button checked.
-    m_polarityGroup = VXClearableRadioGroup(this);
-    const std::pair<int, const char*> polarities[] = {
-        {IDC_LAYER_POSITIVE, "Positive (&+)"}, {IDC_LAYER_NEGATIVE, "Negative (&-)"}, {IDC_LAYER_COMPOSITE, "C&omposite"}};
     // One row of their own, wide enough for the "All ..." captions.
     auto* polarityRow = new QHBoxLayout;
-    for (const auto& [id, text] : polarities) {
-        auto* radio = new QRadioButton(QString::fromLatin1(text), this);
-        m_polarityGroup->addButton(radio);
-        BindControl(radio, id);
+    for (QRadioButton* radio : VXClearableRadios(*this, this,
+                                                 {{IDC_LAYER_POSITIVE, "Positive (&+)"},
+                                                  {IDC_LAYER_NEGATIVE, "Negative (&-)"},
+                                                  {IDC_LAYER_COMPOSITE, "C&omposite"}},
+                                                 &m_polarityGroup))
         polarityRow->addWidget(radio);
-    }
     grid->addLayout(polarityRow, row++, 0, 1, 4);
 
-    m_padWell = new CVXPopupColorWell(this);
-    m_padWell->setText(QStringLiteral("Pad"));
-    vx::SetControlId(m_padWell, IDC_LAYER_PAD_WELL);
-    m_traceWell = new CVXPopupColorWell(this);
-    m_traceWell->setText(QStringLiteral("Trace"));
-    vx::SetControlId(m_traceWell, IDC_LAYER_TRACE_WELL);
+    VXMakeColorWells(this, IDC_LAYER_PAD_WELL, IDC_LAYER_TRACE_WELL, &m_padWell, &m_traceWell);
     grid->addWidget(m_padWell, row, 0);
     grid->addWidget(m_traceWell, row++, 1);
 

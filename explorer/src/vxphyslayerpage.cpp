@@ -67,6 +67,78 @@ void VXApplyPhysLayerVisibility(CVXPhysicalLayer* layer, int visible, int editab
         layer->SetEditableDataLayersNonEditable();
 }
 
+int VXPhysLayerSide(const CVXPhysicalLayer* layer)
+{
+    return layer->GetType() == 1 ? 3 : layer->GetSide();
+}
+
+bool VXWritePhysLayer(CVXPhysicalLayer* layer, const VXPhysLayerWrite& values)
+{
+    bool changed = false;
+    if (values.traceColor != 0) {
+        layer->SetDataLayersLineColor(values.traceColor, 0);
+        changed = true;
+    }
+    if (values.padColor != 0) {
+        layer->SetDataLayersPointColor(values.padColor, 0);
+        changed = true;
+    }
+    if (values.viewState) {
+        changed |= values.visible != layer->AreDataLayersVisible() || values.editable != layer->AreDataLayersEditable();
+        VXApplyPhysLayerVisibility(layer, values.visible, values.editable);
+    }
+    if (values.name && *values.name != layer->GetName()) {
+        layer->SetName(*values.name);
+        changed = true;
+    }
+    if (values.type >= 0 && (layer->GetType() != 1 || !values.keepTypeOne) && values.type != layer->GetType()) {
+        layer->SetType(values.type);
+        changed = true;
+    }
+    if (values.signal >= 0 && layer->GetType() == 2 && values.signal != layer->GetSignalType()) {
+        layer->SetSignalType(values.signal);
+        changed = true;
+    }
+    if (values.facingDown >= 0 && (values.facingDown != 0) != (layer->GetFacesDown() != 0)) {
+        layer->SetFacesDown(values.facingDown ? 1 : 0);
+        changed = true;
+    }
+    if (values.side >= 0 && values.side != VXPhysLayerSide(layer)) {
+        layer->SetSide(values.side);
+        changed = true;
+    }
+    return changed;
+}
+
+void VXShowSignalType(vx::DialogCore& dialog, const int (&ids)[3], bool enable, int signal, int* const (&states)[3])
+{
+    for (int* state : states)
+        *state = 0;
+    if (enable)
+        *states[signal == 2 ? 2 : signal == 1 ? 1 : 0] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (QWidget* radio = dialog.GetDlgItem(ids[i])) {
+            radio->setEnabled(enable);
+            dialog.CheckDlgButton(ids[i], *states[i]);
+        }
+    }
+}
+
+void VXOnVisibleClicked(QCheckBox* visible, QCheckBox* editable)
+{
+    const Qt::CheckState state = visible->checkState();
+    if (state == Qt::Unchecked)
+        editable->setCheckState(Qt::Unchecked);
+    else if (state == Qt::PartiallyChecked && editable->checkState() == Qt::Checked)
+        editable->setCheckState(Qt::PartiallyChecked);
+}
+
+void VXOnEditableClicked(QCheckBox* visible, QCheckBox* editable)
+{
+    if (editable->checkState() == Qt::Checked)
+        visible->setCheckState(Qt::Checked);
+}
+
 const vx::CommandMap* CVXPhysLayerPropPage::ThisCommandMap()
 {
     static const vx::CommandMap map =
@@ -81,11 +153,6 @@ const vx::CommandMap* CVXPhysLayerPropPage::ThisCommandMap()
 CVXPhysLayerPropPage::CVXPhysLayerPropPage() : CVXExplorerPropPage(IDD_PHYS_LAYER_PAGE)
 {
     SetCaption(QStringLiteral("Physical Layer"));
-}
-
-int CVXPhysLayerPropPage::SideOf(const CVXPhysicalLayer* layer)
-{
-    return layer->GetType() == 1 ? 3 : layer->GetSide();
 }
 
 void CVXPhysLayerPropPage::BuildControls()
@@ -115,25 +182,15 @@ void CVXPhysLayerPropPage::BuildControls()
     grid->addWidget(m_visibleButton, row, 0);
     grid->addWidget(m_editableButton, row++, 1);
     auto radios = [&](std::initializer_list<std::pair<int, const char*>> items) {
-        QButtonGroup* group = VXClearableRadioGroup(this);
         int column = 0;
-        for (const auto& [id, text] : items) {
-            auto* radio = new QRadioButton(QString::fromLatin1(text), this);
-            group->addButton(radio);
-            BindControl(radio, id);
+        for (QRadioButton* radio : VXClearableRadios(*this, this, items))
             grid->addWidget(radio, row, column++);
-        }
         ++row;
     };
     radios({{IDC_PHYS_TOP, "T&op"}, {IDC_PHYS_BOTTOM, "&Bottom"}, {IDC_PHYS_INNER, "&Inner"}, {IDC_PHYS_NONE, "None"}});
     radios({{IDC_PHYS_FACING_DOWN, "Facing Do&wn"}, {IDC_PHYS_FACING_UP, "Facing &Up"}});
     radios({{IDC_PHYS_SIGNAL_NONE, "None"}, {IDC_PHYS_SIGNAL_PLANE, "Plane"}, {IDC_PHYS_SIGNAL_MIXED, "Mixed"}});
-    m_padWell = new CVXPopupColorWell(this);
-    m_padWell->setText(QStringLiteral("Pad"));
-    vx::SetControlId(m_padWell, IDC_PHYS_PAD_WELL);
-    m_traceWell = new CVXPopupColorWell(this);
-    m_traceWell->setText(QStringLiteral("Trace"));
-    vx::SetControlId(m_traceWell, IDC_PHYS_TRACE_WELL);
+    VXMakeColorWells(this, IDC_PHYS_PAD_WELL, IDC_PHYS_TRACE_WELL, &m_padWell, &m_traceWell);
     grid->addWidget(m_padWell, row, 0);
     grid->addWidget(m_traceWell, row++, 1);
     struct Button {
@@ -185,7 +242,7 @@ bool CVXPhysLayerPropPage::LoadFromSelection()
         m_typeIndex = type - 1;
     m_facingDown = layer->GetFacesDown() != 0;
     m_facingUp = !m_facingDown;
-    const int side = SideOf(layer);
+    const int side = VXPhysLayerSide(layer);
     m_top = side == 0;
     m_bottom = side == 1;
     m_inner = side == 2;
@@ -212,19 +269,7 @@ void CVXPhysLayerPropPage::ShowSelection()
 
 void CVXPhysLayerPropPage::SetSignalType(bool enable, int signal)
 {
-    m_signalNone = m_signalPlane = m_signalMixed = 0;
-    if (enable) {
-        (signal == 2 ? m_signalMixed : signal == 1 ? m_signalPlane : m_signalNone) = 1;
-    }
-    if (!HasWindow())
-        return;
-    for (int id : kSignalIds) {
-        GetDlgItem(id)->setEnabled(enable);
-        CheckDlgButton(id, 0);
-    }
-    CheckDlgButton(IDC_PHYS_SIGNAL_NONE, m_signalNone);
-    CheckDlgButton(IDC_PHYS_SIGNAL_PLANE, m_signalPlane);
-    CheckDlgButton(IDC_PHYS_SIGNAL_MIXED, m_signalMixed);
+    VXShowSignalType(*this, kSignalIds, enable, signal, {&m_signalNone, &m_signalPlane, &m_signalMixed});
 }
 
 void CVXPhysLayerPropPage::UpdateForSelection()
@@ -251,7 +296,7 @@ void CVXPhysLayerPropPage::UpdateForSelection()
                 continue;
             COLORREF pad, line;
             VXIconColorsOf(m_nodes[i], &pad, &line);
-            m_mixedSide |= SideOf(layer) != SideOf(first);
+            m_mixedSide |= VXPhysLayerSide(layer) != VXPhysLayerSide(first);
             m_mixedPadColor |= pad != m_padColor;
             m_mixedTraceColor |= line != m_traceColor;
             m_mixedFacing |= (layer->GetFacesDown() != 0) != (first->GetFacesDown() != 0);
@@ -346,6 +391,19 @@ bool CVXPhysLayerPropPage::ApplyChanges()
     const int typeRow = m_typeCombo->currentIndex();
     const bool typeChosen = typeRow >= 0 && !m_typeCombo->itemText(typeRow).isEmpty();
     const int chosenType = typeChosen ? m_typeCombo->itemData(typeRow).toInt() : -1;
+    // Entry 0 is the background: a colour nearest to it is not applied.
+    VXPhysLayerWrite values;
+    values.traceColor = m_mixedTraceColor ? 0 : table.NearestTableColor(m_traceColor);
+    values.padColor = m_mixedPadColor ? 0 : table.NearestTableColor(m_padColor);
+    values.viewState = !m_multi;
+    values.visible = m_visible;
+    values.editable = m_editable;
+    values.name = m_multi ? nullptr : &m_name;
+    values.type = chosenType;
+    values.keepTypeOne = !m_typeChanged;
+    values.signal = m_mixedSignal ? -1 : m_signalMixed ? 2 : m_signalPlane ? 1 : 0;
+    values.facingDown = m_mixedFacing ? -1 : m_facingDown != 0;
+    values.side = m_mixedSide ? -1 : m_top ? 0 : m_bottom ? 1 : m_inner ? 2 : 3;
     bool changed = false;
     for (CVXExplorerTreeNode* node : m_nodes) {
         CVXPhysicalLayer* layer = PhysicalOf(node);
@@ -354,48 +412,7 @@ bool CVXPhysLayerPropPage::ApplyChanges()
             continue;
         if (m_onlyThisEditable)
             job->SetEditableLayersViewOnly();
-        // Entry 0 is the background: a colour nearest to it is not applied.
-        const int trace = table.NearestTableColor(m_traceColor);
-        if (!m_mixedTraceColor && trace != 0) {
-            layer->SetDataLayersLineColor(trace, 0);
-            changed = true;
-        }
-        const int pad = table.NearestTableColor(m_padColor);
-        if (!m_mixedPadColor && pad != 0) {
-            layer->SetDataLayersPointColor(pad, 0);
-            changed = true;
-        }
-        if (!m_multi) {
-            changed |= m_visible != layer->AreDataLayersVisible() || m_editable != layer->AreDataLayersEditable();
-            VXApplyPhysLayerVisibility(layer, m_visible, m_editable);
-            if (m_name != layer->GetName()) {
-                layer->SetName(m_name);
-                changed = true;
-            }
-        }
-        // A type the combo cannot show (type 1) stays unless the user chose another.
-        if (typeChosen && (layer->GetType() != 1 || m_typeChanged) && chosenType != layer->GetType()) {
-            layer->SetType(chosenType);
-            changed = true;
-        }
-        if (!m_mixedSignal && layer->GetType() == 2) {
-            const int signal = m_signalMixed ? 2 : m_signalPlane ? 1 : 0;
-            if (signal != layer->GetSignalType()) {
-                layer->SetSignalType(signal);
-                changed = true;
-            }
-        }
-        if (!m_mixedFacing && (m_facingDown != 0) != (layer->GetFacesDown() != 0)) {
-            layer->SetFacesDown(m_facingDown ? 1 : 0);
-            changed = true;
-        }
-        if (!m_mixedSide) {
-            const int side = m_top ? 0 : m_bottom ? 1 : m_inner ? 2 : 3;
-            if (side != layer->GetSide() && !(layer->GetType() == 1 && side == 3)) {
-                layer->SetSide(side);
-                changed = true;
-            }
-        }
+        changed |= VXWritePhysLayer(layer, values);
         changed |= m_onlyThisEditable;
         if (!m_onlyThisEditable)
             node->Refresh(false);
@@ -409,19 +426,14 @@ bool CVXPhysLayerPropPage::ApplyChanges()
 
 void CVXPhysLayerPropPage::OnVisible()
 {
-    const Qt::CheckState visible = m_visibleButton->checkState();
-    if (visible == Qt::Unchecked) {
-        m_editableButton->setCheckState(Qt::Unchecked);
+    if (m_visibleButton->checkState() == Qt::Unchecked)
         m_onlyThisEditable = false;
-    } else if (visible == Qt::PartiallyChecked && m_editableButton->checkState() == Qt::Checked) {
-        m_editableButton->setCheckState(Qt::PartiallyChecked);
-    }
+    VXOnVisibleClicked(m_visibleButton, m_editableButton);
 }
 
 void CVXPhysLayerPropPage::OnEditable()
 {
-    if (m_editableButton->checkState() == Qt::Checked)
-        m_visibleButton->setCheckState(Qt::Checked);
+    VXOnEditableClicked(m_visibleButton, m_editableButton);
 }
 
 void CVXPhysLayerPropPage::OnOnlyThisEditable()

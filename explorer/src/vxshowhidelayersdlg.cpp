@@ -10,7 +10,6 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -139,7 +138,10 @@ void CVXShowHideLayersDlg::FillLayerList(CVXJob* job)
         m_list->addTopLevelItems(rows);
     }
     const QFontMetrics metrics(m_list->font());
-    int widths[3] = {0, 0, 0};
+    // Never narrower than the header: its caption stays readable over short texts.
+    int widths[3];
+    for (int c = 0; c < 3; ++c)
+        widths[c] = metrics.horizontalAdvance(m_list->headerItem()->text(c));
     int row = 0;
     walk([&](int slot, CVXDataLayer* layer) {
         QTreeWidgetItem* item = m_list->topLevelItem(row++);

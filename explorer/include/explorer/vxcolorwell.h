@@ -15,6 +15,12 @@ class DataExchange;
 // The light grey that stands for a colour differing among several layers.
 inline constexpr COLORREF kVXMixedColor = 0x00C0C0C0;
 
+// A colour-table entry as COLORREF.
+inline COLORREF VXColorRefOf(const RGBQUAD& quad)
+{
+    return MakeColorRef(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
+}
+
 // The first count entries of the colour table, skipping entries 0 (the background) and 15.
 std::vector<COLORREF> VXColorWellCustomColors(int count);
 

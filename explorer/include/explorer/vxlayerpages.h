@@ -7,6 +7,10 @@
 
 #include "render/vxcolor.h"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 class CVXDistEditCtrl;
 class CVXPopupColorWell;
 class CVXToolListComboBoxBase;
@@ -14,6 +18,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QRadioButton;
 
 // Controls of the data-layer pages.
 inline constexpr int IDC_LAYER_NAME = 1265;
@@ -42,6 +47,12 @@ inline constexpr int IDC_LAYER_BLIND_BURIED = 1167;
 // A group of radio buttons that can show none checked (a value that differs among several
 // layers); a click checks only the button clicked.
 QButtonGroup* VXClearableRadioGroup(QWidget* parent);
+// The radio buttons of one such group, each bound to its id on the dialog; the caller places them.
+std::vector<QRadioButton*> VXClearableRadios(vx::DialogCore& dialog, QWidget* parent,
+                                             std::initializer_list<std::pair<int, const char*>> items,
+                                             QButtonGroup** group = nullptr);
+// The "Pad" and "Trace" colour wells of a page or row, with their ids.
+void VXMakeColorWells(QWidget* parent, int padId, int traceId, CVXPopupColorWell** pad, CVXPopupColorWell** trace);
 // Posts a command to the tree that holds the page's first node; nothing without a selection.
 void VXPostToTree(const CVXExplorerPropPage& page, int commandId);
 // The pad and trace colours of a layer node's icon, as COLORREF (grey without a node).

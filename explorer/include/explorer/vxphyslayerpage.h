@@ -39,6 +39,37 @@ bool FillPhysLayerTypeCombo(QComboBox* combo);
 bool SelectPhysLayerType(const CVXPhysicalLayer* layer, QComboBox* combo);
 // What a visible/editable pair (0, 1, 2 = some) does to a physical layer's data layers.
 void VXApplyPhysLayerVisibility(CVXPhysicalLayer* layer, int visible, int editable);
+// The side shown for a layer (0 top, 1 bottom, 2 inner, 3 none): type 1 counts as none.
+int VXPhysLayerSide(const CVXPhysicalLayer* layer);
+
+// What a physical-layer page or row writes to one layer. A value of -1 (a colour entry 0, a null
+// name) leaves the layer's value as it is.
+struct VXPhysLayerWrite {
+    int padColor = 0;   // colour-table entries; entry 0 is the background and never written
+    int traceColor = 0;
+    bool viewState = false; // the visible/editable pair below is written
+    int visible = 0;
+    int editable = 0;
+    const QString* name = nullptr;
+    int type = -1;
+    // A type-1 layer keeps its type: the type combo cannot show it, so only a type the user
+    // chose replaces it.
+    bool keepTypeOne = true;
+    int signal = -1; // written to a layer of type 2 only
+    int facingDown = -1;
+    int side = -1;
+};
+// Writes the values; answers whether the layer changed.
+bool VXWritePhysLayer(CVXPhysicalLayer* layer, const VXPhysLayerWrite& values);
+
+// The signal-type radios none, plane, mixed: all cleared, then with enable enabled and the one of
+// signal (2 mixed, 1 plane, else none) checked; without, disabled. states takes the three checks.
+void VXShowSignalType(vx::DialogCore& dialog, const int (&ids)[3], bool enable, int signal, int* const (&states)[3]);
+// The coupling of a visible/editable pair of three-state boxes: visible unchecked unchecks
+// editable, visible indeterminate turns a checked editable indeterminate; editable checked
+// checks visible.
+void VXOnVisibleClicked(QCheckBox* visible, QCheckBox* editable);
+void VXOnEditableClicked(QCheckBox* visible, QCheckBox* editable);
 
 class CVXPhysLayerPropPage : public CVXExplorerPropPage {
 public:
@@ -92,7 +123,5 @@ public:
 
 private:
     void ShowSelection();
-    // The side shown for a layer: type 1 counts as none.
-    static int SideOf(const CVXPhysicalLayer* layer);
     bool m_typeChanged = false;
 };
