@@ -13,7 +13,8 @@
 //                       written (target: under 200 ms);
 //   BM_QueryStep/p      Ctrl+Down from the object page through 1,000 rows of Pads/Holes (p 1)
 //                       or Traces/Routs (p 2), each row's page applied, given its object and
-//                       reloaded; counter max_ms: the slowest step (target: under 10 ms a step);
+//                       reloaded; counter max_ms: the slowest step (target: under 10 ms a step),
+//                       max_cpu_ms: the most processor time a step took;
 //   BM_ObjectProperties the Properties sheet of one pad opened offscreen (target: under 50 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
 
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <chrono>
 #include <memory>
@@ -79,6 +81,15 @@ std::unique_ptr<CVXQueryDlg> OpenDialog()
     dialog->BuildControls();
     dialog->OnInitDialog();
     return dialog;
+}
+
+// The processor time of this thread: a step's own cost, without the time the shared machine's
+// other work takes the processor away in the middle of it.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
 size_t HeapInUse()
@@ -220,7 +231,7 @@ void BM_QueryStep(benchmark::State& state)
     dialog->SwitchPane(pane);
     dialog->show();
     CVXQueryPaneBase& p = dialog->Pane(pane);
-    double slowest = 0, total = 0;
+    double slowest = 0, slowestCpu = 0, total = 0;
     int steps = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -231,9 +242,11 @@ void BM_QueryStep(benchmark::State& state)
             }
             QElapsedTimer clock;
             clock.start();
+            const double cpuBefore = ThreadCpuMs();
             QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
             QCoreApplication::sendEvent(page, &key);
             const double ms = clock.nsecsElapsed() * 1e-6;
+            slowestCpu = std::max(slowestCpu, ThreadCpuMs() - cpuBefore);
             slowest = std::max(slowest, ms);
             total += ms;
             ++steps;
@@ -242,6 +255,7 @@ void BM_QueryStep(benchmark::State& state)
     if (p.GetChosenRow() == 0)
         state.SkipWithError("the rows did not move");
     state.counters["max_ms"] = slowest;
+    state.counters["max_cpu_ms"] = slowestCpu;
     state.counters["ms_per_step"] = steps ? total / steps : 0;
     dialog->hide();
 }

@@ -295,8 +295,22 @@ QTreeWidgetItem* CVXPhysLyrTreeNode::Insert(QTreeWidgetItem* parent, VXInsertAt 
 
 void CVXPhysLyrTreeNode::GetIconColors(RGBQUAD* pad, RGBQUAD* line) const
 {
-    CVXExplorerPhysLayersDataLayerIterator layers(m_job, 0, m_index);
-    GetLayerIconColors(layers, pad, line, m_tree ? m_tree->ColorTable() : nullptr);
+    const CVXColor* table = m_tree ? m_tree->ColorTable() : nullptr;
+    if (!m_item) {
+        CVXExplorerPhysLayersDataLayerIterator layers(m_job, 0, m_index);
+        GetLayerIconColors(layers, pad, line, table);
+        return;
+    }
+    // The layers under the item are the ones the walk found when the tree was filled, and the
+    // tree is filled again after every change of membership; reading them spares a walk over
+    // every data layer per physical layer on each refresh.
+    VXLayerIconColours colours;
+    for (int i = 0; i < m_item->childCount() && !colours.Complete(); ++i) {
+        const auto* child = dynamic_cast<const CVXDataLyrTreeNode*>(CVXTreeCtrl::NodeOf(m_item->child(i)));
+        if (const CVXDataLayer* layer = child ? child->GetDataLayer() : nullptr)
+            colours.Add(*layer);
+    }
+    colours.Result(pad, line, table);
 }
 
 CVXDataLyrTreeNode::CVXDataLyrTreeNode(CVXExplorerTreeNode* parent, CVXTreeCtrl* tree, int index)

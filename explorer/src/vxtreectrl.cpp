@@ -430,9 +430,14 @@ void CVXTreeCtrl::SelectAlone(QTreeWidgetItem* item)
 void CVXTreeCtrl::SetSelectionOrder(const QList<QTreeWidgetItem*>& items)
 {
     m_selectionOrder.clear();
+    // One pass over the selection: asking it about each item searches all its ranges, and a
+    // repopulated tree with everything selected has hundreds.
+    const QModelIndexList selectedIndexes = selectionModel()->selectedIndexes();
+    const QSet<QModelIndex> selected(selectedIndexes.begin(), selectedIndexes.end());
     for (QTreeWidgetItem* item : items) {
-        if (IsItemSelected(item))
-            m_selectionOrder.emplace_back(indexFromItem(item));
+        const QModelIndex index = item ? indexFromItem(item) : QModelIndex();
+        if (index.isValid() && selected.contains(index))
+            m_selectionOrder.emplace_back(index);
     }
 }
 

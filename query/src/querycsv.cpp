@@ -1,6 +1,7 @@
 #include "query/querycsv.h"
 
-#include <memory>
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -29,52 +30,6 @@ bool IsNumber(const char* p, const char* end)
     return digits;
 }
 
-// Appends the field to out: Latin-1 in a buffer of its own length, then once into out, so that
-// a pane of a million rows saves without a heap buffer per field.
-void AppendField(QByteArray& out, const QString& text)
-{
-    const qsizetype n = text.size();
-    char small[128];
-    std::unique_ptr<char[]> large;
-    char* dst = small;
-    if (n > qsizetype(sizeof small)) {
-        large = std::make_unique<char[]>(size_t(n));
-        dst = large.get();
-    }
-    const QChar* src = text.constData();
-    bool quote = false;
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = src[i].unicode();
-        if (c <= 0xFF) {
-            quote |= NeedsQuotes(char(c));
-            dst[length++] = char(c);
-            continue;
-        }
-        dst[length++] = '?';
-        // A character beyond the first plane is one character, written as one '?'.
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1].unicode()))
-            ++i;
-    }
-    const char first = length == 0 ? '\0' : dst[0];
-    const bool guard = (first == '=' || first == '+' || first == '-' || first == '@') && !IsNumber(dst, dst + length);
-    if (!quote && !guard) {
-        out.append(dst, length);
-        return;
-    }
-    if (quote)
-        out.append('"');
-    if (guard)
-        out.append('\'');
-    for (qsizetype i = 0; i < length; ++i) {
-        if (dst[i] == '"')
-            out.append('"');
-        out.append(dst[i]);
-    }
-    if (quote)
-        out.append('"');
-}
-
 } // namespace
 
 bool VXIsCsvNumber(const QByteArray& latin1)
@@ -84,28 +39,79 @@ bool VXIsCsvNumber(const QByteArray& latin1)
 
 QByteArray VXCsvField(const QString& text)
 {
-    QByteArray field;
-    AppendField(field, text);
-    return field;
+    VXCsvWriter field;
+    field.AddField(text);
+    return field.Take();
 }
 
+char* VXCsvWriter::Room(qsizetype n)
+{
+    if (m_bytes.size() - m_size < n)
+        m_bytes.resize(std::max(m_size + n, 2 * m_bytes.size() + 256));
+    return m_bytes.data() + m_size;
+}
+
+// The field goes straight into the buffer as Latin-1; only a field that needs quotes or the
+// formula guard is written a second time, so that a pane of a million rows saves without a heap
+// buffer per field.
 void VXCsvWriter::AddField(const QString& text)
 {
+    const qsizetype n = text.size();
+    // A separator, quotes, the guard and every character doubled at most.
+    char* const start = Room(2 * n + 4);
+    char* p = start;
     if (m_lineStarted)
-        m_bytes.append(',');
+        *p++ = ',';
     m_lineStarted = true;
-    AppendField(m_bytes, text);
+    char* const field = p;
+    const QChar* src = text.constData();
+    bool quote = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c <= 0xFF) {
+            quote |= NeedsQuotes(char(c));
+            *p++ = char(c);
+            continue;
+        }
+        *p++ = '?';
+        // A character beyond the first plane is one character, written as one '?'.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1].unicode()))
+            ++i;
+    }
+    const char first = p == field ? '\0' : *field;
+    const bool guard = (first == '=' || first == '+' || first == '-' || first == '@') && !IsNumber(field, p);
+    if (quote || guard) {
+        const std::string plain(field, p);
+        p = field;
+        if (quote)
+            *p++ = '"';
+        if (guard)
+            *p++ = '\'';
+        for (const char c : plain) {
+            if (c == '"')
+                *p++ = '"';
+            *p++ = c;
+        }
+        if (quote)
+            *p++ = '"';
+    }
+    m_size += p - start;
 }
 
 void VXCsvWriter::EndLine()
 {
-    m_bytes.append("\r\n");
+    char* p = Room(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    m_size += 2;
     m_lineStarted = false;
 }
 
 QByteArray VXCsvWriter::Take()
 {
+    m_bytes.resize(m_size);
     QByteArray out;
     out.swap(m_bytes);
+    m_size = 0;
     return out;
 }

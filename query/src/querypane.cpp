@@ -621,8 +621,8 @@ bool CVXQueryPaneBase::WriteCsv(const QString& path, QString* error) const
     VXCsvWriter csv;
     bool ok = true;
     const auto write = [&] {
-        const QByteArray piece = csv.Take();
-        ok = file.write(piece) == piece.size();
+        ok = file.write(csv.Data(), csv.Size()) == csv.Size();
+        csv.Clear();
         return ok;
     };
     CsvLines(csv, [&] { return csv.Size() < kPiece || write(); });

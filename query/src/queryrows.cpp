@@ -13,6 +13,8 @@
 #include <numeric>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -297,18 +299,43 @@ int VXQueryRotationKey(int code)
     return code == 4 || code == 5 ? 0 : 1;
 }
 
+namespace {
+
+// v with five decimals, as to_chars (and printf's "%.5f") writes it, into buf; the length. A
+// saved pane writes two per row, so the digits come from v scaled to an integer where that
+// rounds the same way, which is wherever the scaled value is not close to a half: its error is a
+// few millionths at most over the range of int32_t nanometres in any units.
+int FixedFive(double v, char* buf, size_t size)
+{
+    const double scaled = std::abs(v) * 1e5;
+    const double below = std::floor(scaled);
+    if (scaled >= 1e15 || std::abs(scaled - below - 0.5) < 1e-3)
+        return int(std::to_chars(buf, buf + size, v, std::chars_format::fixed, 5).ptr - buf);
+    const uint64_t n = uint64_t(below) + (scaled - below > 0.5 ? 1 : 0);
+    char* p = buf;
+    if (std::signbit(v))
+        *p++ = '-';
+    p = std::to_chars(p, buf + size, n / 100'000).ptr;
+    *p++ = '.';
+    uint64_t fraction = n % 100'000;
+    for (int i = 4; i >= 0; --i, fraction /= 10)
+        p[i] = char('0' + fraction % 10);
+    return int(p + 5 - buf);
+}
+
+} // namespace
+
 QString VXFormatQueryDistance(int32_t nm, int units)
 {
     const double v = double(nm) * UnitsPerNanometre[IsValidUnits(units) ? units : kUnitsMillimetre];
     char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
-    const int length = int(r.ptr - buf);
-    QString text;
-    text.reserve(std::max(length, 8));
-    for (int pad = length; pad < 8; ++pad)
-        text += QLatin1Char(' ');
-    text += QLatin1String(buf, length);
-    return text;
+    const int length = FixedFive(v, buf, sizeof buf);
+    // Right-aligned in eight characters, made in one piece: a saved pane makes two per row.
+    const int pad = std::max(0, 8 - length);
+    char padded[56];
+    std::memset(padded, ' ', size_t(pad));
+    std::memcpy(padded + pad, buf, size_t(length));
+    return QString::fromLatin1(padded, pad + length);
 }
 
 CVXView* VXQueryActiveView(CVXJob* job)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <vector>
 
 using queryfixture::Job;
@@ -89,6 +91,30 @@ TEST(QueryRowOrder, DistancesAsPrintfFixedFiveInTheUnits)
     // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(VXFormatQueryDistance(c.nm, c.units), QLatin1String(c.text)) << c.nm;
+}
+
+TEST(QueryRowOrder, DistancesMatchPrintfOverTheRange)
+{
+    // Small values of either sign, halves in the fifth decimal, and spread values up to the ends.
+    std::vector<int32_t> values = {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1};
+    for (int32_t nm = -40; nm <= 40; ++nm)
+        values.push_back(nm);
+    uint64_t state = 12345;
+    for (int i = 0; i < 30'000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int32_t spread = int32_t(uint32_t(state >> 32));
+        values.push_back(spread);
+        values.push_back(spread / 10'000);
+        values.push_back(spread / 10 * 10 + 5); // a half in millimetres
+        values.push_back(spread / 254 * 254 + 127); // a half in inches
+    }
+    for (int units = 0; units < kUnitsCount; ++units) {
+        for (const int32_t nm : values) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%8.5f", double(nm) * UnitsPerNanometre[units]);
+            ASSERT_EQ(VXFormatQueryDistance(nm, units), QLatin1String(expected)) << nm << " in units " << units;
+        }
+    }
 }
 
 TEST_F(QueryRows, PadRowCellsAndTitles)

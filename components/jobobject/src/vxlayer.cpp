@@ -200,7 +200,7 @@ CVXDataLayer::CVXDataLayer(CVXJob* job, int slot) : m_job(job), m_slot(slot)
 
 CVXDataLayer::~CVXDataLayer() = default;
 
-QString CVXDataLayer::GetStrShortText() const { return QStringLiteral("L%1").arg(m_slot + 1); }
+QString CVXDataLayer::GetStrShortText() const { return VXCodeText("L", m_slot + 1); }
 
 QString CVXDataLayer::GetStrText() const
 {

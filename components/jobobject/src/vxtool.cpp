@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
@@ -252,7 +254,16 @@ void CVXTool::SetInvisibility(int on)
     NotifyChanged();
 }
 
-QString CVXTool::GetStrShortText() const { return QString::number(m_index + 1); }
+QString VXCodeText(const char* code, int number)
+{
+    char buf[32];
+    const size_t length = std::min(std::strlen(code), sizeof buf - 12);
+    std::memcpy(buf, code, length);
+    const auto r = std::to_chars(buf + length, buf + sizeof buf, number);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString CVXTool::GetStrShortText() const { return VXCodeText("", m_index + 1); }
 
 QString CVXTool::GetStrText(int) const { return GetStrShortText(); }
 
@@ -760,7 +771,7 @@ void CVXAperture::ReInit(int shape, int32_t w, int32_t h, int dcode, const QStri
     NotifyChanged();
 }
 
-QString CVXAperture::GetStrShortText() const { return QStringLiteral("D%1").arg(m_selectCode); }
+QString CVXAperture::GetStrShortText() const { return VXCodeText("D", m_selectCode); }
 
 void CVXAperture::Serialize(CVXArchive& ar)
 {
@@ -806,7 +817,7 @@ bool CVXDrill::SetSpindleCode(int code, int* err)
     return true;
 }
 
-QString CVXDrill::GetStrShortText() const { return QStringLiteral("T%1").arg(m_selectCode); }
+QString CVXDrill::GetStrShortText() const { return VXCodeText("T", m_selectCode); }
 
 void CVXDrill::Serialize(CVXArchive& ar)
 {
@@ -851,7 +862,7 @@ void CVXProbe::UpdateBoundRect()
     NotifyChanged();
 }
 
-QString CVXProbe::GetStrShortText() const { return QStringLiteral("P%1").arg(m_index + 1); }
+QString CVXProbe::GetStrShortText() const { return VXCodeText("P", m_index + 1); }
 
 void CVXProbe::Serialize(CVXArchive& ar)
 {
@@ -942,9 +953,9 @@ QString CVXToolList::GetStrText() const
     return s;
 }
 
-QString CVXAperList::GetStrShortText() const { return QStringLiteral("A%1").arg(m_slot + 1); }
-QString CVXDrillRack::GetStrShortText() const { return QStringLiteral("R%1").arg(m_slot - 128 + 1); }
-QString CVXProbeTable::GetStrShortText() const { return QStringLiteral("PT%1").arg(m_slot - 256 + 1); }
+QString CVXAperList::GetStrShortText() const { return VXCodeText("A", m_slot + 1); }
+QString CVXDrillRack::GetStrShortText() const { return VXCodeText("R", m_slot - 128 + 1); }
+QString CVXProbeTable::GetStrShortText() const { return VXCodeText("PT", m_slot - 256 + 1); }
 
 void CVXToolList::HandleExceededMaxNToolsError(int i)
 {

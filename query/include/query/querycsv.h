@@ -17,11 +17,19 @@ class VXCsvWriter {
 public:
     void AddField(const QString& text);
     void EndLine();
-    qsizetype Size() const { return m_bytes.size(); }
+    qsizetype Size() const { return m_size; }
+    const char* Data() const { return m_bytes.constData(); }
+    // Empties the writer and keeps its buffer for the next lines.
+    void Clear() { m_size = 0; }
     // The bytes so far; the writer starts empty again.
     QByteArray Take();
 
 private:
+    // Room for n more bytes at the end of the text.
+    char* Room(qsizetype n);
+
+    // The text is the first m_size bytes; the rest is room already allocated.
     QByteArray m_bytes;
+    qsizetype m_size = 0;
     bool m_lineStarted = false;
 };

@@ -7,6 +7,7 @@
 #include "foundation/vxsortnode.h"
 
 #include "vxdb/vxgeometry.h"
+#include "vxdb/vxtool.h"
 
 #include <QString>
 
@@ -125,7 +126,7 @@ protected:
         key.number = m_index;
         return key;
     }
-    QString IndexText() const { return QString::number(m_index + 1); }
+    QString IndexText() const { return VXCodeText("", m_index + 1); }
     // The columns that every row over a drawn object starts with: 0 the gather index, 1 the
     // layer, 2 the aperture. Any column of a row whose record is gone reads as column 0.
     VXQueryKey LeadingKey(int column, const VXQueryObject& object, const CVXDrawObj* record) const;

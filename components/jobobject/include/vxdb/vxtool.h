@@ -163,6 +163,11 @@ private:
     CVXTool* m_tool = nullptr;
 };
 
+// A number after a short code ("D10", "L3", "12" with an empty code), as the lists and the
+// query's files show it; made without a format string, since a file of a million rows makes
+// several per row.
+QString VXCodeText(const char* code, int number);
+
 class CVXTool : public CVXObject {
 public:
     CVXTool() = default;
