@@ -863,7 +863,7 @@ bool CVXView::DrawNow()
     m_screenHeld = false;
     const IndexedPixels back = BackBuffer();
     if (!back.IsNull())
-        m_sink.Convert(back, QRect(QPoint(0, 0), client));
+        m_sink.Convert(back, drawPart ? partial & QRect(QPoint(0, 0), client) : QRect(QPoint(0, 0), client));
     if (finished) {
         ++m_drawCount;
         m_shown = drawing;
