@@ -656,4 +656,20 @@ TEST_F(ViewModes, MarkingRedrawsOnlyItsRectangleAndMatchesAWholeDraw)
     clickAndCompare(view->WorldToDevicePoint(CVXPoint{8'000'000, 6'000'000}));
 }
 
+// A partial redraw brings only its own rectangle to the screen: what the back buffer holds
+// elsewhere does not replace the picture shown.
+TEST_F(ViewModes, PartialRedrawShowsOnlyItsRectangle)
+{
+    Show();
+    g_bCarryCrosshair = false;
+    const QImage before = Shown();
+    const IndexedPixels back = view->BackBuffer();
+    ASSERT_FALSE(back.IsNull());
+    *back.PixelAddress(35, 5) = uint8_t(*back.PixelAddress(35, 5) ^ 0x0F);
+    view->RedrawRect(QRect(8, 18, 5, 5));
+    ASSERT_TRUE(view->DrawNow());
+    const QImage after = Shown();
+    EXPECT_EQ(after.pixel(35, 5), before.pixel(35, 5));
+}
+
 } // namespace
