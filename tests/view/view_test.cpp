@@ -16,6 +16,7 @@
 #include "document/lumoradoc.h"
 #include "document/lumoradocmanager.h"
 
+#include "vx/accelerator.h"
 #include "vx/recentfilelist.h"
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -471,6 +473,101 @@ TEST_F(ViewFixture, RedrawCurrentWindowDrawsAgainAndKeepsTheView)
         EXPECT_EQ(view->DrawCount(), draws + 1);
         EXPECT_EQ(view->Mapping().GetState(), state);
     }
+}
+
+// A mode that takes the wheel and records the commands it is handed.
+class RecordingMode : public CVXViewMode {
+public:
+    using CVXViewMode::CVXViewMode;
+    void OnMouseMove(unsigned, QPoint, bool) override {}
+    void OnLButtonDown(unsigned, QPoint) override {}
+    void OnLButtonUp(unsigned, QPoint) override {}
+    void OnLButtonDblClk(unsigned, QPoint) override {}
+    void OnRButtonDown(unsigned, QPoint) override {}
+    void OnRButtonUp(unsigned, QPoint) override {}
+    void OnRButtonDblClk(unsigned, QPoint) override {}
+    void OnMButtonDown(unsigned, QPoint) override {}
+    void OnMButtonUp(unsigned, QPoint) override {}
+    void OnMButtonDblClk(unsigned, QPoint) override {}
+    bool OnMouseWheel(unsigned flags, int delta, QPoint) override
+    {
+        wheels.emplace_back(flags, delta);
+        return takesWheel;
+    }
+    bool OnModeCommand(uint32_t id) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+    bool OnMouseHover(QPoint) override { return false; }
+    bool Activate() override { return true; }
+    void Deactivate() override {}
+    bool takesWheel = true;
+    std::vector<std::pair<unsigned, int>> wheels;
+    std::vector<uint32_t> commands;
+};
+
+// The wheel and the Enter keys (table 242, through the key walk) go to the mode first; the view
+// zooms only when the mode leaves the wheel.
+TEST_F(ViewFixture, WheelAndEnterKeysGoToTheModeFirst)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    RecordingMode mode(view);
+    CVXViewMode* kept = view->GetMode();
+    view->SetModeObject(&mode);
+    const double fitted = view->Mapping().Scale();
+    const QPointF centre(view->viewport()->rect().center());
+    const auto wheel = [&] {
+        QWheelEvent e(centre, view->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    wheel();
+    ASSERT_EQ(mode.wheels.size(), 1u);
+    EXPECT_EQ(mode.wheels[0], std::make_pair(MK_SHIFT, 120));
+    EXPECT_EQ(view->Mapping().Scale(), fitted);
+    mode.takesWheel = false;
+    wheel();
+    EXPECT_NEAR(view->Mapping().Scale() / fitted, 1.414213562, 1e-9);
+
+    const QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    const QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    const QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_TRUE(vx::PreTranslateKey(view->viewport(), enter));
+    EXPECT_TRUE(vx::PreTranslateKey(view->viewport(), shiftEnter));
+    EXPECT_FALSE(vx::PreTranslateKey(view->viewport(), letter));
+    Settle();
+    EXPECT_EQ(mode.commands, (std::vector<uint32_t>{33436, 33437}));
+    view->SetModeObject(kept);
+}
+
+// Zoom to Window: a second window on the job shows the band; a band without area opens none.
+TEST_F(ViewFixture, ZoomToWindowOpensASecondWindowOnTheBand)
+{
+    ASSERT_TRUE(manager.OpenDocumentFile(WriteJob({"example_flash_circle.gbr"})));
+    CVXView* view = View();
+    ASSERT_TRUE(view);
+    Settle();
+    auto* doc = dynamic_cast<CLumoraDoc*>(tmpl->GetFirstDocument());
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(view->OpenViewOnDeviceRect(CVXRect(40, 30, 40, 90)));
+    EXPECT_EQ(doc->Views().size(), 1);
+    const CVXRect band(40, 30, 120, 90);
+    CVXRect world;
+    ASSERT_TRUE(view->DeviceRectToWorld(band, &world));
+    ASSERT_TRUE(view->OpenViewOnDeviceRect(band));
+    ASSERT_EQ(doc->Views().size(), 2);
+    auto* second = dynamic_cast<CVXView*>(doc->Views().back());
+    ASSERT_TRUE(second && second != view);
+    Settle();
+    EXPECT_FALSE(second->Mapping().FitToBoard());
+    // The new window is zoomed to the band's world rectangle, about its centre.
+    EXPECT_NEAR(second->Mapping().Centre().x(), (double(world.left) + world.right) / 2, 2);
+    EXPECT_NEAR(second->Mapping().Centre().y(), (double(world.top) + world.bottom) / 2, 2);
+    EXPECT_LT(second->Mapping().VisibleRect().Width(), view->Mapping().VisibleRect().Width() / 2);
 }
 
 } // namespace

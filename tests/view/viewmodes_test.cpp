@@ -375,6 +375,67 @@ TEST_F(ViewModes, BandPopupMarksInsideAndReturnsToTheArrowMode)
     EXPECT_EQ(Marked(), 1);
 }
 
+// Convert to Area reaches the document, which does nothing yet; the box mode stays.
+TEST_F(ViewModes, ConvertToAreaKeepsTheBoxMode)
+{
+    Show();
+    ui.AnswerPopup(int(ID_BOX_CONVERT_AREA));
+    Drag(QPoint(5, 15), QPoint(15, 25));
+    Settle();
+    EXPECT_EQ(view->GetMode(), view->BoxMode());
+    EXPECT_EQ(Marked(), 0);
+    EXPECT_FALSE(view->BandOverlayShown());
+    SwitchMode(0);
+}
+
+// The pick at the mouse: a point with a pixel's tolerance; ball-and-stick ignores the pad's size
+// (its pick grows by a pixel instead); panelizing picks the copy whose extents hold the point,
+// in any style.
+TEST_F(ViewModes, PickRectangleOfTheStylesAndOfPanelizing)
+{
+    Show();
+    CVXDataLayer* layer = nullptr;
+    for (int i = 0; i < kVXDataLayerSlots && !layer; ++i)
+        if (doc.GetJob().GetNthDataLayer(i)->HasObjects())
+            layer = doc.GetJob().GetNthDataLayer(i);
+    ASSERT_TRUE(layer);
+    // A second copy 2 mm right and 1 mm up: its pad is at (30, 10).
+    ASSERT_TRUE(layer->AddStepAndRepeat({2'000'000, 1'000'000}, 0));
+    struct Case {
+        bool panel;
+        int drawStyle;
+        QPoint at;
+        int64_t objects; // marked objects afterwards
+        bool copy;       // the second copy marked afterwards
+    };
+    const Case cases[] = {
+        {false, 0, kPad + QPoint(2, 0), 1, false}, // inside the pad, two pixels off its centre
+        {false, 2, kPad + QPoint(2, 0), 0, false}, // ball-and-stick: too far from the centre
+        {false, 2, kPad, 1, false},
+        {true, 0, QPoint(30, 10), 0, true},
+        {true, 2, QPoint(32, 10), 0, true},      // no growth, the extents decide
+        {true, 0, QPoint(35, 25), 0, false},     // outside every copy
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.panel) + "/" + std::to_string(c.drawStyle) + " at " +
+                                 std::to_string(c.at.x()) + "," + std::to_string(c.at.y());
+        doc.GetJob().SetEditMode(c.panel ? 3 : 2);
+        VXViewInfo().drawStyle = c.drawStyle;
+        Mouse(QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
+        doc.hints.clear();
+        view->OnSelectHere();
+        EXPECT_EQ(doc.GetJob().GetMarkedCount1() + doc.GetJob().GetMarkedCount2() - (c.copy ? 1 : 0), c.objects)
+            << what;
+        EXPECT_EQ(bool(layer->GetNthStepAndRepeat(1)->GetEditCode() & 0x10), c.copy) << what;
+        EXPECT_EQ(Redraws(), c.objects + (c.copy ? 1 : 0)) << what;
+        // Unselect All finds what the pick marked, copies included.
+        view->OnUnselectAll();
+        EXPECT_FALSE(layer->GetNthStepAndRepeat(1)->GetEditCode() & 0x10) << what;
+        doc.GetJob().SetEditMode(2);
+        EXPECT_EQ(Marked(), 0) << what;
+    }
+}
+
 TEST_F(ViewModes, BandInMeasureModeGraysTheMarkingItems)
 {
     Show();
@@ -559,22 +620,56 @@ TEST_F(ViewModes, SmallerCrosshairLeavesNoTraceOfTheLargerOne)
     EXPECT_EQ(*view->BackBuffer().PixelAddress(12, 15), *view->BackBuffer().PixelAddress(35, 5));
 }
 
+// Zoomed in, and fitted to a board of two pads far apart (a redraw of the fitted board walks only
+// the objects that reach the changed rectangle).
 TEST_F(ViewModes, MarkingRedrawsOnlyItsRectangleAndMatchesAWholeDraw)
 {
     Show();
-    const int draws = view->DrawCount();
-    Click(kPad);
+    const auto clickAndCompare = [&](QPoint at) {
+        const int draws = view->DrawCount();
+        const int64_t marked = Marked();
+        Click(at);
+        Settle();
+        ASSERT_EQ(Marked(), marked + 1);
+        EXPECT_EQ(view->DrawCount(), draws + 1);
+        const IndexedPixels part = view->BackBuffer();
+        std::vector<uint8_t> partial;
+        for (int y = 0; y < kH; ++y)
+            partial.insert(partial.end(), part.Row(y), part.Row(y) + kW);
+        view->Redraw();
+        ASSERT_TRUE(view->DrawNow());
+        const IndexedPixels whole = view->BackBuffer();
+        for (int y = 0; y < kH; ++y)
+            EXPECT_TRUE(std::equal(whole.Row(y), whole.Row(y) + kW, partial.begin() + y * kW)) << "row " << y;
+    };
+    {
+        SCOPED_TRACE("zoomed");
+        clickAndCompare(kPad);
+    }
+    SCOPED_TRACE("fitted");
+    Import(Pad(8, 6));
+    view->OnZoomExtents();
     Settle();
-    EXPECT_EQ(view->DrawCount(), draws + 1);
-    const IndexedPixels part = view->BackBuffer();
-    std::vector<uint8_t> partial(part.Row(0), part.Row(0) + 0);
-    for (int y = 0; y < kH; ++y)
-        partial.insert(partial.end(), part.Row(y), part.Row(y) + kW);
+    ASSERT_TRUE(view->Mapping().FitToBoard());
     view->Redraw();
     ASSERT_TRUE(view->DrawNow());
-    const IndexedPixels whole = view->BackBuffer();
-    for (int y = 0; y < kH; ++y)
-        EXPECT_TRUE(std::equal(whole.Row(y), whole.Row(y) + kW, partial.begin() + y * kW)) << "row " << y;
+    clickAndCompare(view->WorldToDevicePoint(CVXPoint{8'000'000, 6'000'000}));
+}
+
+// A partial redraw brings only its own rectangle to the screen: what the back buffer holds
+// elsewhere does not replace the picture shown.
+TEST_F(ViewModes, PartialRedrawShowsOnlyItsRectangle)
+{
+    Show();
+    g_bCarryCrosshair = false;
+    const QImage before = Shown();
+    const IndexedPixels back = view->BackBuffer();
+    ASSERT_FALSE(back.IsNull());
+    *back.PixelAddress(35, 5) = uint8_t(*back.PixelAddress(35, 5) ^ 0x0F);
+    view->RedrawRect(QRect(8, 18, 5, 5));
+    ASSERT_TRUE(view->DrawNow());
+    const QImage after = Shown();
+    EXPECT_EQ(after.pixel(35, 5), before.pixel(35, 5));
 }
 
 } // namespace

@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -864,7 +863,7 @@ bool CVXView::DrawNow()
     m_screenHeld = false;
     const IndexedPixels back = BackBuffer();
     if (!back.IsNull())
-        m_sink.Convert(back, QRect(QPoint(0, 0), client));
+        m_sink.Convert(back, drawPart ? partial & QRect(QPoint(0, 0), client) : QRect(QPoint(0, 0), client));
     if (finished) {
         ++m_drawCount;
         m_shown = drawing;
@@ -878,7 +877,7 @@ bool CVXView::DrawNow()
     return finished;
 }
 
-void CVXView::paintEvent(QPaintEvent*)
+void CVXView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     if (m_sink.Size() != viewport()->size()) {
@@ -890,17 +889,19 @@ void CVXView::paintEvent(QPaintEvent*)
     }
     const bool own = ComposeOverlays(&m_composed);
     const QImage& base = own ? m_composed : m_sink.Image();
-    painter.drawImage(0, 0, base);
+    // Only what the paint asks for is copied: following the mouse repaints a few lines. One
+    // copy under the paint's clip costs less than one for each of its rectangles.
+    const QRegion asked = event->region() & base.rect();
+    const QRect around = asked.boundingRect();
+    painter.drawImage(around.topLeft(), base, around);
     // The gestures' overlays go on a copy of the part of the picture they cover, inverted pixel
-    // by pixel, so that following the mouse copies little.
-    if (HasGestureOverlays()) {
-        const QRect covered = GestureOverlayBounds() & base.rect();
-        if (!covered.isEmpty()) {
-            QImage part = base.copy(covered);
-            PaintGestureOverlays(part, covered.topLeft());
-            painter.drawImage(covered.topLeft(), part);
+    // by pixel.
+    if (HasGestureOverlays())
+        for (const QRect& r : GestureOverlayRegion() & asked) {
+            QImage part = base.copy(r);
+            PaintGestureOverlays(part, r.topLeft());
+            painter.drawImage(r.topLeft(), part);
         }
-    }
 }
 
 bool CVXView::ComposeOverlays(QImage* image)
@@ -995,20 +996,6 @@ QSize CVXView::sizeHint() const
             return area->viewport()->size() * 3 / 4;
     }
     return vx::View::sizeHint();
-}
-
-void CVXView::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-    const int delta = event->angleDelta().y();
-    if (delta == 0 || !GetJob())
-        return;
-    // Whole notches only; Shift takes half steps.
-    const double step = event->modifiers() & Qt::ShiftModifier ? 1.414213562 : CVXViewMapping::kZoomStep;
-    QPointF storage;
-    const QPointF* about = ZoomInPoint(&storage);
-    ZoomStep(delta > 0 ? step : 1.0 / step, about, std::abs(delta) / 120);
-    QCursor::setPos(viewport()->mapToGlobal(viewport()->rect().center()));
 }
 
 void CVXView::showEvent(QShowEvent* event)

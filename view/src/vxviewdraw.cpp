@@ -689,9 +689,13 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         return code;
     };
 
-    // The objects walked: those in the clip unless the whole board is in view, and in a band those
-    // that can reach its rows.
-    bool boxFilter = !boardInView;
+    // The objects walked: those in the clip unless the whole board is in view and in the clip
+    // (a partial redraw of a fitted board walks only what reaches its rectangle), and in a band
+    // those that can reach its rows.
+    const CVXRect& clip = pass.worldClip;
+    const bool boardInClip = board.left >= clip.left && board.right <= clip.right && board.top >= clip.top &&
+                             board.bottom <= clip.bottom;
+    bool boxFilter = !boardInView || !boardInClip;
     CVXRect box = pass.worldClip;
     if (band) {
         CVXRect cut;

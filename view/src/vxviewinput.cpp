@@ -8,6 +8,7 @@
 #include "foundation/vxsettings.h"
 #include "render/vxviewsurfmgr.h"
 #include "vx/message.h"
+#include "vx/resources.h"
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxjob.h"
 
@@ -15,14 +16,17 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 namespace {
 
-unsigned MouseFlags(const QMouseEvent& e)
+unsigned MouseFlags(const QSinglePointEvent& e)
 {
     unsigned f = 0;
     const Qt::MouseButtons b = e.buttons();
@@ -287,6 +291,23 @@ void CVXView::OnMButtonDblClk(unsigned flags, QPoint point)
     OnZoomExtents();
 }
 
+void CVXView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !GetJob())
+        return;
+    // The mode may take the wheel for itself; otherwise the view zooms.
+    if (m_pMode && m_pMode->OnMouseWheel(MouseFlags(*event), delta, event->position().toPoint()))
+        return;
+    // Whole notches only; Shift takes half steps.
+    const double step = event->modifiers() & Qt::ShiftModifier ? 1.414213562 : CVXViewMapping::kZoomStep;
+    QPointF storage;
+    const QPointF* about = ZoomInPoint(&storage);
+    ZoomStep(delta > 0 ? step : 1.0 / step, about, std::abs(delta) / 120);
+    QCursor::setPos(viewport()->mapToGlobal(viewport()->rect().center()));
+}
+
 void CVXView::OnMouseHover()
 {
     m_hoverArmed = false;
@@ -316,6 +337,12 @@ bool CVXView::PreTranslateMessage(const QKeyEvent& event)
 {
     if (event.type() == QEvent::KeyPress && event.key() == Qt::Key_Escape)
         vx::PostCommand(this, ID_ESCAPE);
+    if (!m_accelerators) {
+        const std::vector<vx::Accel>* records = vx::Resources().Accelerators(IDR_VIEW_KEYS);
+        m_accelerators = records ? vx::AcceleratorTable(*records) : vx::AcceleratorTable();
+    }
+    if (vx::TranslateAccelerator(*m_accelerators, event, this))
+        return true;
     return vx::View::PreTranslateMessage(event);
 }
 
@@ -341,10 +368,31 @@ void CVXView::ResetDrag()
     m_ptDragStart = m_ptDragLast = QPoint();
 }
 
+QCursor VXViewCursor(int id)
+{
+    struct Resource {
+        int id;
+        QPoint hot;
+        Qt::CursorShape standIn;
+    };
+    static const Resource resources[] = {{IDC_PAN_HAND, QPoint(16, 14), Qt::ClosedHandCursor},
+                                         {IDC_DRAG_COPY, QPoint(23, 0), Qt::DragCopyCursor},
+                                         {IDC_DRAG_MOVE, QPoint(23, 0), Qt::DragMoveCursor}};
+    static std::map<int, QCursor> loaded;
+    if (auto it = loaded.find(id); it != loaded.end())
+        return it->second;
+    for (const Resource& r : resources)
+        if (r.id == id) {
+            const QPixmap picture(QStringLiteral(":/lumora/cursors/%1.png").arg(id));
+            return loaded[id] = picture.isNull() ? QCursor(r.standIn) : QCursor(picture, r.hot.x(), r.hot.y());
+        }
+    return QCursor(Qt::ArrowCursor);
+}
+
 void CVXView::ShowPanCursor()
 {
     m_panning = true;
-    viewport()->setCursor(Qt::ClosedHandCursor);
+    viewport()->setCursor(VXViewCursor(IDC_PAN_HAND));
 }
 
 void CVXView::EndDragPan()
@@ -361,21 +409,27 @@ void CVXView::EndDragPan()
     OnUpdate(nullptr, VIEWHINT_CENTER_ON_POINT, DeviceToWorldPoint(centre - d));
 }
 
-void CVXView::ZoomToDeviceRect(const CVXRect& band)
+bool CVXView::DeviceRectToWorld(const CVXRect& band, CVXRect* world) const
 {
     if (!GetJob() || !m_pSurfMgr)
-        return;
+        return false;
     const CVXPoint a = DeviceToWorldPoint(QPoint(band.left, band.top));
     const CVXPoint b = DeviceToWorldPoint(QPoint(band.right, band.bottom));
-    CVXRect r(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-    if (r.Width() <= 0 || r.Height() <= 0)
-        return;
-    OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, r);
+    *world = CVXRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    return world->Width() > 0 && world->Height() > 0;
 }
 
-void CVXView::OpenViewOnDeviceRect(const CVXRect&)
+void CVXView::ZoomToDeviceRect(const CVXRect& band)
 {
-    // A second window on a rectangle comes with the window commands; until then nothing opens.
+    CVXRect r;
+    if (DeviceRectToWorld(band, &r))
+        OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, r);
+}
+
+bool CVXView::OpenViewOnDeviceRect(const CVXRect& band)
+{
+    CVXRect r;
+    return DeviceRectToWorld(band, &r) && OpenViewOnRect(&r);
 }
 
 // ---- commands of the modes ----
@@ -413,15 +467,17 @@ bool CVXView::OnCopyMoveCommand(uint32_t id)
 
 void CVXView::SetBandOverlay(const CVXRect& band, bool shown)
 {
+    const QRegion before = GestureOverlayRegion();
     m_band = band;
     m_bandShown = shown;
-    viewport()->update();
+    UpdateGestureOverlays(before);
 }
 
 void CVXView::SetDragOverlay(std::vector<QLine> lines)
 {
+    const QRegion before = GestureOverlayRegion();
     m_dragOverlay = std::move(lines);
-    viewport()->update();
+    UpdateGestureOverlays(before);
 }
 
 void CVXView::DrawCrosshair(const CVXRect& clip, bool grow, const int*)
@@ -436,9 +492,10 @@ void CVXView::DrawCrosshair(const CVXRect& clip, bool grow, const int*)
         c.InflateRect(g_nCrosshairSize, g_nCrosshairSize);
     const QPoint d = WorldToDevicePoint(job->GetCurrentLocation());
     const QPoint was = m_ptCrosshair;
+    const QRegion before = GestureOverlayRegion();
     m_ptCrosshair = d.x() >= c.left && d.x() < c.right && d.y() >= c.top && d.y() < c.bottom ? d : kCrosshairOutside;
     if (m_ptCrosshair != was)
-        viewport()->update();
+        UpdateGestureOverlays(before);
 }
 
 void CVXView::EraseCrosshair()
@@ -446,8 +503,9 @@ void CVXView::EraseCrosshair()
     const QRect r = viewport()->rect();
     const int64_t s = g_nCrosshairSize, x = m_ptCrosshair.x(), y = m_ptCrosshair.y();
     if (r.left() <= x + s && r.right() + 1 >= x - s && r.top() <= y + s && r.bottom() + 1 >= y - s) {
+        const QRegion before = GestureOverlayRegion();
         m_ptCrosshair = kCrosshairErased;
-        viewport()->update();
+        UpdateGestureOverlays(before);
     }
 }
 
@@ -466,6 +524,19 @@ void XorLine(QImage& image, QLine line, QPoint origin)
     if (std::max({std::abs(line.x1()), std::abs(line.y1()), std::abs(line.x2()), std::abs(line.y2())}) > (1 << 20))
         return;
     line.translate(-origin);
+    const QRect box = QRect(line.p1(), line.p2()).normalized();
+    if (!box.intersects(image.rect()))
+        return;
+    // Lines along an axis touch only the pixels inside the image.
+    if (line.y1() == line.y2() || line.x1() == line.x2()) {
+        const QRect cut = box & image.rect();
+        for (int y = cut.top(); y <= cut.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = cut.left(); x <= cut.right(); ++x)
+                row[x] ^= 0x00FFFFFFu;
+        }
+        return;
+    }
     int x0 = line.x1(), y0 = line.y1();
     const int x1 = line.x2(), y1 = line.y2();
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -492,19 +563,41 @@ void XorLine(QImage& image, QLine line, QPoint origin)
 
 } // namespace
 
-QRect CVXView::GestureOverlayBounds() const
+QRegion CVXView::GestureOverlayRegion() const
 {
+    // The pixels the overlays can change, line by line: a repaint that follows the mouse
+    // copies the lines, not the area they enclose.
     const QRect client = viewport()->rect();
-    QRect r;
+    QRegion r;
+    const auto addLine = [&](QPoint a, QPoint b) { r += QRect(a, b).normalized() & client; };
     if (client.contains(m_ptCrosshair)) {
         const int s = g_nCrosshairSize;
-        r |= QRect(m_ptCrosshair - QPoint(s, s), m_ptCrosshair + QPoint(s, s));
+        addLine(m_ptCrosshair - QPoint(s, 0), m_ptCrosshair + QPoint(s, 0));
+        addLine(m_ptCrosshair - QPoint(0, s), m_ptCrosshair + QPoint(0, s));
     }
-    if (m_bandShown)
-        r |= QRect(QPoint(m_band.left, m_band.top), QPoint(m_band.right, m_band.bottom)).normalized();
-    for (const QLine& l : m_dragOverlay)
-        r |= QRect(l.p1(), l.p2()).normalized();
-    return r & client;
+    if (m_bandShown) {
+        const QPoint a(m_band.left, m_band.top), b(m_band.right, m_band.bottom);
+        addLine(a, QPoint(b.x(), a.y()));
+        addLine(QPoint(b.x(), a.y()), b);
+        addLine(b, QPoint(a.x(), b.y()));
+        addLine(QPoint(a.x(), b.y()), a);
+    }
+    // Many short lines are cheaper as the one rectangle around them.
+    if (m_dragOverlay.size() > 64) {
+        QRect box;
+        for (const QLine& l : m_dragOverlay)
+            box |= QRect(l.p1(), l.p2()).normalized();
+        r += box & client;
+    } else {
+        for (const QLine& l : m_dragOverlay)
+            addLine(l.p1(), l.p2());
+    }
+    return r;
+}
+
+void CVXView::UpdateGestureOverlays(const QRegion& before)
+{
+    viewport()->update(before | GestureOverlayRegion());
 }
 
 void CVXView::PaintGestureOverlays(QImage& image, QPoint origin)

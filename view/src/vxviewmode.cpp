@@ -230,18 +230,27 @@ void CVXViewModeArrow::OnMouseMove(unsigned flags, QPoint point, bool dragStart)
         DrawDragOutline();
     }
     if (m_pView->DragState() != 0 && IsDragging()) {
-        m_pView->viewport()->setCursor((flags & MK_CONTROL) ? Qt::DragCopyCursor : Qt::DragMoveCursor);
+        SetDragCursor(!(flags & MK_CONTROL));
         m_ptCurDev = point;
         DrawDragOutline();
     }
+}
+
+void CVXViewModeArrow::SetDragCursor(bool move)
+{
+    // Set only when it changes: the mouse moves often while dragging.
+    const int id = move ? IDC_DRAG_MOVE : IDC_DRAG_COPY;
+    if (m_nDragCursor == id)
+        return;
+    m_nDragCursor = id;
+    m_pView->viewport()->setCursor(VXViewCursor(id));
 }
 
 void CVXViewModeArrow::BeginDragCommon(bool move)
 {
     // The current location follows the mouse during the drag: Here is the drop point.
     SetCarryCrosshair(true);
-    m_pView->viewport()->setCursor(move ? Qt::DragMoveCursor : Qt::DragCopyCursor);
-    m_bDragCursorSet = true;
+    SetDragCursor(move);
     CVXJob* job = m_pView->GetJob();
     CVXRect marked = CVXRect::Empty();
     {
@@ -412,9 +421,9 @@ void CVXViewModeArrow::OnLButtonUp(unsigned flags, QPoint point)
     if (!loaded)
         return;
     m_pView->SetDragLast(point);
-    if (m_bDragCursorSet) {
+    if (m_nDragCursor != 0) {
         m_pView->viewport()->setCursor(Qt::ArrowCursor);
-        m_bDragCursorSet = false;
+        m_nDragCursor = 0;
     }
     const uint32_t cancel = copy ? ID_COPY_CANCEL : ID_MOVE_CANCEL;
     int id = menu.ItemCount() == 0 ? int(cancel) : TrackModePopup(menu, m_pView, point, m_pView);

@@ -74,6 +74,8 @@ int CVXView::SelectAtCursor(int action, bool multiple, CVXRect* changed)
             const bool mark = action == 0 ? !marked : action == 1;
             if (mark != marked) {
                 copy->SetEditCode(mark ? code | 0x10 : code & ~0x10u);
+                // The bar's count of marked copies, and Unselect All, follow the pick.
+                job->AdjustMarkedCount(2, mark ? 1 : -1);
                 count = 1;
                 if (changed)
                     *changed = copy->GetExtents();

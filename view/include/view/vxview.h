@@ -8,6 +8,7 @@
 #include "view/vxviewhints.h"
 #include "view/vxviewmapping.h"
 #include "view/vxviewmode.h"
+#include "vx/accelerator.h"
 
 #include "vx/view.h"
 #include "vxgdi/indexedimage.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -299,7 +301,10 @@ public:
     void EndDragPan();
     // The band's device rectangle fills the view (one previous view kept); a new window on it.
     void ZoomToDeviceRect(const CVXRect& band);
-    void OpenViewOnDeviceRect(const CVXRect& band);
+    // A new window on the job showing the band; false when none opened.
+    bool OpenViewOnDeviceRect(const CVXRect& band);
+    // The band's world rectangle, normalised; false when it has no area or the view no job.
+    bool DeviceRectToWorld(const CVXRect& band, CVXRect* world) const;
 
     // ---- crosshair at the current location (an overlay in exclusive-or) ----
     // The crosshair moves to the current location; one outside clip (grown by the size when
@@ -426,7 +431,10 @@ private:
 
     // Draws the overlays of the gestures over the shown picture in exclusive-or.
     void PaintGestureOverlays(QImage& image, QPoint origin);
-    QRect GestureOverlayBounds() const;
+    // The pixels the overlays shown can change.
+    QRegion GestureOverlayRegion() const;
+    // Repaints what the overlays covered before a change and cover now.
+    void UpdateGestureOverlays(const QRegion& before);
     bool HasGestureOverlays() const;
     // The jump's end: detached, the jump point becomes the location, the mode is told, the
     // location comes into view.
@@ -446,6 +454,8 @@ private:
     QPoint m_ptRButtonUp;
     unsigned m_nRButtonUpFlags = 0;
     QTimer m_hoverTimer;
+    // The view's own keys (Enter and Shift+Enter), loaded at the first key.
+    std::optional<vx::AcceleratorTable> m_accelerators;
     bool m_hoverArmed = true;
     bool m_panning = false;
     CVXRect m_band = CVXRect(0, 0, 0, 0);

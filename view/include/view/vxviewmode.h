@@ -6,6 +6,7 @@
 
 #include "vxdb/vxgeometry.h"
 
+#include <QCursor>
 #include <QPoint>
 #include <QLine>
 
@@ -28,6 +29,16 @@ inline constexpr uint32_t IDR_BOX_POPUP = 114;
 inline constexpr uint32_t IDR_COPY_POPUP = 160;
 inline constexpr uint32_t IDR_MOVE_POPUP = 161;
 inline constexpr uint32_t IDR_VIEW_POPUP = 164;
+
+// The view's cursors: the pan hand and the drag cursors (copy with a plus sign, move).
+inline constexpr int IDC_PAN_HAND = 107;
+inline constexpr int IDC_DRAG_COPY = 165;
+inline constexpr int IDC_DRAG_MOVE = 166;
+// A cursor resource (drawn once, then shared); a standard shape stands in when it is missing.
+QCursor VXViewCursor(int id);
+
+// The view's accelerator table: Enter and Shift+Enter for the modes.
+inline constexpr uint32_t IDR_VIEW_KEYS = 242;
 
 // Commands of the modes.
 inline constexpr uint32_t ID_BOX_ZOOM_IN = 32797;
@@ -150,6 +161,7 @@ public:
 
 private:
     void BeginDragCommon(bool move);
+    void SetDragCursor(bool move);
     void DrawDragOutline();
     void EndDrag();
     QPoint m_ptPressDev;
@@ -160,7 +172,7 @@ private:
     CVXDrawRef* m_pDragElement = nullptr;
     bool m_bDragLine = false;
     bool m_bDragEnd = false;
-    bool m_bDragCursorSet = false;
+    int m_nDragCursor = 0; // the drag cursor set, 0 for none
     CVXRect m_rcDragBox = CVXRect(0, 0, 0, 0);
     CVXRect m_rcStartMark = CVXRect(0, 0, 0, 0);
     CVXRect m_rcEndMark = CVXRect(0, 0, 0, 0);
