@@ -24,6 +24,11 @@ int VXVerifyTypesIcon(CVXImportListNode& node)
     return node.m_nToolsRead == node.m_nToolsDefined ? VXICON_READY : VXICON_DOUBT;
 }
 
+bool VXConverterChangeRescans(const QString& before, const QString& after)
+{
+    return after.compare(before, Qt::CaseInsensitive) != 0 && after.compare(QLatin1String("ALA"), Qt::CaseInsensitive) != 0;
+}
+
 // ---------------------------------------------------------------- model
 
 void CVXImportVerifyTypesModel::SetFiles(CVXImportNodeArray* files)
@@ -214,8 +219,7 @@ void CVXImportVerifyTypesListCtrl::OnFormat(int row)
     m_model->SetRowChecked(row, ok);
     if (!table)
         return;
-    const QString now = node->GetConverterFileText();
-    if (now.compare(converter, Qt::CaseInsensitive) == 0 || now.compare(QLatin1String("ALA"), Qt::CaseInsensitive) == 0)
+    if (!VXConverterChangeRescans(converter, node->GetConverterFileText()))
         return;
     // A new converter may read the other reports that nothing read before.
     for (int r = 0; r < m_model->rowCount(); ++r) {

@@ -20,6 +20,10 @@ class CVXImportNodeArray;
 // (yellow bar): a layer file whose format was guessed, a tool table with undefined tools.
 int VXVerifyTypesIcon(CVXImportListNode& node);
 
+// After a tool table's format changed: a new converter (not the wizard's own "ALA") may read the
+// files that nothing read before, so they are recognised again.
+bool VXConverterChangeRescans(const QString& before, const QString& after);
+
 class CVXImportVerifyTypesModel : public QAbstractTableModel {
 public:
     explicit CVXImportVerifyTypesModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
