@@ -119,3 +119,47 @@ TEST_F(ImportResults, NoFilesWarnsAndShowsNothing)
 }
 
 } // namespace
+
+namespace {
+
+class ImportResultsSheet : public ImportResults {
+protected:
+    // Two Gerber files imported onto unassigned layers.
+    void ImportTwo()
+    {
+        for (const QString& name : {QStringLiteral("a.gbr"), QStringLiteral("b.gbr")}) {
+            CVXImportListNode n = Node(CopyData(QStringLiteral("gerber/example_flash_circle.gbr"), name));
+            n.SetImportDestination(IMPDEST_UNASSIGNED);
+            ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+            files.push_back(n);
+        }
+    }
+    CVXImportNodeArray files;
+};
+
+TEST_F(ImportResultsSheet, SteppingRestrictsTheViewsToEachFilesLayer)
+{
+    ImportTwo();
+    QList<uint32_t> commands;
+    VXSetImportCommandSink([&](uint32_t id) { commands << id; });
+    {
+        CVXImpRsltViewerPropSheet sheet(&job, &files);
+        vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([&](CVXImpRsltViewerPropSheet&) {
+            EXPECT_EQ(sheet.GetIndex(), 0);
+            EXPECT_FALSE(sheet.Button(CVXImpRsltViewerPropSheet::ID_PREVIOUS_FILE)->isEnabled());
+            EXPECT_TRUE(sheet.Button(CVXImpRsltViewerPropSheet::ID_NEXT_FILE)->isEnabled());
+            EXPECT_EQ(sheet.FilePage().GetStatusText(), QStringLiteral("0 errors, 0 warnings, 0 messages"));
+            sheet.ShowNextFile();
+            EXPECT_EQ(sheet.GetIndex(), 1);
+            EXPECT_FALSE(sheet.Button(CVXImpRsltViewerPropSheet::ID_NEXT_FILE)->isEnabled());
+            sheet.PressButton(vx::PSBTN_OK);
+        });
+        EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+        EXPECT_TRUE(sheet.IsRestricted());
+    }
+    VXSetImportCommandSink(nullptr);
+    EXPECT_EQ(doc.hints, (std::vector<int>{21, 21, 22}));
+    EXPECT_EQ(commands, QList<uint32_t>{32937});
+}
+
+} // namespace
