@@ -1,5 +1,7 @@
 #include "import/vxassigntools.h"
 
+#include "import/vximportcommon.h"
+
 #include "vxip/vxinputs.h"
 
 #include "foundation/stringcache.h"
@@ -212,17 +214,7 @@ void CVXImportAssignToolsDlg::BuildControls()
     vx::SetControlId(m_list, IDC_LIST);
     m_list->setMinimumSize(420, 200);
     top->addWidget(m_list, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (const auto& [id, text] : {std::pair{vx::IDOK, "OK"}, std::pair{vx::IDCANCEL, "Cancel"},
-                                   std::pair{vx::IDHELP, "Help"}}) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setAutoDefault(false);
-        b->setDefault(id == vx::IDOK);
-        BindControl(b, id);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    VXAddButtonRow(*this, top, {{vx::IDOK, "OK"}, {vx::IDCANCEL, "Cancel"}, {vx::IDHELP, "Help"}});
 }
 
 bool CVXImportAssignToolsDlg::OnInitDialog()

@@ -1,4 +1,5 @@
 #include "import/vxformatdlg.h"
+#include "import/vximportcommon.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,16 +37,7 @@ void CVXImportFormatDlg::BuildControls()
     form->addRow(QStringLiteral("&Zero suppression:"), zeros);
     form->addRow(QStringLiteral("&Coordinates:"), mode);
     top->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (const auto& [id, text] : {std::pair{vx::IDOK, "OK"}, std::pair{vx::IDCANCEL, "Cancel"}}) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setAutoDefault(false);
-        b->setDefault(id == vx::IDOK);
-        BindControl(b, id);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
+    VXAddButtonRow(*this, top, {{vx::IDOK, "OK"}, {vx::IDCANCEL, "Cancel"}});
 }
 
 bool CVXImportFormatDlg::OnInitDialog()

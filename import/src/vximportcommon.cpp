@@ -1,6 +1,10 @@
 #include "import/vximportcommon.h"
 
+#include "vx/dialog.h"
+
+#include <QBoxLayout>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
@@ -48,4 +52,18 @@ bool OpenInTextEditor(const QString& path)
         return QProcess::startDetached(program, command << path);
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void VXAddButtonRow(vx::DialogCore& dialog, QBoxLayout* layout, std::initializer_list<std::pair<int, const char*>> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (const auto& [id, text] : buttons) {
+        auto* b = new QPushButton(QString::fromLatin1(text), dialog.Widget());
+        b->setAutoDefault(false);
+        b->setDefault(id == vx::IDOK);
+        dialog.BindControl(b, id);
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
 }
