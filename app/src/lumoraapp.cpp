@@ -29,6 +29,7 @@
 #include "document/lumoradocmanager.h"
 #include "explorer/vxselecttree.h"
 #include "import/vxformatdlg.h"
+#include "import/vximportexplorerdialogs.h"
 #include "import/vximpresults.h"
 #include "foundation/stringcache.h"
 #include "vx/controlbar.h"
@@ -101,6 +102,11 @@ CLumoraApp::CLumoraApp()
     m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
     m_importDialogs = std::make_unique<CVXImportDialogs>();
     VXSetImportDialogs(m_importDialogs.get());
+#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
+    auto explorerDialogs = std::make_shared<CVXImportExplorerDialogs>();
+    VXSetExplorerDialogs(explorerDialogs.get());
+    m_explorerDialogs = explorerDialogs;
+#endif
 }
 
 CLumoraApp::~CLumoraApp()
@@ -114,6 +120,10 @@ CLumoraApp::~CLumoraApp()
     if (&CVXJobEditor::GetDialogs() == m_editDialogs.get())
         CVXJobEditor::SetDialogs(m_previousEditDialogs);
     VXSetImportDialogs(nullptr);
+#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
+    if (&VXGetExplorerDialogs() == m_explorerDialogs.get())
+        VXSetExplorerDialogs(nullptr);
+#endif
 }
 
 bool CLumoraApp::InitInstance()

@@ -483,8 +483,10 @@ void CVXImpRsltFilePropPage::ReimportFile()
             return done();
     }
     const int physLayer = backup->m_nPhysLayer;
+    const bool wasImported = node->m_bImported;
+    const int context = node->m_nLoadContext;
     // The old layers are set aside, not dropped: a file that no longer reads gets them back.
-    if (node->m_bImported && !backup->Unload(nullptr, 1))
+    if (wasImported && !backup->Unload(nullptr, 1))
         return done();
     node->SetIsImported(false);
     m_formatChanged = false;
@@ -497,10 +499,12 @@ void CVXImpRsltFilePropPage::ReimportFile()
     if (node->Import()) {
         VXSendImportCommand(ID_ZOOM_EXTENTS);
         node->SaveBackupNode();
-    } else if (backup->m_bImported) {
-        // The layers are back as they were, and so is the file's record of them.
+    } else if (wasImported) {
+        // The layers are back as they were, and so is the file's record of them; the status
+        // shows why the reload failed.
         node->m_bImported = true;
-        node->m_nLoadContext = backup->m_nLoadContext;
+        node->m_nLoadContext = context;
+        backup->SetIsImported(true);
     }
     done();
 }

@@ -2,6 +2,8 @@
 
 #include "importfixture.h"
 
+#include "vxui/vxtoollistcombo.h"
+
 namespace {
 
 class ImportResults : public ImportTest {
@@ -160,6 +162,120 @@ TEST_F(ImportResultsSheet, SteppingRestrictsTheViewsToEachFilesLayer)
     VXSetImportCommandSink(nullptr);
     EXPECT_EQ(doc.hints, (std::vector<int>{21, 21, 22}));
     EXPECT_EQ(commands, QList<uint32_t>{32937});
+}
+
+} // namespace
+
+namespace {
+
+using Sheet = CVXImpRsltViewerPropSheet;
+
+TEST_F(ImportResultsSheet, CancelRestoresTheTableShownAndTheComboNeverOffersTheBackup)
+{
+    ImportTwo();
+    CVXToolList* table = nullptr;
+    int32_t width = 0;
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.SetActivePage(2);
+        CVXImpRsltToolTablePropPage& page = s.ToolsPage();
+        table = page.GetTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(page.GetBackup(), nullptr);
+        EXPECT_EQ(page.GetCombo()->findData(page.GetBackup()->GetToolListNumber()), -1);
+        EXPECT_NE(page.GetCombo()->findData(table->GetToolListNumber()), -1);
+        auto* aperture = static_cast<CVXAperture*>(table->GetToolAt(0));
+        width = aperture->GetWidth();
+        aperture->SetWidth(width + 1000);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDCANCEL);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(static_cast<CVXAperture*>(table->GetToolAt(0))->GetWidth(), width);
+}
+
+TEST_F(ImportResultsSheet, ChangedParametersAskBeforeLeavingTheFile)
+{
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        files[0].SetLoadFlavor(LF_DXF); // as the file-type combo does
+        vx::test::Prompter().Answer(kVXAnswerCancel);
+        s.ShowNextFile();
+        EXPECT_EQ(s.GetIndex(), 0);
+        vx::test::Prompter().Answer(kVXAnswerNo);
+        s.ShowNextFile();
+        EXPECT_EQ(s.GetIndex(), 1);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    EXPECT_EQ(Prompts(), (QStringList(2, QStringLiteral("Load Parameters have been changed.  Do you want to reload?"))));
+    EXPECT_EQ(files[0].m_nLoadFlavor, LF_GERBER);
+}
+
+TEST_F(ImportResultsSheet, AReloadThatCannotReadTheFileKeepsItsLayers)
+{
+    ImportTwo();
+    const int slot = job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(job.GetNthDataLayer(slot)->HasObjects());
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        // The file changed on disk into something that no longer reads.
+        QFile f(files[0].GetFullFilename());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        s.FilePage().OnReload();
+        EXPECT_FALSE(s.FilePage().IsReloading());
+        s.PressButton(vx::PSBTN_OK);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(job.GetNthDataLayer(slot)->HasObjects());
+    EXPECT_TRUE(files[0].m_bImported);
+    EXPECT_EQ(job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext), slot);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, UnloadingLayerFilesBeforeTheCurrentOneMovesTheIndexBack)
+{
+    ImportTwo();
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        for (int i = 0; i < 3; ++i)
+            s.ShowNextFile();
+        ASSERT_EQ(s.GetIndex(), 3);
+        const QList<int> contexts{files[0].m_nLoadContext, files[1].m_nLoadContext};
+        vx::SendMessage(&s, WM_IMPRESULTS_FILESREMOVED, 0, intptr_t(&contexts));
+        EXPECT_EQ(s.GetIndex(), 1);
+        EXPECT_EQ(files.size(), 2u);
+        EXPECT_TRUE(s.Button(Sheet::ID_PREVIOUS_FILE)->isEnabled());
+        EXPECT_FALSE(s.Button(Sheet::ID_NEXT_FILE)->isEnabled());
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+}
+
+TEST_F(ImportResultsSheet, TheErrorsPageListsTheNoErrorsResultOnce)
+{
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.SetActivePage(1);
+        CVXImpRsltErrsPropPage& page = s.ErrorsPage();
+        EXPECT_EQ(page.GetListKind(), IMPRSLT_CNC);
+        EXPECT_TRUE(page.IsListShown());
+        const size_t rows = page.Model()->Rows().size();
+        ASSERT_GE(rows, 1u);
+        s.ShowNextFile();
+        s.ShowPreviousFile();
+        EXPECT_EQ(page.Model()->Rows().size(), rows);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    sheet.DoModal();
 }
 
 } // namespace
