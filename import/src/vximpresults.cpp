@@ -609,7 +609,8 @@ bool CVXImpRsltErrsPropPage::LoadFile(CVXImportListNode* node)
     m_list->setVisible(listShown);
     vx::SetControlId(m_list, m_listKind == IMPRSLT_CNC ? IDC_CNC_LIST : IDC_LAYERLOAD_LIST);
     if (listShown) {
-        const int w = m_list->viewport()->width();
+        // The list may not be laid out yet when the page is first shown: the page's width then.
+        const int w = std::max(m_list->viewport()->width(), width() - 40);
         const QList<int> widths = m_listKind == IMPRSLT_CNC
                                       ? QList<int>{20, 60, 2 * w / 3 - 80, w / 9, 4 * w / 9}
                                       : m_model->HasLineColumn() ? QList<int>{20, 60, 60, w - 140} : QList<int>{20, 60, w - 80};

@@ -279,3 +279,26 @@ TEST_F(ImportResultsSheet, TheErrorsPageListsTheNoErrorsResultOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, WithoutRoomForABackupTheToolsPageSaysCancelWillNotUndo)
+{
+    ImportTwo();
+    int ok = 1;
+    for (int i = 0; ok && i < 200; ++i)
+        if (CVXAperList* list = job.GetNewAperList(ok); ok)
+            list->SetName(QStringLiteral("T%1").arg(i));
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        vx::test::Prompter().Answer(kVXAnswerOk);
+        s.SetActivePage(2);
+        EXPECT_EQ(s.ToolsPage().GetBackup(), nullptr);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    sheet.DoModal();
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_TRUE(Prompts().front().contains(QStringLiteral("Cancel will not undo")));
+}
+
+} // namespace
