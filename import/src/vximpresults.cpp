@@ -66,18 +66,6 @@ void ShowWidget(QWidget* w, bool on)
         w->setVisible(on);
 }
 
-CVXToolList* FreeSlotLike(const CVXToolList& table)
-{
-    CVXJob* job = table.GetJob();
-    int ok = 0;
-    if (!job)
-        return nullptr;
-    CVXToolList* list = table.GetKind() == TOOLLIST_APERTURE ? static_cast<CVXToolList*>(job->GetNewAperList(ok))
-                        : table.GetKind() == TOOLLIST_DRILL  ? static_cast<CVXToolList*>(job->GetNewDrillRack(ok))
-                        : table.GetKind() == TOOLLIST_PROBE  ? static_cast<CVXToolList*>(job->GetNewProbeTable(ok))
-                                                             : nullptr;
-    return ok ? list : nullptr;
-}
 
 void Warn(CVXJob* job, const QString& text)
 {
@@ -655,43 +643,6 @@ void CVXImpRsltErrsPropPage::SaveImportErrors()
 
 // ================================================================ Tools page
 
-namespace {
-
-// The page's operations: the installed ones, with the objects' tool numbers kept before a Delete
-// from the row menu renumbers them.
-class ToolsPageOps : public IVXToolTableOps {
-public:
-    ToolsPageOps(IVXToolTableOps& inner, CVXImpRsltToolTablePropPage& page) : m_inner(inner), m_page(page) {}
-    bool AddNewTool(CVXToolList* list, QString& error) override { return m_inner.AddNewTool(list, error); }
-    bool RemoveTool(CVXTool* tool, QString& error) override
-    {
-        m_page.RecordToolUse();
-        return m_inner.RemoveTool(tool, error);
-    }
-    bool ScaleOneTool(CVXTool* tool, QString& error) override { return m_inner.ScaleOneTool(tool, error); }
-    bool ScaleToolTable(CVXToolList* list, QString& error) override { return m_inner.ScaleToolTable(list, error); }
-    bool RemoveUnusedTools(CVXToolList* list, QString& error) override
-    {
-        m_page.RecordToolUse();
-        return m_inner.RemoveUnusedTools(list, error);
-    }
-    bool CompressToolTable(CVXToolList* list, QString& error) override
-    {
-        m_page.RecordToolUse();
-        return m_inner.CompressToolTable(list, error);
-    }
-    bool MakeAllToolsVisible(CVXToolList* list, QString& error) override
-    {
-        return m_inner.MakeAllToolsVisible(list, error);
-    }
-
-private:
-    IVXToolTableOps& m_inner;
-    CVXImpRsltToolTablePropPage& m_page;
-};
-
-} // namespace
-
 CVXImpRsltToolTablePropPage::CVXImpRsltToolTablePropPage() : CVXPropPage(IDD)
 {
     SetCaption(QStringLiteral("Tools"));
@@ -740,7 +691,7 @@ bool CVXImpRsltToolTablePropPage::OnInitDialog()
 {
     CVXPropPage::OnInitDialog();
     if (!m_ops) {
-        m_ops = std::make_unique<ToolsPageOps>(VXGetToolTableOps(), *this);
+        m_ops = std::make_unique<CVXRenumberWatchingOps>(VXGetToolTableOps(), [this] { RecordToolUse(); });
         m_previousOps = VXSetToolTableOps(m_ops.get());
     }
     if (m_node)
@@ -824,7 +775,7 @@ void CVXImpRsltToolTablePropPage::BackupTable()
     m_savedName = m_table->GetName();
     m_savedFileName = m_table->GetFileName();
     m_toolUse.Clear();
-    m_backup = FreeSlotLike(*m_table);
+    m_backup = VXFreeToolListSlotLike(*m_table);
     if (m_backup) {
         CopyToolList(m_table, m_backup);
         // Never offered as a table of the job, here or anywhere else, while it is a backup.

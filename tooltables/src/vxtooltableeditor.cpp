@@ -43,56 +43,6 @@ const QString& RectKey()
 // Shared by every editor of the run; empty until one closes.
 QRect g_rect;
 
-// The job's free slot of the table's kind; null when there is none.
-CVXToolList* FreeSlotLike(const CVXToolList& table)
-{
-    CVXJob* job = table.GetJob();
-    if (!job)
-        return nullptr;
-    int ok = 0;
-    switch (table.GetKind()) {
-    case TOOLLIST_APERTURE:
-        return job->GetNewAperList(ok);
-    case TOOLLIST_DRILL:
-        return job->GetNewDrillRack(ok);
-    case TOOLLIST_PROBE:
-        return job->GetNewProbeTable(ok);
-    default:
-        return nullptr;
-    }
-}
-
-// The editor's operations: those installed before it, with the objects' tool numbers kept
-// before a Delete from the row menu renumbers them.
-class EditorOps : public IVXToolTableOps {
-public:
-    EditorOps(IVXToolTableOps& inner, CVXToolTableEditor& editor) : m_inner(inner), m_editor(editor) {}
-    bool AddNewTool(CVXToolList* list, QString& error) override { return m_inner.AddNewTool(list, error); }
-    bool RemoveTool(CVXTool* tool, QString& error) override
-    {
-        m_editor.RecordToolUse();
-        return m_inner.RemoveTool(tool, error);
-    }
-    bool ScaleOneTool(CVXTool* tool, QString& error) override { return m_inner.ScaleOneTool(tool, error); }
-    bool ScaleToolTable(CVXToolList* list, QString& error) override { return m_inner.ScaleToolTable(list, error); }
-    bool RemoveUnusedTools(CVXToolList* list, QString& error) override
-    {
-        return m_inner.RemoveUnusedTools(list, error);
-    }
-    bool CompressToolTable(CVXToolList* list, QString& error) override
-    {
-        return m_inner.CompressToolTable(list, error);
-    }
-    bool MakeAllToolsVisible(CVXToolList* list, QString& error) override
-    {
-        return m_inner.MakeAllToolsVisible(list, error);
-    }
-
-private:
-    IVXToolTableOps& m_inner;
-    CVXToolTableEditor& m_editor;
-};
-
 } // namespace
 
 void CopyToolList(const CVXToolList* source, CVXToolList* destination)
@@ -118,7 +68,7 @@ CVXToolTableEditor::CVXToolTableEditor(CVXToolList* table, QWidget* parent) : CV
 {
     if (!m_table)
         return;
-    m_backup = FreeSlotLike(*m_table);
+    m_backup = VXFreeToolListSlotLike(*m_table);
     if (m_backup) {
         CopyToolList(m_table, m_backup);
         m_backup->SetEditorBackup(true);
@@ -216,7 +166,7 @@ bool CVXToolTableEditor::OnInitDialog()
         EndDialog(vx::IDCANCEL);
         return true;
     }
-    m_ops = std::make_unique<EditorOps>(VXGetToolTableOps(), *this);
+    m_ops = std::make_unique<CVXRenumberWatchingOps>(VXGetToolTableOps(), [this] { RecordToolUse(); });
     m_previousOps = VXSetToolTableOps(m_ops.get());
 
     m_ctrl->SetToolList(m_table);
