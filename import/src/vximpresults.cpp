@@ -844,12 +844,7 @@ void CVXImpRsltToolTablePropPage::OnCancel()
 {
     if (m_backup && m_table) {
         m_ctrl->SetToolList(nullptr);
-        m_table->DeleteContents();
-        CopyToolList(m_backup, m_table);
-        // Deletes renumbered the objects' tools: they point at their old tools again.
-        m_toolUse.Restore(*m_table);
-        m_table->SetName(m_savedName.isEmpty() ? m_savedFileName : m_savedName);
-        m_table->SetFileName(m_savedFileName);
+        RestoreToolList(m_table, m_backup, m_toolUse, m_savedName, m_savedFileName);
     }
     ReleaseBackup();
     CVXPropPage::OnCancel();

@@ -64,6 +64,19 @@ void CopyToolList(const CVXToolList* source, CVXToolList* destination)
     }
 }
 
+void RestoreToolList(CVXToolList* table, const CVXToolList* backup, const CVXToolUseRecord& toolUse,
+                     const QString& name, const QString& fileName)
+{
+    if (!table || !backup)
+        return;
+    table->DeleteContents();
+    CopyToolList(backup, table);
+    // Operations that renumbered the objects' tools: they point at their old tools again.
+    toolUse.Restore(*table);
+    table->SetName(name.isEmpty() ? fileName : name);
+    table->SetFileName(fileName);
+}
+
 CVXToolTableEditor::CVXToolTableEditor(CVXToolList* table, QWidget* parent) : CVXDlg(IDD, parent), m_table(table)
 {
     if (!m_table)
@@ -397,11 +410,7 @@ void CVXToolTableEditor::OnCancel()
     if (m_backup) {
         // The grid lets go of the tools before they are replaced.
         m_ctrl->SetToolList(nullptr);
-        m_table->DeleteContents();
-        CopyToolList(m_backup, m_table);
-        m_toolUse.Restore(*m_table);
-        m_table->SetName(m_savedName.isEmpty() ? m_savedFileName : m_savedName);
-        m_table->SetFileName(m_savedFileName);
+        RestoreToolList(m_table, m_backup, m_toolUse, m_savedName, m_savedFileName);
     }
     ReleaseBackup();
     m_toolUse.Clear();
