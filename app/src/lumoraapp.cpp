@@ -28,6 +28,9 @@
 #include "document/lumoradoc.h"
 #include "document/lumoradocmanager.h"
 #include "explorer/vxselecttree.h"
+#include "import/vxformatdlg.h"
+#include "import/vximportexplorerdialogs.h"
+#include "import/vximpresults.h"
 #include "foundation/stringcache.h"
 #include "vx/controlbar.h"
 #include "vx/docmanager.h"
@@ -97,6 +100,14 @@ CLumoraApp::CLumoraApp()
     m_previousProcessServices = VXSetProcessAppServices(this);
     m_previousDocShell = VXSetDocumentShell(m_docShell.get());
     m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
+    m_importDialogs = std::make_unique<CVXImportDialogs>();
+    VXSetImportDialogs(m_importDialogs.get());
+    VXSetImpRsltPhysLayerRowFactory(VXExplorerPhysLayerRowFactory());
+#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
+    auto explorerDialogs = std::make_shared<CVXImportExplorerDialogs>();
+    VXSetExplorerDialogs(explorerDialogs.get());
+    m_explorerDialogs = explorerDialogs;
+#endif
 }
 
 CLumoraApp::~CLumoraApp()
@@ -109,6 +120,12 @@ CLumoraApp::~CLumoraApp()
         VXSetDocumentShell(m_previousDocShell);
     if (&CVXJobEditor::GetDialogs() == m_editDialogs.get())
         CVXJobEditor::SetDialogs(m_previousEditDialogs);
+    VXSetImportDialogs(nullptr);
+    VXSetImpRsltPhysLayerRowFactory({});
+#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
+    if (&VXGetExplorerDialogs() == m_explorerDialogs.get())
+        VXSetExplorerDialogs(nullptr);
+#endif
 }
 
 bool CLumoraApp::InitInstance()
@@ -462,8 +479,10 @@ void CLumoraApp::SetDefaultDirectory(int kind, const QString& dir)
     ::SetDefaultDirectory(kind, dir);
 }
 
-void CLumoraApp::ShowImportResults(CVXJob*, CVXImportNodeArray*)
+void CLumoraApp::ShowImportResults(CVXJob* job, CVXImportNodeArray* nodes)
 {
+    CVXImpRsltViewerPropSheet sheet(job, nodes, MainWnd());
+    sheet.DoModal();
 }
 
 void CLumoraApp::ReportSystemError(int code, const QString& text)

@@ -15,6 +15,7 @@
 
 class CLumoraDoc;
 class CLumoraDocShell;
+class IVXImportDialogs;
 class IVXDocumentShell;
 class CMainFrame;
 class CVXSplashThread;
@@ -161,6 +162,11 @@ private:
     CVXAutosaveSettings m_autosaveSettings;
     std::unique_ptr<CVXViewInfo> m_viewInfo;
     std::unique_ptr<CLumoraDocShell> m_docShell;
+    // The format dialog the import library shows.
+    std::unique_ptr<IVXImportDialogs> m_importDialogs;
+    // The import dialogs as the explorer's import session reaches them (where the explorer has
+    // that interface).
+    std::shared_ptr<void> m_explorerDialogs;
     IVXDocumentShell* m_previousDocShell = nullptr;
     std::unique_ptr<IVXEditDialogs> m_editDialogs;
     IVXEditDialogs* m_previousEditDialogs = nullptr;

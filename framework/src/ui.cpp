@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPageSetupDialog>
@@ -89,6 +90,7 @@ QStringList QtFileFilters(const QString& resourceFilter)
             break;
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& p : patterns) {
+            p = p.trimmed(); // "*.dxf; *.dwg"
             if (p == QLatin1String("*.*"))
                 p = QStringLiteral("*");
         }
@@ -105,15 +107,24 @@ FileDialogResult QtUi::FileDialog(const FileDialogRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
     QCheckBox* check = nullptr;
-    if (!request.checkBoxText.isEmpty()) {
+    if (!request.checkBoxText.isEmpty() || !request.hint.isEmpty()) {
         // The platform's own dialog takes no extra controls.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-            check = new QCheckBox(request.checkBoxText, &dialog);
-            check->setChecked(request.checkBoxChecked);
-            grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
+            if (!request.hint.isEmpty()) {
+                auto* hint = new QLabel(request.hint, &dialog);
+                hint->setAlignment(Qt::AlignCenter);
+                grid->addWidget(hint, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+            if (!request.checkBoxText.isEmpty()) {
+                check = new QCheckBox(request.checkBoxText, &dialog);
+                check->setChecked(request.checkBoxChecked);
+                grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
+            }
         }
     }
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     QStringList filters;
     for (const QString& f : request.filters)
         filters << CaseInsensitiveFilter(f);

@@ -43,56 +43,6 @@ const QString& RectKey()
 // Shared by every editor of the run; empty until one closes.
 QRect g_rect;
 
-// The job's free slot of the table's kind; null when there is none.
-CVXToolList* FreeSlotLike(const CVXToolList& table)
-{
-    CVXJob* job = table.GetJob();
-    if (!job)
-        return nullptr;
-    int ok = 0;
-    switch (table.GetKind()) {
-    case TOOLLIST_APERTURE:
-        return job->GetNewAperList(ok);
-    case TOOLLIST_DRILL:
-        return job->GetNewDrillRack(ok);
-    case TOOLLIST_PROBE:
-        return job->GetNewProbeTable(ok);
-    default:
-        return nullptr;
-    }
-}
-
-// The editor's operations: those installed before it, with the objects' tool numbers kept
-// before a Delete from the row menu renumbers them.
-class EditorOps : public IVXToolTableOps {
-public:
-    EditorOps(IVXToolTableOps& inner, CVXToolTableEditor& editor) : m_inner(inner), m_editor(editor) {}
-    bool AddNewTool(CVXToolList* list, QString& error) override { return m_inner.AddNewTool(list, error); }
-    bool RemoveTool(CVXTool* tool, QString& error) override
-    {
-        m_editor.RecordToolUse();
-        return m_inner.RemoveTool(tool, error);
-    }
-    bool ScaleOneTool(CVXTool* tool, QString& error) override { return m_inner.ScaleOneTool(tool, error); }
-    bool ScaleToolTable(CVXToolList* list, QString& error) override { return m_inner.ScaleToolTable(list, error); }
-    bool RemoveUnusedTools(CVXToolList* list, QString& error) override
-    {
-        return m_inner.RemoveUnusedTools(list, error);
-    }
-    bool CompressToolTable(CVXToolList* list, QString& error) override
-    {
-        return m_inner.CompressToolTable(list, error);
-    }
-    bool MakeAllToolsVisible(CVXToolList* list, QString& error) override
-    {
-        return m_inner.MakeAllToolsVisible(list, error);
-    }
-
-private:
-    IVXToolTableOps& m_inner;
-    CVXToolTableEditor& m_editor;
-};
-
 } // namespace
 
 void CopyToolList(const CVXToolList* source, CVXToolList* destination)
@@ -114,11 +64,24 @@ void CopyToolList(const CVXToolList* source, CVXToolList* destination)
     }
 }
 
+void RestoreToolList(CVXToolList* table, const CVXToolList* backup, const CVXToolUseRecord& toolUse,
+                     const QString& name, const QString& fileName)
+{
+    if (!table || !backup)
+        return;
+    table->DeleteContents();
+    CopyToolList(backup, table);
+    // Operations that renumbered the objects' tools: they point at their old tools again.
+    toolUse.Restore(*table);
+    table->SetName(name.isEmpty() ? fileName : name);
+    table->SetFileName(fileName);
+}
+
 CVXToolTableEditor::CVXToolTableEditor(CVXToolList* table, QWidget* parent) : CVXDlg(IDD, parent), m_table(table)
 {
     if (!m_table)
         return;
-    m_backup = FreeSlotLike(*m_table);
+    m_backup = VXFreeToolListSlotLike(*m_table);
     if (m_backup) {
         CopyToolList(m_table, m_backup);
         m_backup->SetEditorBackup(true);
@@ -216,7 +179,7 @@ bool CVXToolTableEditor::OnInitDialog()
         EndDialog(vx::IDCANCEL);
         return true;
     }
-    m_ops = std::make_unique<EditorOps>(VXGetToolTableOps(), *this);
+    m_ops = std::make_unique<CVXRenumberWatchingOps>(VXGetToolTableOps(), [this] { RecordToolUse(); });
     m_previousOps = VXSetToolTableOps(m_ops.get());
 
     m_ctrl->SetToolList(m_table);
@@ -447,11 +410,7 @@ void CVXToolTableEditor::OnCancel()
     if (m_backup) {
         // The grid lets go of the tools before they are replaced.
         m_ctrl->SetToolList(nullptr);
-        m_table->DeleteContents();
-        CopyToolList(m_backup, m_table);
-        m_toolUse.Restore(*m_table);
-        m_table->SetName(m_savedName.isEmpty() ? m_savedFileName : m_savedName);
-        m_table->SetFileName(m_savedFileName);
+        RestoreToolList(m_table, m_backup, m_toolUse, m_savedName, m_savedFileName);
     }
     ReleaseBackup();
     m_toolUse.Clear();

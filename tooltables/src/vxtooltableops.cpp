@@ -216,3 +216,66 @@ void CVXToolUseRecord::Clear()
     m_layers.clear();
     m_taken = false;
 }
+
+// ---- the renumber-watching wrapper ----
+
+bool CVXRenumberWatchingOps::AddNewTool(CVXToolList* list, QString& error)
+{
+    return m_inner.AddNewTool(list, error);
+}
+
+bool CVXRenumberWatchingOps::RemoveTool(CVXTool* tool, QString& error)
+{
+    m_beforeRenumber();
+    return m_inner.RemoveTool(tool, error);
+}
+
+bool CVXRenumberWatchingOps::ScaleOneTool(CVXTool* tool, QString& error)
+{
+    return m_inner.ScaleOneTool(tool, error);
+}
+
+bool CVXRenumberWatchingOps::ScaleToolTable(CVXToolList* list, QString& error)
+{
+    return m_inner.ScaleToolTable(list, error);
+}
+
+bool CVXRenumberWatchingOps::RemoveUnusedTools(CVXToolList* list, QString& error)
+{
+    m_beforeRenumber();
+    return m_inner.RemoveUnusedTools(list, error);
+}
+
+bool CVXRenumberWatchingOps::CompressToolTable(CVXToolList* list, QString& error)
+{
+    m_beforeRenumber();
+    return m_inner.CompressToolTable(list, error);
+}
+
+bool CVXRenumberWatchingOps::MakeAllToolsVisible(CVXToolList* list, QString& error)
+{
+    return m_inner.MakeAllToolsVisible(list, error);
+}
+
+CVXToolList* VXFreeToolListSlotLike(const CVXToolList& table)
+{
+    CVXJob* job = table.GetJob();
+    if (!job)
+        return nullptr;
+    int ok = 0;
+    CVXToolList* list = nullptr;
+    switch (table.GetKind()) {
+    case TOOLLIST_APERTURE:
+        list = job->GetNewAperList(ok);
+        break;
+    case TOOLLIST_DRILL:
+        list = job->GetNewDrillRack(ok);
+        break;
+    case TOOLLIST_PROBE:
+        list = job->GetNewProbeTable(ok);
+        break;
+    default:
+        break;
+    }
+    return ok ? list : nullptr;
+}

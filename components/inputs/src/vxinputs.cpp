@@ -387,6 +387,9 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     QString err;
     if (!ReadFile(&data, &err))
         return fail(err);
+    // An empty file reads as a layer without objects; it is a file that did not arrive.
+    if (data.isEmpty())
+        return fail(QStringLiteral("%1: the file is empty").arg(GetFilenameText()));
 
     const CVXToolList* external = nullptr;
     int externalSlot = -1;

@@ -27,6 +27,10 @@ struct FileDialogRequest {
     // An optional check box below the file list (empty: none) and its first state.
     QString checkBoxText;
     bool checkBoxChecked = false;
+    // The accept button's label (empty: the platform's "Open" or "Save") and a hint line shown
+    // below the file list (empty: none).
+    QString acceptLabel;
+    QString hint;
 
     // An absolute path proposes its folder and file name; anything else is only a name, so the
     // folder set before stays.

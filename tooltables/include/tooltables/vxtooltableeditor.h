@@ -22,6 +22,10 @@ class CVXToolTableCtrl;
 // probes; the destination takes the source's units (and its job when it has none), not its
 // names. Nothing for a null source or another kind.
 void CopyToolList(const CVXToolList* source, CVXToolList* destination);
+// Puts table back as it was when backup was taken: its tools, the objects' tool numbers (when
+// recorded), its name (the file name when it had none) and its file name.
+void RestoreToolList(CVXToolList* table, const CVXToolList* backup, const CVXToolUseRecord& toolUse,
+                     const QString& name, const QString& fileName);
 
 class CVXToolTableEditor : public CVXDlg {
 public:

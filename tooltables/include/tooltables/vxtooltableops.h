@@ -40,6 +40,31 @@ public:
 IVXToolTableOps* VXSetToolTableOps(IVXToolTableOps* ops);
 IVXToolTableOps& VXGetToolTableOps();
 
+// The installed operations with a call before each one that renumbers the objects' tools
+// (Delete, Remove Unused, Compress), so that a dialog can keep their numbers for its Cancel.
+class CVXRenumberWatchingOps : public IVXToolTableOps {
+public:
+    CVXRenumberWatchingOps(IVXToolTableOps& inner, std::function<void()> beforeRenumber)
+        : m_inner(inner), m_beforeRenumber(std::move(beforeRenumber))
+    {
+    }
+    bool AddNewTool(CVXToolList* list, QString& error) override;
+    bool RemoveTool(CVXTool* tool, QString& error) override;
+    bool ScaleOneTool(CVXTool* tool, QString& error) override;
+    bool ScaleToolTable(CVXToolList* list, QString& error) override;
+    bool RemoveUnusedTools(CVXToolList* list, QString& error) override;
+    bool CompressToolTable(CVXToolList* list, QString& error) override;
+    bool MakeAllToolsVisible(CVXToolList* list, QString& error) override;
+
+private:
+    IVXToolTableOps& m_inner;
+    std::function<void()> m_beforeRenumber;
+};
+
+// A free table slot of the table's job of its kind (aperture, drill or probe), for a backup
+// copy; null when there is none.
+CVXToolList* VXFreeToolListSlotLike(const CVXToolList& table);
+
 // The Units dialog the tool dialogs ask (current units in, the chosen units out; the current
 // ones after Cancel): the dynamic dialogs' one, or for tests a stand-in. Empty restores the
 // dynamic dialogs' one.

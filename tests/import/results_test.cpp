@@ -1,0 +1,335 @@
+#include "import/vximpresults.h"
+
+#include "importfixture.h"
+
+#include "explorer/vxphyslayerchilddlg.h"
+#include "vxui/vxtoollistcombo.h"
+
+#include <QLineEdit>
+
+namespace {
+
+class ImportResults : public ImportTest {
+protected:
+    // A data layer that a file's import made, with load results: a root of the type given and
+    // children (type, severity, text, line), then the end marker.
+    CVXDataLayer* LayerWithResults(int slot, int context, int rootType, const QList<std::tuple<int, int, QString, int>>& results)
+    {
+        CVXDataLayer* layer = job.GetNthDataLayer(slot);
+        layer->ImportRecord().loadContext = context;
+        layer->ImportRecord().importMark = true;
+        auto root = std::make_unique<CVXResult>(QStringLiteral("root"), nullptr, rootType);
+        for (const auto& [type, severity, text, line] : results) {
+            auto r = std::make_unique<CVXResult>(text, nullptr, type);
+            r->SetSeverity(severity);
+            r->SetLineNumber(line);
+            r->SetDataText(QStringLiteral("X1Y2"));
+            root->AppendChild(std::move(r));
+        }
+        root->AppendChild(std::make_unique<CVXResult>(QString(), nullptr, 7));
+        layer->SetLoadResults(std::move(root));
+        return layer;
+    }
+    CVXImportListNode ImportedNode(const QString& name, LoadFlavor flavor, int context)
+    {
+        CVXImportListNode n(&job, QStringLiteral("/cam/") + name);
+        n.m_nLoadFlavor = flavor;
+        n.m_bImported = true;
+        n.m_nLoadContext = context;
+        return n;
+    }
+};
+
+TEST_F(ImportResults, RowsOfAGerberFileTheirIconsAndTheSavedList)
+{
+    LayerWithResults(3, 5, 5,
+                     {{2, 1, QStringLiteral("Aperture D10 redefined"), 12},
+                      {2, 1, QStringLiteral("Unknown G code"), 40},
+                      {2, 1, QStringLiteral("Arc with zero radius"), 41},
+                      {2, 2, QStringLiteral("Undefined aperture D99 selected here and used by a long run of draws"), 77}});
+    CVXImportListNode node = ImportedNode(QStringLiteral("top.gbr"), LF_GERBER, 5);
+    std::vector<VXImpRsltRow> rows;
+    ASSERT_TRUE(VXFillImpRsltRows(node, IMPRSLT_CNC, &rows, nullptr));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].image, 1);
+    EXPECT_EQ(rows[3].image, 2);
+    EXPECT_FALSE(VXFillImpRsltRows(node, IMPRSLT_LAYERLOAD, &rows, nullptr));
+
+    ASSERT_TRUE(VXFillImpRsltRows(node, IMPRSLT_CNC, &rows, nullptr));
+    const QString path = dir.filePath(QStringLiteral("errors.txt"));
+    QString error;
+    ASSERT_TRUE(VXSaveImpRsltRows(path, QStringLiteral("Import Errors for file /cam/top.gbr"), rows, IMPRSLT_CNC, &error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "Import Errors for file /cam/top.gbr\r\n\r\n"
+        "Warning        L4                            Aperture D10 redefined      12    X1Y2\r\n"
+        "Warning        L4                                    Unknown G code      40    X1Y2\r\n"
+        "Warning        L4                              Arc with zero radius      41    X1Y2\r\n"
+        " Error        L4  Undefined aperture D99 selected here and used by a long run of draws      77    X1Y2\r\n";
+    EXPECT_EQ(QString::fromLatin1(f.readAll()), QString::fromLatin1(expected));
+    EXPECT_FALSE(VXSaveImpRsltRows(dir.filePath(QStringLiteral("none/errors.txt")), {}, rows, IMPRSLT_CNC, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ImportResults, ALayerWithoutResultsSaysSoOnceWithTheRootAsParent)
+{
+    CVXDataLayer* layer = LayerWithResults(2, 9, 4, {});
+    CVXImportListNode node = ImportedNode(QStringLiteral("outline.dxf"), LF_DXF, 9);
+    std::vector<VXImpRsltRow> rows;
+    bool anyLine = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(VXFillImpRsltRows(node, IMPRSLT_LAYERLOAD, &rows, &anyLine));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].description, QStringLiteral("Layer imported with no errors"));
+        // Listed like any other result once it is one.
+        EXPECT_EQ(rows[0].layer, pass == 0 ? QString() : layer->GetStrShortText());
+        EXPECT_EQ(rows[0].image, 0);
+        EXPECT_FALSE(anyLine);
+    }
+    CVXResult* root = layer->GetLoadResults();
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->GetChild(0)->GetParent(), root);
+    EXPECT_EQ(root->GetChild(1)->GetResultTypeID(), 7);
+}
+
+TEST_F(ImportResults, TheLineColumnGoesWithoutLineNumbersAndComesBack)
+{
+    CVXImpRsltListModel model;
+    model.Reset(IMPRSLT_LAYERLOAD, {}, false);
+    EXPECT_EQ(model.ColumnCaptions(), (QStringList{QString(), QStringLiteral("Layer"), QStringLiteral("Description")}));
+    model.Reset(IMPRSLT_LAYERLOAD, {}, true);
+    EXPECT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Line"));
+    model.Reset(IMPRSLT_CNC, {}, true);
+    EXPECT_EQ(model.columnCount(), 5);
+}
+
+TEST_F(ImportResults, AbbreviatedPaths)
+{
+    EXPECT_EQ(AbbreviatePath(QStringLiteral("/cam/top.gbr"), 30), QStringLiteral("/cam/top.gbr"));
+    EXPECT_EQ(AbbreviatePath(QStringLiteral("/home/user/projects/boards/rev2/top.gbr"), 30),
+              QStringLiteral("/home/user/.../top.gbr"));
+    EXPECT_EQ(AbbreviatePath(QStringLiteral("/a/a-very-long-file-name-for-this-test.gbr"), 30),
+              QStringLiteral("/a/a-very-long-file-name-for-this-test.gbr"));
+}
+
+TEST_F(ImportResults, NoFilesWarnsAndShowsNothing)
+{
+    CVXImportNodeArray none;
+    CVXImpRsltViewerPropSheet sheet(&job, &none);
+    vx::test::Prompter().Answer(kVXAnswerOk);
+    EXPECT_EQ(sheet.DoModal(), -1);
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("No files imported, can't show import results.")});
+}
+
+} // namespace
+
+namespace {
+
+class ImportResultsSheet : public ImportResults {
+protected:
+    // Two Gerber files imported onto unassigned layers.
+    void ImportTwo()
+    {
+        for (const QString& name : {QStringLiteral("a.gbr"), QStringLiteral("b.gbr")}) {
+            CVXImportListNode n = Node(CopyData(QStringLiteral("gerber/example_flash_circle.gbr"), name));
+            n.SetImportDestination(IMPDEST_UNASSIGNED);
+            ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+            files.push_back(n);
+        }
+    }
+    CVXImportNodeArray files;
+};
+
+TEST_F(ImportResultsSheet, SteppingRestrictsTheViewsToEachFilesLayer)
+{
+    ImportTwo();
+    QList<uint32_t> commands;
+    VXSetImportCommandSink([&](uint32_t id) { commands << id; });
+    {
+        CVXImpRsltViewerPropSheet sheet(&job, &files);
+        vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([&](CVXImpRsltViewerPropSheet&) {
+            EXPECT_EQ(sheet.GetIndex(), 0);
+            EXPECT_FALSE(sheet.Button(CVXImpRsltViewerPropSheet::ID_PREVIOUS_FILE)->isEnabled());
+            EXPECT_TRUE(sheet.Button(CVXImpRsltViewerPropSheet::ID_NEXT_FILE)->isEnabled());
+            EXPECT_EQ(sheet.FilePage().GetStatusText(), QStringLiteral("0 errors, 0 warnings, 0 messages"));
+            sheet.ShowNextFile();
+            EXPECT_EQ(sheet.GetIndex(), 1);
+            EXPECT_FALSE(sheet.Button(CVXImpRsltViewerPropSheet::ID_NEXT_FILE)->isEnabled());
+            sheet.PressButton(vx::PSBTN_OK);
+        });
+        EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+        EXPECT_TRUE(sheet.IsRestricted());
+    }
+    VXSetImportCommandSink(nullptr);
+    EXPECT_EQ(doc.hints, (std::vector<int>{21, 21, 22}));
+    EXPECT_EQ(commands, QList<uint32_t>{32937});
+}
+
+} // namespace
+
+namespace {
+
+using Sheet = CVXImpRsltViewerPropSheet;
+
+TEST_F(ImportResultsSheet, CancelRestoresTheTableShownAndTheComboNeverOffersTheBackup)
+{
+    ImportTwo();
+    CVXToolList* table = nullptr;
+    int32_t width = 0;
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.SetActivePage(2);
+        CVXImpRsltToolTablePropPage& page = s.ToolsPage();
+        table = page.GetTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(page.GetBackup(), nullptr);
+        EXPECT_EQ(page.GetCombo()->findData(page.GetBackup()->GetToolListNumber()), -1);
+        EXPECT_NE(page.GetCombo()->findData(table->GetToolListNumber()), -1);
+        auto* aperture = static_cast<CVXAperture*>(table->GetToolAt(0));
+        width = aperture->GetWidth();
+        aperture->SetWidth(width + 1000);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDCANCEL);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(static_cast<CVXAperture*>(table->GetToolAt(0))->GetWidth(), width);
+}
+
+TEST_F(ImportResultsSheet, ChangedParametersAskBeforeLeavingTheFile)
+{
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        files[0].SetLoadFlavor(LF_DXF); // as the file-type combo does
+        vx::test::Prompter().Answer(kVXAnswerCancel);
+        s.ShowNextFile();
+        EXPECT_EQ(s.GetIndex(), 0);
+        vx::test::Prompter().Answer(kVXAnswerNo);
+        s.ShowNextFile();
+        EXPECT_EQ(s.GetIndex(), 1);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    EXPECT_EQ(Prompts(), (QStringList(2, QStringLiteral("Load Parameters have been changed.  Do you want to reload?"))));
+    EXPECT_EQ(files[0].m_nLoadFlavor, LF_GERBER);
+}
+
+TEST_F(ImportResultsSheet, AReloadThatCannotReadTheFileKeepsItsLayers)
+{
+    ImportTwo();
+    const int slot = job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(job.GetNthDataLayer(slot)->HasObjects());
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        // The file changed on disk into something that no longer reads.
+        QFile f(files[0].GetFullFilename());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        s.FilePage().OnReload();
+        EXPECT_FALSE(s.FilePage().IsReloading());
+        s.PressButton(vx::PSBTN_OK);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(job.GetNthDataLayer(slot)->HasObjects());
+    EXPECT_TRUE(files[0].m_bImported);
+    EXPECT_EQ(job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext), slot);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, UnloadingLayerFilesBeforeTheCurrentOneMovesTheIndexBack)
+{
+    ImportTwo();
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        for (int i = 0; i < 3; ++i)
+            s.ShowNextFile();
+        ASSERT_EQ(s.GetIndex(), 3);
+        const QList<int> contexts{files[0].m_nLoadContext, files[1].m_nLoadContext};
+        vx::SendMessage(&s, WM_IMPRESULTS_FILESREMOVED, 0, intptr_t(&contexts));
+        EXPECT_EQ(s.GetIndex(), 1);
+        EXPECT_EQ(files.size(), 2u);
+        EXPECT_TRUE(s.Button(Sheet::ID_PREVIOUS_FILE)->isEnabled());
+        EXPECT_FALSE(s.Button(Sheet::ID_NEXT_FILE)->isEnabled());
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+}
+
+TEST_F(ImportResultsSheet, TheErrorsPageListsTheNoErrorsResultOnce)
+{
+    ImportTwo();
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.SetActivePage(1);
+        CVXImpRsltErrsPropPage& page = s.ErrorsPage();
+        EXPECT_EQ(page.GetListKind(), IMPRSLT_CNC);
+        EXPECT_TRUE(page.IsListShown());
+        const size_t rows = page.Model()->Rows().size();
+        ASSERT_GE(rows, 1u);
+        s.ShowNextFile();
+        s.ShowPreviousFile();
+        EXPECT_EQ(page.Model()->Rows().size(), rows);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, WithoutRoomForABackupTheToolsPageSaysCancelWillNotUndo)
+{
+    ImportTwo();
+    int ok = 1;
+    for (int i = 0; ok && i < 200; ++i)
+        if (CVXAperList* list = job.GetNewAperList(ok); ok)
+            list->SetName(QStringLiteral("T%1").arg(i));
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        vx::test::Prompter().Answer(kVXAnswerOk);
+        s.SetActivePage(2);
+        EXPECT_EQ(s.ToolsPage().GetBackup(), nullptr);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    sheet.DoModal();
+    ASSERT_EQ(Prompts().size(), 1);
+    EXPECT_TRUE(Prompts().front().contains(QStringLiteral("Cancel will not undo")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, AFileOnAPhysicalLayerShowsItsRowAndOkWritesItBack)
+{
+    VXSetImpRsltPhysLayerRowFactory(VXExplorerPhysLayerRowFactory());
+    CVXImportListNode n = Node(CopyData(QStringLiteral("gerber/example_flash_circle.gbr"), QStringLiteral("top.gbr")));
+    n.SetImportDestination(IMPDEST_PHYSICAL_LAYER);
+    n.m_nPhysLayer = 2;
+    ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    {
+        Sheet sheet(&job, &files);
+        vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet&) {
+            auto* row = sheet.FilePage().findChild<CVXPhysLayerChildDlg*>();
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->isVisibleTo(&sheet.FilePage()));
+            EXPECT_EQ(row->GetLayer(), job.GetNthPhysicalLayer(2));
+            qobject_cast<QLineEdit*>(row->GetDlgItem(IDC_ROW_NAME))->setText(QStringLiteral("Top Copper"));
+            sheet.PressButton(vx::PSBTN_OK);
+        });
+        EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    }
+    VXSetImpRsltPhysLayerRowFactory({});
+    EXPECT_EQ(job.GetNthPhysicalLayer(2)->GetName(), QStringLiteral("Top Copper"));
+}
+
+} // namespace
