@@ -992,6 +992,9 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
     r.toolListSlot = list ? list->GetToolListNumber() : -1;
 
     int slot = p.reuseSlot;
+    // A reload refills a slot in place; records of an older edit would no longer fit it.
+    if (slot >= 0)
+        job->GetUndoJournal().Clear();
     if (slot < 0) {
         if (!job->InsertEmptyDataLayerAboveNthDataLayer(0)) {
             if (r.createdList)

@@ -185,6 +185,8 @@ private:
     struct Parsed;
     bool ReadFile(QByteArray* data, QString* err) const;
     int Fail(const QString& why);
+    // A failed reload's layers get back what Unload(…, 1) set aside.
+    void RestoreRetained(Retained& retained);
     std::shared_ptr<Parsed> m_parsed;
 
     CVXJob* m_job = nullptr;
@@ -198,6 +200,8 @@ private:
     QString m_convertedFile;
     bool m_toolSizes = false;
     bool m_createdList = false;
+    // A native tool-list file (read whole at recognition).
+    bool m_native = false;
     std::vector<std::shared_ptr<TempFile>> m_temps;
     std::shared_ptr<CVXImportListNode> m_backup;
     // Layers emptied by Unload(…, 1): their slots, and their objects kept until the reload ends.
