@@ -12,6 +12,7 @@
 #include "foundation/vxsettings.h"
 
 #include "appdocshell.h"
+#include "appexplorerdialogs.h"
 #include "appeditdialogs.h"
 #include "commandline.h"
 #include "commandtable.h"
@@ -92,8 +93,10 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
 }
 
 CLumoraApp::CLumoraApp()
-    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>())
+    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>()),
+      m_explorerDialogs(std::make_unique<CLumoraExplorerDialogs>())
 {
+    m_previousExplorerDialogs = VXSetExplorerDialogs(m_explorerDialogs.get());
     m_previousProcessServices = VXSetProcessAppServices(this);
     m_previousDocShell = VXSetDocumentShell(m_docShell.get());
     m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
@@ -109,6 +112,8 @@ CLumoraApp::~CLumoraApp()
         VXSetDocumentShell(m_previousDocShell);
     if (&CVXJobEditor::GetDialogs() == m_editDialogs.get())
         CVXJobEditor::SetDialogs(m_previousEditDialogs);
+    if (&VXGetExplorerDialogs() == m_explorerDialogs.get())
+        VXSetExplorerDialogs(m_previousExplorerDialogs);
 }
 
 bool CLumoraApp::InitInstance()

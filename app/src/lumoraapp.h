@@ -5,6 +5,7 @@
 #include "document/savepropage.h"
 #include "vx/application.h"
 #include "vxdb/vxappservices.h"
+#include "explorer/vxexplorerdialogs.h"
 #include "vxje/vxeditdialogs.h"
 
 #include <QHash>
@@ -164,6 +165,8 @@ private:
     IVXDocumentShell* m_previousDocShell = nullptr;
     std::unique_ptr<IVXEditDialogs> m_editDialogs;
     IVXEditDialogs* m_previousEditDialogs = nullptr;
+    std::unique_ptr<IVXExplorerDialogs> m_explorerDialogs;
+    IVXExplorerDialogs* m_previousExplorerDialogs = nullptr;
     std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;

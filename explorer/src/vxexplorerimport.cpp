@@ -286,8 +286,9 @@ bool RunImportSession(CVXJob* job, int destination, const QStringList& paths, bo
         CVXImportListNode& node = *it;
         if (!node.m_bInclude || !node.IsLyrImportFileType())
             continue;
-        node.SetImportDestination(
-            SessionDestination(destination, node.m_nToolTableNum, node.GetImportDestination()));
+        // A file that brings its own tools has no table yet: it counts as one of its own kind.
+        const int table = node.m_nToolTableNum >= 0 ? node.m_nToolTableNum : node.IsDrillOrRout() ? 128 : 0;
+        node.SetImportDestination(SessionDestination(destination, table, node.GetImportDestination()));
         node.ImportLyrTypeFile(node.GetImportDestination(), physicalLayer);
     }
     ZoomToExtents();

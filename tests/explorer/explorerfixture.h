@@ -2,6 +2,7 @@
 // What the explorer's tests share: small jobs built layer by layer, a parent window for a tree
 // that records what the tree tells it and answers as the test says, and the program's resources.
 
+#include "explorer/vxexplorercommands.h"
 #include "explorer/vxexplorerdlg.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxexplorertree.h"
@@ -186,8 +187,12 @@ public:
     }
     bool OnCmdMsg(uint32_t id, int code, vx::CmdUI* ui, vx::HandlerProbe* probe) override
     {
-        if (code == vx::CN_COMMAND && !ui && !probe)
+        if (code == vx::CN_COMMAND && !ui && !probe) {
             commands.push_back(id);
+            // The explorer's own commands are only recorded unless the test wants them run.
+            if (!runCommands && FindExplorerCommand(id))
+                return true;
+        }
         return CVXExplorerTreeCtrl::OnCmdMsg(id, code, ui, probe);
     }
     bool CanDropExplorerItems(QTreeWidgetItem* target) override
@@ -200,6 +205,7 @@ public:
     }
 
     bool showMenus = false;
+    bool runCommands = false;
     std::vector<QPoint> menuPoints;
     std::vector<uint32_t> commands;
     QString dropPrefix;
@@ -222,8 +228,8 @@ inline void ClickItems(CVXTreeCtrl& tree, std::initializer_list<const char*> tex
     }
 }
 
-// The ids of the commands posted to target while action runs (seen ahead of the filter that
-// delivers them, which runs them afterwards).
+// The ids of the commands posted to target while action runs (taken ahead of the filter that
+// would deliver them).
 inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<void()>& action)
 {
     class Recorder : public QObject {
@@ -231,8 +237,11 @@ inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<vo
         explicit Recorder(QObject* target) : m_target(target) { qApp->installEventFilter(this); }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (watched == m_target && event->type() == vx::MessageEvent::CommandType())
+            // Recorded, not run: what the commands do is tested on their own.
+            if (watched == m_target && event->type() == vx::MessageEvent::CommandType()) {
                 ids.push_back(int(static_cast<vx::MessageEvent*>(event)->message().wParam & 0xFFFF));
+                return true;
+            }
             return false;
         }
         std::vector<int> ids;
