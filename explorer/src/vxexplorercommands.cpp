@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_NEW_APERTURE_TABLE = 20153;
-constexpr uint32_t IDS_NEW_PROBE_TABLE = 20154;
-constexpr uint32_t IDS_NEW_DRILL_TABLE = 20216;
-
 CVXToolList* TableOf(const ExplorerCommandContext& c)
 {
     const auto* node = dynamic_cast<const CVXToolTableNode*>(c.node);

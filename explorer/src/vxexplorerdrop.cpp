@@ -14,14 +14,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_DB_FULL_LAYERS = 20068;
-constexpr uint32_t IDS_NEW_PHYSICAL_LAYER = 20069;
-constexpr uint32_t IDS_NEW_DATA_LAYER = 20070;
-constexpr uint32_t IDS_MIXED_DROP = 20073;
-constexpr uint32_t IDS_MULTIPLE_APERTURE_TABLES = 20109;
-constexpr uint32_t IDS_MULTIPLE_DRILL_TABLES = 20112;
-constexpr uint32_t IDS_COPY_OF = 20178;
-
 // The physical-layer types the data model names "Parts" and "Probe Points"; workfiles store them.
 constexpr int kPhysTypeParts = 6;
 constexpr int kPhysTypeProbePoints = 12;
@@ -184,7 +176,7 @@ void CVXExplorerTreeCtrl::DropExplorerItems(QTreeWidgetItem* target, bool copy)
                         if (copy) {
                             if (CVXAperList* made = m_job->GetNewAperList(found); found && made) {
                                 made->CopyApertureList(*table);
-                                made->SetName(LoadStr(IDS_COPY_OF) + QLatin1Char(' ') + table->GetName());
+                                made->SetName(CopyOfName(table->GetName()));
                                 table = made;
                             }
                         }

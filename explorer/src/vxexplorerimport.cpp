@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_JOB_FILE = 20379;
 constexpr uint32_t ID_VIEW_ZOOM_EXTENTS = 32785;
 
 void Warn(CVXJob* job, const QString& text)

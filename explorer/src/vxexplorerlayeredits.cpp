@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr uint32_t IDS_NEW_PHYSICAL_LAYER = 20069;
-constexpr uint32_t IDS_NEW_DATA_LAYER = 20070;
-constexpr uint32_t IDS_NEW_APERTURE_TABLE = 20153;
-constexpr uint32_t IDS_COPY_OF = 20178;
-constexpr uint32_t IDS_NEW_HOLE_ROUT_LAYER = 20249;
-constexpr uint32_t IDS_NEW_DRILL_RACK = 20250;
-
 const QString kDataLayersFull = QStringLiteral("The database is full.\nTry consolodating or removing data layers.");
 const QString kPhysicalLayersFull =
     QStringLiteral("The database is full.\nTry consolodating or removing physical layers.");
@@ -99,7 +92,7 @@ bool ConvertLayerTables(CVXJob* job, const std::vector<int>& numbers, bool toApe
                 found = ok && made;
                 if (found && old) {
                     made->CopyFromRack(*old, 0);
-                    made->SetName(LoadStr(IDS_COPY_OF) + QLatin1Char(' ') + old->GetName());
+                    made->SetName(CopyOfName(old->GetName()));
                     changed = layer->SetAperListNum(made->GetAperListNum(), 0, code, nullptr);
                 }
             } else {
@@ -108,7 +101,7 @@ bool ConvertLayerTables(CVXJob* job, const std::vector<int>& numbers, bool toApe
                 found = ok && made;
                 if (found && old) {
                     made->CopyFromAperList(*old, 0);
-                    made->SetName(LoadStr(IDS_COPY_OF) + QLatin1Char(' ') + old->GetName());
+                    made->SetName(CopyOfName(old->GetName()));
                     changed = layer->SetDrillRackNum(made->GetDrillRackNum(), 0, code, nullptr);
                 }
             }

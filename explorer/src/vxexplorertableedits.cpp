@@ -11,14 +11,11 @@
 
 namespace {
 
-constexpr uint32_t IDS_COPY_OF = 20178;
-constexpr uint32_t IDS_ERROR_SORT_TOOLLIST = 20252;
-
 const QString kNotEnabled = QStringLiteral("This feature not enabled");
 
 QString CopyName(const CVXToolList& source)
 {
-    return LoadStr(IDS_COPY_OF) + QLatin1Char(' ') + source.GetName();
+    return CopyOfName(source.GetName());
 }
 
 // A new table of the kind (aperture or drill): null when the job has no free slot.
@@ -307,4 +304,9 @@ bool FeatureNotEnabled(QString& err)
 {
     err = kNotEnabled;
     return false;
+}
+
+QString CopyOfName(const QString& name)
+{
+    return LoadStr(IDS_COPY_OF) + QLatin1Char(' ') + name;
 }

@@ -39,24 +39,18 @@ public:
     QStringList files;
 };
 
-class ExplorerCommands : public ExplorerTest {
+class ExplorerCommands : public ExplorerEditTest {
 protected:
     void SetUp() override
     {
-        ExplorerTest::SetUp();
-        previousPrompter = VXSetPrompter(&prompter);
+        ExplorerEditTest::SetUp();
         previousDialogs = VXSetExplorerDialogs(&dialogs);
-        job = MakeStandardJob(&document);
-        host.Hold(&tree);
-        host.show();
-        tree.OnSetJob(job.get());
-        tree.expandAll();
+        ShowTree();
     }
     void TearDown() override
     {
         VXSetExplorerDialogs(previousDialogs);
-        VXSetPrompter(previousPrompter);
-        ExplorerTest::TearDown();
+        ExplorerEditTest::TearDown();
     }
     void Select(const std::vector<const char*>& texts)
     {
@@ -68,29 +62,9 @@ protected:
             tree.selectionModel()->select(tree.indexFromItem(item), QItemSelectionModel::Select);
         }
     }
-    int Warnings() const
-    {
-        int n = 0;
-        for (const VXPrompt& p : prompter.Log())
-            n += p.kind == VXPrompt::Message ? 1 : 0;
-        return n;
-    }
-    CVXDataLayer* Named(const char* name) const
-    {
-        for (int i = 0; i < 256; ++i)
-            if (job->GetNthDataLayer(i)->GetName() == QLatin1String(name))
-                return job->GetNthDataLayer(i);
-        return nullptr;
-    }
 
-    VXScriptedPrompter prompter;
-    IVXPrompter* previousPrompter = nullptr;
     ScriptedDialogs dialogs;
     IVXExplorerDialogs* previousDialogs = nullptr;
-    VXRecordingDocument document;
-    std::unique_ptr<CVXJob> job;
-    TreeHost host;
-    CVXExplorerTreeCtrl tree{false};
 };
 
 TEST_F(ExplorerCommands, RunModesWarnAsTheyShould)

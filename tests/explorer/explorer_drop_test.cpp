@@ -17,58 +17,40 @@ using namespace explorertest;
 
 namespace {
 
-class ExplorerDrop : public ExplorerTest {
+class ExplorerDrop : public ExplorerEditTest {
 protected:
     void SetUp() override
     {
-        ExplorerTest::SetUp();
-        previous = VXSetPrompter(&prompter);
-        job = MakeStandardJob(&document);
+        ExplorerEditTest::SetUp();
         AddLayer(*job, {.slot = 5, .toolList = 384, .phys = {}, .name = QStringLiteral("parts")});
-        host.Hold(&tree);
-        host.resize(360, 640);
-        host.show();
-        tree.OnSetJob(job.get());
-        tree.expandAll();
-    }
-    void TearDown() override
-    {
-        VXSetPrompter(previous);
-        ExplorerTest::TearDown();
+        ShowTree();
     }
     QTreeWidgetItem* Item(const char* text) { return FindItem(tree, QString::fromLatin1(text)); }
     QPoint At(const char* text) { return tree.visualItemRect(Item(text)).center(); }
-    void Select(const char* text)
-    {
-        tree.clearSelection();
-        tree.setCurrentItem(Item(text));
-    }
     void Drag(const char* from, const char* to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         tree.expandAll();
-        Select(from);
+        tree.clearSelection();
+        tree.setCurrentItem(Item(from));
         vx::test::MousePress(tree.viewport(), At(from));
         vx::test::MouseMove(tree.viewport(), At(from) + QPoint(0, 12), Qt::LeftButton);
         vx::test::MouseMove(tree.viewport(), At(to), Qt::LeftButton, modifiers);
+    }
+    // Drags the items of texts (selected in that order) from the first onto to.
+    void DragSelection(const std::vector<const char*>& texts, const char* to)
+    {
+        tree.expandAll();
+        tree.clearSelection();
+        for (const char* text : texts)
+            tree.selectionModel()->select(tree.indexFromItem(Item(text)), QItemSelectionModel::Select);
+        vx::test::MousePress(tree.viewport(), At(texts.front()));
+        vx::test::MouseMove(tree.viewport(), At(texts.front()) + QPoint(0, 12), Qt::LeftButton);
+        vx::test::MouseMove(tree.viewport(), At(to), Qt::LeftButton);
     }
     void Drop(const char* to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         vx::test::MouseRelease(tree.viewport(), At(to), modifiers);
     }
-    CVXDataLayer* Named(const char* name) const
-    {
-        for (int i = 0; i < 256; ++i)
-            if (job->GetNthDataLayer(i)->GetName() == QLatin1String(name))
-                return job->GetNthDataLayer(i);
-        return nullptr;
-    }
-
-    VXScriptedPrompter prompter;
-    IVXPrompter* previous = nullptr;
-    VXRecordingDocument document;
-    std::unique_ptr<CVXJob> job;
-    TreeHost host;
-    CVXExplorerTreeCtrl tree{false};
 };
 
 TEST_F(ExplorerDrop, EachDraggedTypeAcceptsItsTargetsOnly)
@@ -162,6 +144,42 @@ TEST_F(ExplorerDrop, PartLayersOnThePhysicalLayersFolderGetAPartsLayer)
     EXPECT_EQ(made->GetType(), 6);
     EXPECT_EQ(Named("parts")->GetPhysicalLayerMembership(), 1);
     EXPECT_EQ(job->GetBusyCount(), 0);
+}
+
+TEST_F(ExplorerDrop, ApertureTablesKeepTheirOrderAndDrillTablesReverseIt)
+{
+    job->GetToolList(1)->SetName(QStringLiteral("Two"));
+    job->GetToolList(129)->SetName(QStringLiteral("Second"));
+    job->GetToolList(130)->SetName(QStringLiteral("Third"));
+    tree.Populate();
+    DragSelection({"A1", "A2 Two", "A6 Spare"}, "Unassigned Layers");
+    Drop("Unassigned Layers");
+    EXPECT_EQ(job->GetNthDataLayer(0)->GetToolListNum(), 0);
+    EXPECT_EQ(job->GetNthDataLayer(1)->GetToolListNum(), 1);
+    EXPECT_EQ(job->GetNthDataLayer(2)->GetToolListNum(), 5);
+
+    DragSelection({"R1", "R2 Second", "R3 Third"}, "Hole/Rout Layers");
+    Drop("Hole/Rout Layers");
+    EXPECT_EQ(job->GetNthDataLayer(0)->GetToolListNum(), 130);
+    EXPECT_EQ(job->GetNthDataLayer(1)->GetToolListNum(), 129);
+    EXPECT_EQ(job->GetNthDataLayer(2)->GetToolListNum(), 128);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(job->GetNthDataLayer(i)->GetName(), QStringLiteral("New Data Layer"));
+        EXPECT_TRUE(job->GetNthDataLayer(i)->IsExplicitlyOnNthPhysicalLayer(0));
+    }
+}
+
+TEST_F(ExplorerDrop, MixedLayersOnThePhysicalLayersFolderLeaveNoEmptyPhysicalLayer)
+{
+    const QString before = job->GetNthPhysicalLayer(1)->GetName();
+    DragSelection({"L1 top", "L3 drill"}, "Physical Layers");
+    Drop("Physical Layers");
+    ASSERT_EQ(Warnings(), 1);
+    EXPECT_EQ(prompter.Log().front().text,
+              QStringLiteral("You cannot mix data layers and hole/rout layers in a single drag/drop operation."));
+    EXPECT_EQ(job->GetNthPhysicalLayer(1)->GetName(), before);
+    EXPECT_EQ(Named("top.gbr")->GetPhysicalLayerMembership(), 1);
+    EXPECT_FALSE(document.modified);
 }
 
 } // namespace

@@ -82,13 +82,7 @@ protected:
             n += job.GetNthDataLayer(i)->IsBlank() ? 0 : 1;
         return n;
     }
-    int Warnings() const
-    {
-        int n = 0;
-        for (const VXPrompt& p : prompter.Log())
-            n += p.kind == VXPrompt::Message ? 1 : 0;
-        return n;
-    }
+    int Warnings() const { return WarningsIn(prompter); }
 
     QTemporaryDir folder;
     VXScriptedPrompter prompter;

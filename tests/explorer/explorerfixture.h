@@ -19,6 +19,7 @@
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxtool.h"
+#include "vxdb/vxprompter.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -110,6 +111,24 @@ inline std::unique_ptr<CVXJob> MakeStandardJob(IVXDocument* document = nullptr)
     AddLayer(*job, {.slot = 4, .toolList = 256, .phys = {1}, .name = QStringLiteral("probes")});
     job->GetToolList(5)->SetName(QStringLiteral("Spare"));
     return job;
+}
+
+// The data layer named name; null when none.
+inline CVXDataLayer* LayerNamed(const CVXJob& job, const char* name)
+{
+    for (int i = 0; i < 256; ++i)
+        if (job.GetNthDataLayer(i)->GetName() == QLatin1String(name))
+            return job.GetNthDataLayer(i);
+    return nullptr;
+}
+
+// The warnings (message prompts) among the prompts asked.
+inline int WarningsIn(const VXScriptedPrompter& prompter)
+{
+    int n = 0;
+    for (const VXPrompt& p : prompter.Log())
+        n += p.kind == VXPrompt::Message ? 1 : 0;
+    return n;
 }
 
 // The texts of the tree's items, depth first, children indented by two blanks.
@@ -299,6 +318,41 @@ protected:
 
     VXRecordingDocument document;
     std::unique_ptr<CVXJob> job;
+};
+
+// An explorer tree on the standard job, with questions and warnings scripted and the job's
+// document recording its modified flag: the frame of the tests of the explorer's edits. A
+// test's SetUp may add to the job before calling ShowTree.
+class ExplorerEditTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        previousPrompter = VXSetPrompter(&prompter);
+        job = MakeStandardJob(&document);
+    }
+    void TearDown() override
+    {
+        VXSetPrompter(previousPrompter);
+        ExplorerTest::TearDown();
+    }
+    void ShowTree()
+    {
+        host.Hold(&tree);
+        host.resize(360, 640);
+        host.show();
+        tree.OnSetJob(job.get());
+        tree.expandAll();
+    }
+    int Warnings() const { return WarningsIn(prompter); }
+    CVXDataLayer* Named(const char* name) const { return LayerNamed(*job, name); }
+
+    VXScriptedPrompter prompter;
+    IVXPrompter* previousPrompter = nullptr;
+    VXRecordingDocument document;
+    std::unique_ptr<CVXJob> job;
+    TreeHost host;
+    CVXExplorerTreeCtrl tree{false};
 };
 
 } // namespace explorertest

@@ -48,8 +48,3 @@ struct ExplorerCommand {
 const ExplorerCommand* FindExplorerCommand(uint32_t id);
 // Every command id of the table, ascending.
 const std::vector<uint32_t>& ExplorerCommandIds();
-
-// Texts of the commands.
-inline constexpr uint32_t IDS_APERTURE_DB_FULL = 20215;
-inline constexpr uint32_t IDS_DRILL_DB_FULL = 20218;
-inline constexpr uint32_t IDS_PROBE_DB_FULL = 20220;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 class CVXJob;
@@ -19,6 +20,28 @@ class CVXDataLayer;
 class CVXPhysicalLayer;
 class CVXImportNodeArray;
 enum class VXImportFileKind : int;
+
+// The texts of the explorer's edits (string table).
+inline constexpr uint32_t IDS_DB_FULL_LAYERS = 20068;
+inline constexpr uint32_t IDS_NEW_PHYSICAL_LAYER = 20069;
+inline constexpr uint32_t IDS_NEW_DATA_LAYER = 20070;
+inline constexpr uint32_t IDS_MIXED_DROP = 20073;
+inline constexpr uint32_t IDS_MULTIPLE_APERTURE_TABLES = 20109;
+inline constexpr uint32_t IDS_MULTIPLE_DRILL_TABLES = 20112;
+inline constexpr uint32_t IDS_NEW_APERTURE_TABLE = 20153;
+inline constexpr uint32_t IDS_NEW_PROBE_TABLE = 20154;
+inline constexpr uint32_t IDS_COPY_OF = 20178;
+inline constexpr uint32_t IDS_APERTURE_DB_FULL = 20215;
+inline constexpr uint32_t IDS_NEW_DRILL_TABLE = 20216;
+inline constexpr uint32_t IDS_DRILL_DB_FULL = 20218;
+inline constexpr uint32_t IDS_PROBE_DB_FULL = 20220;
+inline constexpr uint32_t IDS_NEW_HOLE_ROUT_LAYER = 20249;
+inline constexpr uint32_t IDS_NEW_DRILL_RACK = 20250;
+inline constexpr uint32_t IDS_ERROR_SORT_TOOLLIST = 20252;
+inline constexpr uint32_t IDS_JOB_FILE = 20379;
+
+// "Copy of" and the name: the name of a table copied or converted from one of that name.
+QString CopyOfName(const QString& name);
 
 // ---- tool tables and tools ----------------------------------------------------------------
 
