@@ -139,6 +139,33 @@ int SessionDestination(int session, int table, int current)
     }
 }
 
+// Extracts the archive of a reload node again and points the node at its member; false with
+// the reason added to err when the archive no longer holds it.
+bool ExtractMember(CVXImportListNode& node, QString& err)
+{
+    std::unique_ptr<CVXBaseCompressFile> archive = CVXBaseCompressFile::Create(node.GetArchivePath(), 0);
+    QStringList extracted;
+    if (!archive || !archive->Extract(extracted)) {
+        err += QStringLiteral("Cannot reload %1 from %2: %3\n")
+                   .arg(node.GetArchiveMember(), node.GetArchivePath(),
+                        archive ? archive->GetError() : QStringLiteral("it is no longer an archive"));
+        return false;
+    }
+    bool found = false;
+    for (const QString& path : extracted) {
+        // Each extracted file is deleted with the node that holds it, or now.
+        if (!found && QFileInfo(path).fileName() == node.GetArchiveMember()) {
+            node.SetExtractedFile(path);
+            found = true;
+        } else {
+            QFile::remove(path);
+        }
+    }
+    if (!found)
+        err += QStringLiteral("Cannot reload %1: %2 no longer holds it\n").arg(node.GetArchiveMember(), node.GetArchivePath());
+    return found;
+}
+
 bool ChooseFiles(VXImportFileKind kind, bool multiple, QStringList* paths)
 {
     return VXGetExplorerDialogs().ChooseImportFiles(kind, multiple, paths);
@@ -420,6 +447,14 @@ bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err)
             continue;
         keys.push_back(key);
         nodes.emplace_back(layer);
+    }
+    // A layer read from an archive member is read from a fresh extraction of it.
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        if (it->GetArchiveMember().isEmpty() || ExtractMember(*it, err)) {
+            ++it;
+            continue;
+        }
+        it = nodes.erase(it);
     }
     if (nodes.empty())
         return false;

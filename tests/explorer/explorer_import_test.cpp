@@ -131,6 +131,16 @@ TEST_F(ExplorerImport, AnArchiveOfThreeFilesGivesThreeLayers)
     // The layers are unassigned, as the session asked.
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(job.GetNthDataLayer(i)->IsOnAnyPhysicalLayer());
+    // The extracted files are gone, yet a layer reloads from the archive.
+    const CVXImportRecord& record = job.GetNthDataLayer(1)->GetImportRecord();
+    EXPECT_EQ(record.path, zip);
+    EXPECT_FALSE(record.archiveMember.isEmpty());
+    const int64_t points = job.GetNthDataLayer(1)->CountPoints();
+    EXPECT_TRUE(ReloadLayers(&job, {1}, err)) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    EXPECT_EQ(job.GetNthDataLayer(1)->CountPoints(), points);
+    EXPECT_TRUE(job.GetNthDataLayer(1)->GetImportMark());
+    EXPECT_EQ(UsedLayers(), 3);
 }
 
 TEST_F(ExplorerImport, HoleRoutSessionsPlaceDrillFilesThroughAndOthersUnassigned)

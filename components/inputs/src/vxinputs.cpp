@@ -166,6 +166,11 @@ CVXImportListNode::CVXImportListNode(CVXDataLayer* layer)
     m_job = layer->GetJob();
     const CVXImportRecord& rec = layer->GetImportRecord();
     m_path = rec.path;
+    if (!rec.archiveMember.isEmpty()) {
+        // Read again from the archive: the caller extracts the member (SetExtractedFile).
+        m_archivePath = rec.path;
+        m_archiveMember = rec.archiveMember;
+    }
     m_nLoadFlavor = rec.flavour;
     m_params = CVXDataLayerLoadParams::FromText(rec.loadParameters);
     m_nToolTableNum = rec.toolListSlot;
@@ -197,6 +202,12 @@ void CVXImportListNode::SetArchiveSource(const QString& archivePath, const QStri
 {
     m_archivePath = archivePath;
     m_archiveMember = member;
+}
+
+void CVXImportListNode::SetExtractedFile(const QString& path)
+{
+    m_path = path;
+    AddTempFileToDelete(path);
 }
 
 bool CVXImportListNode::ReadFile(QByteArray* data, QString* err) const
@@ -560,6 +571,8 @@ int CVXImportListNode::CommitParsed(int destination, int physLayer)
     VXCommitParams p;
     p.job = m_job;
     p.path = m_path;
+    p.archivePath = m_archivePath;
+    p.archiveMember = m_archiveMember;
     p.flavor = m_nLoadFlavor;
     p.loadParameters = m_params.ToText();
     p.externalListSlot = parsed->externalSlot;

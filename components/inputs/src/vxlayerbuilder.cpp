@@ -983,7 +983,7 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         }
         list->CopyFrom(*src);
         list->SetName(QFileInfo(p.path).completeBaseName());
-        list->SetFileName(p.path);
+        list->SetFileName(p.archivePath.isEmpty() ? p.path : p.archivePath);
         list->SetAttribute(list->GetAttribute() | 1u);
         r.createdList = true;
     } else {
@@ -1050,7 +1050,8 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
 
     r.loadContext = job->AllocateLoadContext();
     CVXImportRecord& rec = layer->ImportRecord();
-    rec.path = p.path;
+    rec.path = p.archivePath.isEmpty() ? p.path : p.archivePath;
+    rec.archiveMember = p.archivePath.isEmpty() ? QString() : p.archiveMember;
     rec.flavour = p.flavor;
     rec.loadParameters = p.loadParameters;
     rec.toolListSlot = r.toolListSlot;

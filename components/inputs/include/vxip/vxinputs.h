@@ -170,6 +170,11 @@ public:
 
     // For a file that came out of an archive: the archive and the member it was.
     void SetArchiveSource(const QString& archivePath, const QString& member);
+    QString GetArchivePath() const { return m_archivePath; }
+    QString GetArchiveMember() const { return m_archiveMember; }
+    // The member of the archive extracted again (for a reload): it is read from there and
+    // deleted with the node.
+    void SetExtractedFile(const QString& path);
 
     // The two halves of ImportLyrTypeFile, for importing several files at once: ParseForImport
     // reads and parses the file into a load buffer of the node's own, only reading the job, so that
