@@ -253,4 +253,45 @@ TEST_F(ExplorerImport, ReloadGroupsTheLayersOfOneImportOnOnePhysicalLayer)
     EXPECT_EQ(verifiedNodes, 1);
 }
 
+TEST_F(ExplorerImport, UnsureFilesTakeTheNumberFormatTheSureFilesAgreeOn)
+{
+    const QByteArray sureMm = "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\nM02*\n";
+    const QByteArray sureInch = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*\nX0Y0D03*\nM02*\n";
+    const QByteArray unsure = "%ADD10C,0.1*%\nD10*\nX0Y0D03*\nM02*\n";
+    const QString a = Write(QStringLiteral("a.gbr"), sureMm);
+    const QString b = Write(QStringLiteral("b.gbr"), unsure);
+    dialogs.verify = false;
+    ASSERT_TRUE(RunImportSession(&job, IMPORT_SESSION_UNASSIGNED, {a, b}, &tables, err, 0));
+    ASSERT_EQ(dialogs.formats.size(), 2);
+    EXPECT_FALSE(dialogs.formats[0].isEmpty());
+    EXPECT_EQ(dialogs.formats[1], dialogs.formats[0]);
+    // Two sure files that disagree leave the unsure one as it was.
+    const QString c = Write(QStringLiteral("c.gbr"), sureInch);
+    ASSERT_TRUE(RunImportSession(&job, IMPORT_SESSION_UNASSIGNED, {a, c, b}, &tables, err, 0));
+    ASSERT_EQ(dialogs.formats.size(), 3);
+    EXPECT_NE(dialogs.formats[2], dialogs.formats[0]);
+    EXPECT_NE(dialogs.formats[2], dialogs.formats[1]);
+}
+
+TEST_F(ExplorerImport, AssignToolsCancelledAndConfirmedUnloadsTheTablesOfTheSession)
+{
+    CVXAperList source;
+    source.AppendNewTool()->SetToolSelectCode(10, nullptr, false);
+    const QString path = folder.filePath(QStringLiteral("tools.apr"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        CVXArchive ar(&f, CVXArchive::store, path);
+        source.Serialize(ar, nullptr);
+    }
+    const QString gerber = Fixture(QStringLiteral("gerber/example_flash_circle.gbr"));
+    dialogs.assign = false;
+    prompter.Answer(kVXAnswerYes);
+    ASSERT_TRUE(RunImportSession(&job, IMPORT_SESSION_UNASSIGNED, {path, gerber}, &tables, err, 0));
+    EXPECT_EQ(prompter.Log().back().text, QStringLiteral("Are you sure you want to cancel this file import session?"));
+    EXPECT_FALSE(tables);
+    EXPECT_EQ(job.GetToolList(0)->GetNTools(), 0);
+    EXPECT_EQ(UsedLayers(), 0);
+}
+
 } // namespace
