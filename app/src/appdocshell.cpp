@@ -4,6 +4,9 @@
 #include "lumoraapp.h"
 #include "objpagetooldims.h"
 
+#include "explorer/vxexploreredits.h"
+#include "explorer/vxtreectrl.h"
+#include "vxdb/vxjob.h"
 #include "query/objpage.h"
 #include "view/vxviewmode.h"
 #include "vxgd/getdata.h"
@@ -130,4 +133,22 @@ void CLumoraDocShell::RunShowHideLayersDialog()
 vx::PropertyPage* CLumoraDocShell::CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy)
 {
     return VXCreateStepAndRepeatPropPage(copy);
+}
+
+bool CLumoraDocShell::ImportFilesIntoJob(CVXJob* job, QString* error)
+{
+    bool toolTables = false;
+    const uint32_t before = CVXTreeCtrl::BringVersionUpToDate(job);
+    const bool ok = ::ImportFilesIntoJob(job, &toolTables, *error);
+    // What was imported must not be lost on closing.
+    if (CVXTreeCtrl::BringVersionUpToDate(job) != before && job->GetDocument())
+        job->GetDocument()->SetModifiedFlag(true);
+    if (m_app)
+        m_app->RefreshExplorer();
+    return ok;
+}
+
+bool CLumoraDocShell::SetAllLayersMode(CVXJob* job, int mode, QString* error)
+{
+    return ::SetAllLayersMode(job, mode, *error);
 }

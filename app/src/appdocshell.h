@@ -31,6 +31,9 @@ public:
     // The property page of one drawn object (Properties, and the Query dialog's panes).
     vx::PropertyPage* CreateObjectPropPage(CVXDrawRef* ref) override;
     void RunShowHideLayersDialog() override;
+    // File > Import and View > View All, Hide All, Edit All: the explorer's.
+    bool ImportFilesIntoJob(CVXJob* job, QString* error) override;
+    bool SetAllLayersMode(CVXJob* job, int mode, QString* error) override;
     vx::PropertyPage* CreateStepAndRepeatPropPage(CVXStepAndRepeatInfo* copy) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "foundation/vxsettings.h"
 
 #include "appdocshell.h"
+#include "appexplorerdialogs.h"
 #include "appeditdialogs.h"
 #include "commandline.h"
 #include "commandtable.h"
@@ -29,7 +30,6 @@
 #include "document/lumoradocmanager.h"
 #include "explorer/vxselecttree.h"
 #include "import/vxformatdlg.h"
-#include "import/vximportexplorerdialogs.h"
 #include "import/vximpresults.h"
 #include "foundation/stringcache.h"
 #include "vx/controlbar.h"
@@ -95,19 +95,16 @@ const vx::CommandMap* CLumoraApp::ThisCommandMap()
 }
 
 CLumoraApp::CLumoraApp()
-    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>())
+    : m_docShell(std::make_unique<CLumoraDocShell>(this)), m_editDialogs(std::make_unique<CLumoraEditDialogs>()),
+      m_explorerDialogs(std::make_unique<CLumoraExplorerDialogs>())
 {
+    m_previousExplorerDialogs = VXSetExplorerDialogs(m_explorerDialogs.get());
     m_previousProcessServices = VXSetProcessAppServices(this);
     m_previousDocShell = VXSetDocumentShell(m_docShell.get());
     m_previousEditDialogs = CVXJobEditor::SetDialogs(m_editDialogs.get());
     m_importDialogs = std::make_unique<CVXImportDialogs>();
     VXSetImportDialogs(m_importDialogs.get());
     VXSetImpRsltPhysLayerRowFactory(VXExplorerPhysLayerRowFactory());
-#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
-    auto explorerDialogs = std::make_shared<CVXImportExplorerDialogs>();
-    VXSetExplorerDialogs(explorerDialogs.get());
-    m_explorerDialogs = explorerDialogs;
-#endif
 }
 
 CLumoraApp::~CLumoraApp()
@@ -122,10 +119,8 @@ CLumoraApp::~CLumoraApp()
         CVXJobEditor::SetDialogs(m_previousEditDialogs);
     VXSetImportDialogs(nullptr);
     VXSetImpRsltPhysLayerRowFactory({});
-#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
     if (&VXGetExplorerDialogs() == m_explorerDialogs.get())
-        VXSetExplorerDialogs(nullptr);
-#endif
+        VXSetExplorerDialogs(m_previousExplorerDialogs);
 }
 
 bool CLumoraApp::InitInstance()

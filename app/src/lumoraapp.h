@@ -5,6 +5,7 @@
 #include "document/savepropage.h"
 #include "vx/application.h"
 #include "vxdb/vxappservices.h"
+#include "explorer/vxexplorerdialogs.h"
 #include "vxje/vxeditdialogs.h"
 
 #include <QHash>
@@ -164,12 +165,11 @@ private:
     std::unique_ptr<CLumoraDocShell> m_docShell;
     // The format dialog the import library shows.
     std::unique_ptr<IVXImportDialogs> m_importDialogs;
-    // The import dialogs as the explorer's import session reaches them (where the explorer has
-    // that interface).
-    std::shared_ptr<void> m_explorerDialogs;
     IVXDocumentShell* m_previousDocShell = nullptr;
     std::unique_ptr<IVXEditDialogs> m_editDialogs;
     IVXEditDialogs* m_previousEditDialogs = nullptr;
+    std::unique_ptr<IVXExplorerDialogs> m_explorerDialogs;
+    IVXExplorerDialogs* m_previousExplorerDialogs = nullptr;
     std::unique_ptr<vx::RecentFileList> m_recentFileList;
     QStringList m_arguments;
     bool m_argumentsSet = false;

@@ -1,5 +1,6 @@
 #include "explorer/vxexplorertree.h"
 
+#include "explorer/vxexplorercommands.h"
 #include "explorer/vxexplorernodes.h"
 
 #include "vx/commandregistry.h"
@@ -20,6 +21,8 @@ const vx::CommandMap* CVXExplorerTreeCtrl::ThisCommandMap()
             m.OnUpdate(id, &CVXExplorerTreeCtrl::OnUpdateExplorerCommand);
         for (uint32_t id : ExplorerKeyIds())
             m.OnCommandRange(id, id, &CVXExplorerTreeCtrl::OnExplorerKey);
+        for (uint32_t id : ExplorerCommandIds())
+            m.OnCommandRange(id, id, &CVXExplorerTreeCtrl::OnExplorerCommand);
         m.OnCommand(ID_EXPLORER_KEY_NUM_PLUS, &CVXExplorerTreeCtrl::OnCaretRightKey);
         m.OnCommand(ID_EXPLORER_KEY_NUM_MINUS, &CVXExplorerTreeCtrl::OnCaretLeftKey);
         return m.Done();
@@ -196,13 +199,6 @@ void CVXExplorerTreeCtrl::OnExplorerKey(int keyId)
 }
 
 // ---- drag ------------------------------------------------------------------------------------
-
-bool CVXExplorerTreeCtrl::CanDropExplorerItems(QTreeWidgetItem*)
-{
-    return false;
-}
-
-void CVXExplorerTreeCtrl::DropExplorerItems(QTreeWidgetItem*, bool) {}
 
 bool CVXExplorerTreeCtrl::DragImageShown() const
 {

@@ -1,7 +1,5 @@
 #include "import/vximportexplorerdialogs.h"
 
-#ifdef LUMORA_HAVE_EXPLORER_DIALOGS
-
 #include "import/vxassigntools.h"
 #include "import/vximpresults.h"
 #include "import/vxloadflavors.h"
@@ -67,5 +65,3 @@ void CVXImportExplorerDialogs::ShowImportResults(CVXJob* job, CVXImportNodeArray
     CVXImpRsltViewerPropSheet sheet(job, &nodes);
     sheet.DoModal();
 }
-
-#endif

@@ -2,6 +2,7 @@
 // What the explorer's tests share: small jobs built layer by layer, a parent window for a tree
 // that records what the tree tells it and answers as the test says, and the program's resources.
 
+#include "explorer/vxexplorercommands.h"
 #include "explorer/vxexplorerdlg.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxexplorertree.h"
@@ -18,6 +19,7 @@
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
 #include "vxdb/vxtool.h"
+#include "vxdb/vxprompter.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -111,6 +113,24 @@ inline std::unique_ptr<CVXJob> MakeStandardJob(IVXDocument* document = nullptr)
     return job;
 }
 
+// The data layer named name; null when none.
+inline CVXDataLayer* LayerNamed(const CVXJob& job, const char* name)
+{
+    for (int i = 0; i < 256; ++i)
+        if (job.GetNthDataLayer(i)->GetName() == QLatin1String(name))
+            return job.GetNthDataLayer(i);
+    return nullptr;
+}
+
+// The warnings (message prompts) among the prompts asked.
+inline int WarningsIn(const VXScriptedPrompter& prompter)
+{
+    int n = 0;
+    for (const VXPrompt& p : prompter.Log())
+        n += p.kind == VXPrompt::Message ? 1 : 0;
+    return n;
+}
+
 // The texts of the tree's items, depth first, children indented by two blanks.
 inline QStringList TreeTexts(const QTreeWidget& tree)
 {
@@ -186,8 +206,12 @@ public:
     }
     bool OnCmdMsg(uint32_t id, int code, vx::CmdUI* ui, vx::HandlerProbe* probe) override
     {
-        if (code == vx::CN_COMMAND && !ui && !probe)
+        if (code == vx::CN_COMMAND && !ui && !probe) {
             commands.push_back(id);
+            // The explorer's own commands are only recorded unless the test wants them run.
+            if (!runCommands && FindExplorerCommand(id))
+                return true;
+        }
         return CVXExplorerTreeCtrl::OnCmdMsg(id, code, ui, probe);
     }
     bool CanDropExplorerItems(QTreeWidgetItem* target) override
@@ -200,6 +224,7 @@ public:
     }
 
     bool showMenus = false;
+    bool runCommands = false;
     std::vector<QPoint> menuPoints;
     std::vector<uint32_t> commands;
     QString dropPrefix;
@@ -222,8 +247,8 @@ inline void ClickItems(CVXTreeCtrl& tree, std::initializer_list<const char*> tex
     }
 }
 
-// The ids of the commands posted to target while action runs (seen ahead of the filter that
-// delivers them, which runs them afterwards).
+// The ids of the commands posted to target while action runs (taken ahead of the filter that
+// would deliver them).
 inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<void()>& action)
 {
     class Recorder : public QObject {
@@ -231,8 +256,11 @@ inline std::vector<int> CommandsPostedBy(QObject* target, const std::function<vo
         explicit Recorder(QObject* target) : m_target(target) { qApp->installEventFilter(this); }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (watched == m_target && event->type() == vx::MessageEvent::CommandType())
+            // Recorded, not run: what the commands do is tested on their own.
+            if (watched == m_target && event->type() == vx::MessageEvent::CommandType()) {
                 ids.push_back(int(static_cast<vx::MessageEvent*>(event)->message().wParam & 0xFFFF));
+                return true;
+            }
             return false;
         }
         std::vector<int> ids;
@@ -290,6 +318,41 @@ protected:
 
     VXRecordingDocument document;
     std::unique_ptr<CVXJob> job;
+};
+
+// An explorer tree on the standard job, with questions and warnings scripted and the job's
+// document recording its modified flag: the frame of the tests of the explorer's edits. A
+// test's SetUp may add to the job before calling ShowTree.
+class ExplorerEditTest : public ExplorerTest {
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        previousPrompter = VXSetPrompter(&prompter);
+        job = MakeStandardJob(&document);
+    }
+    void TearDown() override
+    {
+        VXSetPrompter(previousPrompter);
+        ExplorerTest::TearDown();
+    }
+    void ShowTree()
+    {
+        host.Hold(&tree);
+        host.resize(360, 640);
+        host.show();
+        tree.OnSetJob(job.get());
+        tree.expandAll();
+    }
+    int Warnings() const { return WarningsIn(prompter); }
+    CVXDataLayer* Named(const char* name) const { return LayerNamed(*job, name); }
+
+    VXScriptedPrompter prompter;
+    IVXPrompter* previousPrompter = nullptr;
+    VXRecordingDocument document;
+    std::unique_ptr<CVXJob> job;
+    TreeHost host;
+    CVXExplorerTreeCtrl tree{false};
 };
 
 } // namespace explorertest

@@ -5,6 +5,7 @@
 #include "vxip/vxrecognize.h"
 #include "vxlayerbuilder.h"
 
+#include "vxdb/vxarchive.h"
 #include "vxdb/vxcomponent.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxstatusline.h"
@@ -30,6 +31,23 @@ std::set<QString>& TempSet()
 {
     static std::set<QString> s;
     return s;
+}
+
+// The whole native tool list of a file, or null with the reason (the file named).
+std::unique_ptr<CVXToolList> ReadNativeList(const QString& path, QString* err)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *err = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    try {
+        CVXArchive ar(&file, CVXArchive::load, path);
+        return VXReadNativeToolList(ar);
+    } catch (const CVXException& e) {
+        *err = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e.message());
+    }
+    return nullptr;
 }
 
 bool HasReader(LoadFlavor f) { return f == LF_GERBER || f == LF_FLAVOR_9 || f == LF_NCDRILL || f == LF_NCROUT; }
@@ -104,8 +122,6 @@ struct CVXImportListNode::Retained {
     struct Layer {
         int slot = -1;
         std::unique_ptr<CVXDataLayer> copy;
-        CVXImportRecord record;
-        std::unique_ptr<CVXResult> results;
     };
     std::vector<Layer> layers;
     int listSlot = -1;
@@ -151,6 +167,11 @@ CVXImportListNode::CVXImportListNode(CVXDataLayer* layer)
     m_job = layer->GetJob();
     const CVXImportRecord& rec = layer->GetImportRecord();
     m_path = rec.path;
+    if (!rec.archiveMember.isEmpty()) {
+        // Read again from the archive: the caller extracts the member (SetExtractedFile).
+        m_archivePath = rec.path;
+        m_archiveMember = rec.archiveMember;
+    }
     m_nLoadFlavor = rec.flavour;
     m_params = CVXDataLayerLoadParams::FromText(rec.loadParameters);
     m_nToolTableNum = rec.toolListSlot;
@@ -182,6 +203,12 @@ void CVXImportListNode::SetArchiveSource(const QString& archivePath, const QStri
 {
     m_archivePath = archivePath;
     m_archiveMember = member;
+}
+
+void CVXImportListNode::SetExtractedFile(const QString& path)
+{
+    m_path = path;
+    AddTempFileToDelete(path);
 }
 
 bool CVXImportListNode::ReadFile(QByteArray* data, QString* err) const
@@ -222,6 +249,7 @@ bool CVXImportListNode::Recognize()
     m_toolSizes = r.toolSizes;
     m_converter.clear();
     m_convertedFile.clear();
+    m_native = false;
     if (r.flavor == LF_AUTOMATIC && g_assistant) {
         // A free-text tool report: a memorised format names its converter; a report that only
         // names shapes waits for the wizard (DoFormat).
@@ -239,6 +267,22 @@ bool CVXImportListNode::Recognize()
         m_error = QStringLiteral("%1: the file type was not recognised").arg(GetFilenameText());
         return false;
     }
+    if (VXHasNativeToolListMagic(head.constData(), size_t(head.size()))) {
+        // The whole list is read now: the counts are shown before the import, and a damaged
+        // file is refused here.
+        std::unique_ptr<CVXToolList> list = ReadNativeList(m_path, &m_error);
+        if (!list)
+            return false;
+        m_nLoadFlavor = list->GetKind() == TOOLLIST_DRILL   ? LF_DRILL_RACK
+                        : list->GetKind() == TOOLLIST_PROBE ? LF_PROBE_LIST
+                        : list->GetKind() == TOOLLIST_BOM   ? LF_BOM
+                                                            : LF_APERTURE_LIST;
+        m_nToolsRead = list->GetNTools();
+        m_nToolsDefined = 0;
+        for (int i = 0; i < list->GetNTools(); ++i)
+            m_nToolsDefined += list->GetToolAt(i)->IsDefined() ? 1 : 0;
+        m_native = true;
+    }
     m_bInclude = true;
     return true;
 }
@@ -249,6 +293,8 @@ bool CVXImportListNode::OkForImport()
         m_error = QStringLiteral("%1: the file type was not recognised").arg(GetFilenameText());
         return false;
     }
+    if (IsToolTableType() && (m_native || !m_convertedFile.isEmpty()))
+        return true;
     if (!HasReader(m_nLoadFlavor)) {
         m_error = QStringLiteral("Reading %1 files is not supported by this version.").arg(GetFiletypeText());
         return false;
@@ -324,10 +370,63 @@ QString CVXImportListNode::GetToolListName() const
 
 bool CVXImportListNode::ImportToolTableFile()
 {
-    m_loadFailed = true;
-    m_error = QStringLiteral("Reading %1 files is not supported by this version.").arg(GetFiletypeText());
-    m_strStatus = QStringLiteral("Not imported");
-    return false;
+    m_loadFailed = false;
+    m_error.clear();
+    const auto fail = [this](const QString& why) {
+        m_loadFailed = true;
+        m_error = why;
+        m_strStatus = QStringLiteral("Not imported");
+        return false;
+    };
+    if (!m_job)
+        return fail(QStringLiteral("No job to import into."));
+    if (!OkForImport())
+        return fail(m_error);
+    // A report the assistant's wizard converted is read from its native output.
+    const QString source = m_convertedFile.isEmpty() ? m_path : m_convertedFile;
+    QString err;
+    std::unique_ptr<CVXToolList> read = ReadNativeList(source, &err);
+    if (!read)
+        return fail(err);
+    const int wanted = m_nLoadFlavor == LF_DRILL_RACK ? TOOLLIST_DRILL
+                       : m_nLoadFlavor == LF_PROBE_LIST ? TOOLLIST_PROBE
+                                                        : TOOLLIST_APERTURE;
+    if (read->GetKind() != wanted) {
+        // The user chose the other kind in Verify Types: apertures and drills convert.
+        std::unique_ptr<CVXToolList> converted;
+        if (wanted == TOOLLIST_APERTURE && read->GetKind() == TOOLLIST_DRILL) {
+            auto a = std::make_unique<CVXAperList>();
+            a->CopyFromRack(static_cast<const CVXDrillRack&>(*read));
+            converted = std::move(a);
+        } else if (wanted == TOOLLIST_DRILL && read->GetKind() == TOOLLIST_APERTURE) {
+            auto d = std::make_unique<CVXDrillRack>();
+            d->CopyFromAperList(static_cast<const CVXAperList&>(*read));
+            converted = std::move(d);
+        } else {
+            return fail(QStringLiteral("%1 does not hold a %2.").arg(GetFilenameText(), GetFiletypeText()));
+        }
+        read = std::move(converted);
+    }
+    int ok = 0;
+    CVXToolList* list = wanted == TOOLLIST_DRILL   ? static_cast<CVXToolList*>(m_job->GetNewDrillRack(ok))
+                        : wanted == TOOLLIST_PROBE ? static_cast<CVXToolList*>(m_job->GetNewProbeTable(ok))
+                                                   : static_cast<CVXToolList*>(m_job->GetNewAperList(ok));
+    if (!ok || !list) {
+        const QString kind = wanted == TOOLLIST_DRILL   ? QStringLiteral("drill table")
+                             : wanted == TOOLLIST_PROBE ? QStringLiteral("probe table")
+                                                        : QStringLiteral("aperture table");
+        return fail(QStringLiteral("The database is full; no free %1 slot.").arg(kind));
+    }
+    list->CopyFrom(*read);
+    list->SetName(QFileInfo(m_path).completeBaseName());
+    list->SetFileName(m_path);
+    list->SetAttribute(list->GetAttribute() | 1u);
+    m_nToolTableNum = list->GetToolListNumber();
+    m_createdList = true;
+    m_bImported = true;
+    m_strStatus = QStringLiteral("Imported");
+    m_job->SetRefreshPending(true);
+    return true;
 }
 
 // A file read and parsed, waiting to be committed to the job.
@@ -356,21 +455,27 @@ int CVXImportListNode::Fail(const QString& why)
     // A reload that cannot read the file gives the layers their objects back.
     Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
     if (retained && m_job) {
-        for (Retained::Layer& l : retained->layers) {
-            CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
-            if (!layer || !l.copy)
-                continue;
-            layer->Copy(*l.copy, 1);
-            layer->ImportRecord() = l.record;
-            layer->SetLoadResults(l.results ? l.results->Clone() : nullptr);
-            layer->UpdateExtents(2);
-        }
+        RestoreRetained(*retained);
         if (retained->list && retained->listSlot >= 0)
             if (CVXToolList* list = m_job->GetToolList(retained->listSlot))
                 list->CopyFrom(*retained->list);
         m_job->SetRefreshPending(true);
+        m_backup->m_retained.reset();
     }
     return 0;
+}
+
+void CVXImportListNode::RestoreRetained(Retained& retained)
+{
+    // The set-aside layers change places with the emptied slots: objects are not copied.
+    for (Retained::Layer& l : retained.layers) {
+        CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
+        if (!layer || !l.copy)
+            continue;
+        layer->SwapContents(*l.copy);
+        layer->UpdateExtents(2);
+    }
+    retained.layers.clear();
 }
 
 int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>* stop)
@@ -483,6 +588,8 @@ int CVXImportListNode::CommitParsed(int destination, int physLayer)
     VXCommitParams p;
     p.job = m_job;
     p.path = m_path;
+    p.archivePath = m_archivePath;
+    p.archiveMember = m_archiveMember;
     p.flavor = m_nLoadFlavor;
     p.loadParameters = m_params.ToText();
     p.externalListSlot = parsed->externalSlot;
@@ -552,17 +659,17 @@ bool CVXImportListNode::Unload(QList<int>* contextsOut, int flag)
     CVXToolList* made = m_createdList ? m_job->GetToolList(m_nToolTableNum) : nullptr;
     if (flag == 1) {
         // Before a reload: keep the layerSlots and their settings, and the objects aside until the
-        // new load has succeeded.
+        // new load has succeeded. Undo records would no longer fit the emptied slots.
+        m_job->GetUndoJournal().Clear();
         m_retained = std::make_shared<Retained>();
         for (int s : layerSlots) {
             CVXDataLayer* layer = m_job->GetNthDataLayer(s);
             Retained::Layer kept;
             kept.slot = s;
+            // The layer with its objects, record and results moves aside whole; the slot keeps
+            // its settings.
             kept.copy = std::make_unique<CVXDataLayer>(m_job, -1);
-            kept.copy->Copy(*layer, 1);
-            kept.record = layer->GetImportRecord();
-            kept.results = layer->GetLoadResults() ? layer->GetLoadResults()->Clone() : nullptr;
-            layer->DeleteContents();
+            kept.copy->SwapContents(*layer);
             layer->Copy(*kept.copy, 0);
             for (int k = layer->GetStepAndRepeatCount() - 1; k >= 1; --k)
                 layer->RemoveStepAndRepeat(k);

@@ -1045,7 +1045,7 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         }
         list->CopyFrom(*src);
         list->SetName(QFileInfo(p.path).completeBaseName());
-        list->SetFileName(p.path);
+        list->SetFileName(p.archivePath.isEmpty() ? p.path : p.archivePath);
         list->SetAttribute(list->GetAttribute() | 1u);
         r.createdList = true;
     } else {
@@ -1054,6 +1054,9 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
     r.toolListSlot = list ? list->GetToolListNumber() : -1;
 
     int slot = p.reuseSlot;
+    // A reload refills a slot in place; records of an older edit would no longer fit it.
+    if (slot >= 0)
+        job->GetUndoJournal().Clear();
     if (slot < 0) {
         if (!job->InsertEmptyDataLayerAboveNthDataLayer(0)) {
             if (r.createdList)
@@ -1109,7 +1112,8 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
 
     r.loadContext = job->AllocateLoadContext();
     CVXImportRecord& rec = layer->ImportRecord();
-    rec.path = p.path;
+    rec.path = p.archivePath.isEmpty() ? p.path : p.archivePath;
+    rec.archiveMember = p.archivePath.isEmpty() ? QString() : p.archiveMember;
     rec.flavour = p.flavor;
     rec.loadParameters = p.loadParameters;
     rec.toolListSlot = r.toolListSlot;

@@ -152,6 +152,9 @@ private:
 struct VXCommitParams {
     CVXJob* job = nullptr;
     QString path;
+    // A file extracted from an archive: the archive and the member's name, for a reload.
+    QString archivePath;
+    QString archiveMember;
     LoadFlavor flavor = LF_AUTOMATIC;
     QString loadParameters;
     int externalListSlot = -1;

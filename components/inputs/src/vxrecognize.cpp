@@ -1,4 +1,6 @@
 #include "vxip/vxrecognize.h"
+
+#include "vxdb/vxtool.h"
 #include "vxip/vxexcellonparser.h"
 #include "vxip/vxnumber.h"
 
@@ -150,6 +152,16 @@ VXRecognition VXRecognizeContent(std::string_view head, std::string_view fileNam
         head = head.substr(0, kVXRecognizeBytes);
     const std::string_view ext = Extension(fileName);
 
+    if (VXHasNativeToolListMagic(head.data(), head.size())) {
+        // The kind of the first list section: file header, section header, slot, kind.
+        constexpr size_t kKindOffset = 16 + 16 + 4;
+        int32_t kind = 0;
+        if (head.size() >= kKindOffset + 4)
+            std::memcpy(&kind, head.data() + kKindOffset, 4);
+        r.flavor = kind == 1 ? LF_DRILL_RACK : kind == 2 ? LF_PROBE_LIST : kind == 3 ? LF_BOM : LF_APERTURE_LIST;
+        r.confident = true;
+        return r;
+    }
     if (head.substr(0, 4) == "AC10") {
         r.flavor = LF_DWG;
         return r;

@@ -923,6 +923,9 @@ void CVXDataLayer::Copy(const CVXDataLayer& other, int withObjects, int)
 
 void CVXDataLayer::DeleteContents()
 {
+    // Undo would write old records into a blanked slot.
+    if (m_job)
+        m_job->GetUndoJournal().Clear();
     m_name.clear();
     m_import = {};
     m_results.reset();

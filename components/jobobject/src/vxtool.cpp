@@ -1045,6 +1045,9 @@ std::vector<int> CVXToolList::UsingLayers(bool withObjectsOnly) const
 void CVXToolList::MapLayers(const std::vector<uint32_t>& map)
 {
     const std::vector<int> users = UsingLayers(false);
+    // The journal keeps tool numbers as they were; renumbered layers would get them back wrong.
+    if (m_job && !users.empty())
+        m_job->GetUndoJournal().Clear();
     for (auto it = users.rbegin(); it != users.rend(); ++it)
         m_job->GetNthDataLayer(*it)->MapToolUse(map, 0, 0, 1);
 }

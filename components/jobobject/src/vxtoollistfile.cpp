@@ -133,3 +133,13 @@ void CVXToolList::SerializeNonInteractive(CVXArchive& ar, CVXJob* job)
     else
         Load(*this, ar, job, false);
 }
+
+bool VXHasNativeToolListMagic(const char* data, size_t size)
+{
+    return size >= kToolListMagic.size() && std::memcmp(data, kToolListMagic.data(), kToolListMagic.size()) == 0;
+}
+
+std::unique_ptr<CVXToolList> VXReadNativeToolList(CVXArchive& ar)
+{
+    return Read(ar);
+}

@@ -17,6 +17,21 @@
 class QLabel;
 class QStyleOptionViewItem;
 
+// The end of every explorer edit, whatever happens inside: a job the edit changed marks its
+// document modified, the tree is refreshed and the parent told the edit is over
+// (WM_EXPLORER_EDIT 0).
+class CVXExplorerEditScope {
+public:
+    explicit CVXExplorerEditScope(CVXTreeCtrl& tree);
+    ~CVXExplorerEditScope();
+    CVXExplorerEditScope(const CVXExplorerEditScope&) = delete;
+    CVXExplorerEditScope& operator=(const CVXExplorerEditScope&) = delete;
+
+private:
+    CVXTreeCtrl& m_tree;
+    uint32_t m_version = 0;
+};
+
 class CVXExplorerTreeCtrl : public CVXTreeCtrl {
     Q_OBJECT
     VX_DECLARE_COMMAND_MAP()
@@ -48,9 +63,12 @@ public:
     bool DragImageShown() const;
 
     // Whether the dragged items may be dropped on target, and the drop itself (copy: Ctrl was
-    // down at the release). Nothing is accepted yet.
+    // down at the release; the parent has agreed to the edit).
     virtual bool CanDropExplorerItems(QTreeWidgetItem* target);
     virtual void DropExplorerItems(QTreeWidgetItem* target, bool copy);
+
+    // Runs an explorer command on the selection, as its menu item, key or page button does.
+    void RunExplorerCommand(uint32_t id);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +88,13 @@ private:
     void ShowDragCursor(bool copy);
     void OnUpdateExplorerCommand(vx::CmdUI& ui);
     void OnExplorerKey(int keyId);
+    void OnExplorerCommand(int id) { RunExplorerCommand(uint32_t(id)); }
+    void DeleteSelectedTables();
+    void DeleteSelectedDataLayers();
+    void DeleteSelectedPhysicalLayers();
+    void ShowSelectedLayersInformation();
+    // Shows err with the job's warning.
+    void WarnOf(const QString& err) const;
     void OnCaretRightKey() { MoveCaretRight(); }
     void OnCaretLeftKey() { MoveCaretLeft(); }
 

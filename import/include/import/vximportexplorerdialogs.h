@@ -1,13 +1,9 @@
 #pragma once
 // The import part of the explorer's dialog interface, over this folder's dialogs: the import
 // file dialogs by kind, Verify Types, Assign Tools and the import results sheet. The
-// application installs it (or a class derived from it for the explorer's other dialogs).
-// Compiled only where the explorer declares that interface.
+// application installs a class derived from it for the explorer's other dialogs.
 
-#if __has_include("explorer/vxexplorerdialogs.h")
 #include "explorer/vxexplorerdialogs.h"
-
-#define LUMORA_HAVE_EXPLORER_DIALOGS 1
 
 class CVXImportExplorerDialogs : public IVXExplorerDialogs {
 public:
@@ -16,4 +12,3 @@ public:
     bool AssignTools(CVXImportNodeArray& nodes, const std::vector<int>& needingTools) override;
     void ShowImportResults(CVXJob* job, CVXImportNodeArray& nodes) override;
 };
-#endif

@@ -91,7 +91,7 @@ TEST(FixtureSweep, EveryFileImportsOrIsRefusedWithAMessage)
     // The folders are all there: a wrong path must not pass as an empty sweep.
     EXPECT_GE(tally.imported, 50);
     EXPECT_GE(tally.refused, 8);
-    EXPECT_EQ(members, 2);
+    EXPECT_EQ(members, 5); // two drill files and three Gerber files
 }
 
 } // namespace

@@ -170,6 +170,11 @@ public:
 
     // For a file that came out of an archive: the archive and the member it was.
     void SetArchiveSource(const QString& archivePath, const QString& member);
+    QString GetArchivePath() const { return m_archivePath; }
+    QString GetArchiveMember() const { return m_archiveMember; }
+    // The member of the archive extracted again (for a reload): it is read from there and
+    // deleted with the node.
+    void SetExtractedFile(const QString& path);
 
     // The two halves of ImportLyrTypeFile, for importing several files at once: ParseForImport
     // reads and parses the file into a load buffer of the node's own, only reading the job, so that
@@ -187,6 +192,8 @@ private:
     struct Parsed;
     bool ReadFile(QByteArray* data, QString* err) const;
     int Fail(const QString& why);
+    // A failed reload's layers get back what Unload(…, 1) set aside.
+    void RestoreRetained(Retained& retained);
     std::shared_ptr<Parsed> m_parsed;
 
     CVXJob* m_job = nullptr;
@@ -200,6 +207,8 @@ private:
     QString m_convertedFile;
     bool m_toolSizes = false;
     bool m_createdList = false;
+    // A native tool-list file (read whole at recognition).
+    bool m_native = false;
     std::vector<std::shared_ptr<TempFile>> m_temps;
     std::shared_ptr<CVXImportListNode> m_backup;
     // Layers emptied by Unload(…, 1): their slots, and their objects kept until the reload ends.

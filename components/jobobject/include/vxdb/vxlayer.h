@@ -115,7 +115,12 @@ private:
 
 // Where a data layer's objects came from.
 struct CVXImportRecord {
+    // The file read; for a member of an archive, the archive (the member's extracted copy is
+    // gone once the import ends).
     QString path;
+    // The member of the archive at path that was read; empty for a plain file. Kept while the
+    // program runs, not in workfiles.
+    QString archiveMember;
     uint32_t flavour = 0;
     QString loadParameters;
     int toolListSlot = -1;

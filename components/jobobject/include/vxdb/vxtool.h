@@ -863,3 +863,8 @@ public:
 private:
     CVXPackageList m_packages;
 };
+
+// Native tool-list files: whether a file starts with their magic, and the whole list read from
+// one, of the kind it holds (a CVXArchiveException when any of it is wrong).
+bool VXHasNativeToolListMagic(const char* data, size_t size);
+std::unique_ptr<CVXToolList> VXReadNativeToolList(CVXArchive& ar);
