@@ -162,11 +162,9 @@ void BM_ExplorerMoveLayers(benchmark::State& state)
         return;
     }
     QString err;
-    int64_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<CVXDataLayer*> layers = large.Find(names);
-        objects = MoveJob::Objects(layers);
         state.ResumeTiming();
         if (!MoveDataLayers(layers, away, false, err)) {
             state.SkipWithError(err.toStdString().c_str());
@@ -180,7 +178,7 @@ void BM_ExplorerMoveLayers(benchmark::State& state)
             break;
         }
     }
-    state.counters["objects"] = double(objects);
+    state.counters["objects"] = double(MoveJob::Objects(large.Find(names)));
     state.counters["moves"] = 2; // per iteration: there and back
 }
 BENCHMARK(BM_ExplorerMoveLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
