@@ -7,7 +7,8 @@
 //   BM_ExplorerMoveLayers/0|1   ten empty (0) or ten signal layers of the Large job (1) moved onto
 //                               another physical layer and back (two moves an iteration)
 //   BM_ExplorerCopyLayers       the Ctrl copy of the ten signal layers (the copies deleted after)
-//   BM_ExplorerLimeReload/0|1   importing the LimeSDR board (0), reloading all its layers (1)
+//   BM_ExplorerLimeReload/0|1   importing the LimeSDR board through File > Import's session (0),
+//                               reloading all its layers (1)
 
 #include "boardfiles.h"
 #include "explorerjob.h"
@@ -230,8 +231,10 @@ void BM_ExplorerLimeReload(benchmark::State& state)
     }
     for (auto _ : state) {
         if (state.range(0) == 0) {
+            // File > Import's session, as the user imports the board.
             CVXJob fresh;
-            if (!VXImportFilesIntoJob(fresh, files, &err))
+            bool tables = false;
+            if (!RunImportSession(&fresh, IMPORT_SESSION_PLACED, files, &tables, err, 0))
                 state.SkipWithError(err.toStdString().c_str());
             state.PauseTiming(); // the job's teardown is not the import's
         } else if (!ReloadLayers(&job, layers, err)) {
