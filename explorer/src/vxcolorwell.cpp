@@ -106,3 +106,10 @@ void DDX_ColorWell(vx::DataExchange& dx, CVXPopupColorWell* well, COLORREF& valu
     else
         well->SetColor(value);
 }
+
+void DDX_MixedColorWell(vx::DataExchange& dx, CVXPopupColorWell* well, COLORREF& value, bool& mixed)
+{
+    DDX_ColorWell(dx, well, value);
+    if (dx.SaveAndValidate() && !dx.Failed() && value != kVXMixedColor)
+        mixed = false;
+}

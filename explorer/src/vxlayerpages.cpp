@@ -384,14 +384,8 @@ void CVXDataLayerPropPage::DoDataExchange(vx::DataExchange& dx)
         m_mixedPolarity = false;
     ExchangeOffset(dx, m_xEdit, m_xOffset, m_mixedX);
     ExchangeOffset(dx, m_yEdit, m_yOffset, m_mixedY);
-    DDX_ColorWell(dx, m_padWell, m_padColor);
-    DDX_ColorWell(dx, m_traceWell, m_traceColor);
-    if (dx.SaveAndValidate()) {
-        if (m_padColor != kVXMixedColor)
-            m_mixedPadColor = false;
-        if (m_traceColor != kVXMixedColor)
-            m_mixedTraceColor = false;
-    }
+    DDX_MixedColorWell(dx, m_padWell, m_padColor, m_mixedPadColor);
+    DDX_MixedColorWell(dx, m_traceWell, m_traceColor, m_mixedTraceColor);
 }
 
 bool CVXDataLayerPropPage::ApplyChanges()

@@ -365,14 +365,8 @@ void CVXPhysLayerPropPage::DoDataExchange(vx::DataExchange& dx)
     vx::DDX_Check(dx, IDC_PHYS_FACING_UP, m_facingUp);
     if (m_facingDown || m_facingUp)
         m_mixedFacing = false;
-    DDX_ColorWell(dx, m_padWell, m_padColor);
-    DDX_ColorWell(dx, m_traceWell, m_traceColor);
-    if (dx.SaveAndValidate()) {
-        if (m_padColor != kVXMixedColor)
-            m_mixedPadColor = false;
-        if (m_traceColor != kVXMixedColor)
-            m_mixedTraceColor = false;
-    }
+    DDX_MixedColorWell(dx, m_padWell, m_padColor, m_mixedPadColor);
+    DDX_MixedColorWell(dx, m_traceWell, m_traceColor, m_mixedTraceColor);
     vx::DDX_Check(dx, IDC_PHYS_SIGNAL_NONE, m_signalNone);
     vx::DDX_Check(dx, IDC_PHYS_SIGNAL_PLANE, m_signalPlane);
     vx::DDX_Check(dx, IDC_PHYS_SIGNAL_MIXED, m_signalMixed);

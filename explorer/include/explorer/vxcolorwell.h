@@ -46,3 +46,6 @@ private:
 
 // Exchanges a well's colour with value.
 void DDX_ColorWell(vx::DataExchange& dx, CVXPopupColorWell* well, COLORREF& value);
+// The same for a well that stands for several layers: a colour other than the mixed one read
+// back means the user chose one, so mixed is cleared.
+void DDX_MixedColorWell(vx::DataExchange& dx, CVXPopupColorWell* well, COLORREF& value, bool& mixed);
