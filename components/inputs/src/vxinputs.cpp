@@ -239,6 +239,7 @@ bool CVXImportListNode::Recognize()
                                                std::string_view(name.constData(), size_t(name.size())));
     m_nLoadFlavor = r.flavor;
     m_params.Reset();
+    m_userFormat = false;
     if (r.haveFormat) {
         if (r.confident)
             m_params.SetLoadPDF(CVXProgrammableDataFormat::From(r.format));
@@ -341,7 +342,9 @@ bool CVXImportListNode::DoFormat()
         return false;
     if (!g_dialogs->EditFormat(*this))
         return false;
+    // Sure now, and the reader takes the choice over a guess or the file's own statements.
     m_bLayerFileConfident = true;
+    m_userFormat = true;
     return true;
 }
 
@@ -350,6 +353,7 @@ void CVXImportListNode::SetLoadFlavor(unsigned flavor)
     m_nLoadFlavor = flavor;
     m_params.Reset();
     m_bLayerFileConfident = false;
+    m_userFormat = false;
 }
 
 QString CVXImportListNode::GetToolListName() const
@@ -532,7 +536,7 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     const std::string fileName = GetFilenameText().toStdString();
     const std::string_view text(data.constData(), size_t(data.size()));
     VXParseResult res;
-    const bool userFormat = m_params.HasLoadPDF() && !m_params.IsGuessedPDF() && !m_bLayerFileConfident;
+    const bool userFormat = m_params.HasLoadPDF() && !m_params.IsGuessedPDF() && (m_userFormat || !m_bLayerFileConfident);
     if (IsDrillOrRout()) {
         VXExcellonOptions opt;
         opt.progress = progress;
@@ -571,7 +575,7 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     if (!res.ok)
         return fail(QString::fromStdString(res.error));
     builder.Finish(res);
-    if (!m_params.HasLoadPDF() || m_bLayerFileConfident || m_params.IsGuessedPDF())
+    if (!userFormat)
         m_params.SetLoadPDF(CVXProgrammableDataFormat::From(res.format));
     if (builder.ObjectCount() == 0 && builder.Errors() > 0)
         return fail(QStringLiteral("%1: nothing could be read").arg(GetFilenameText()));

@@ -206,6 +206,8 @@ private:
     QString m_converter;
     QString m_convertedFile;
     bool m_toolSizes = false;
+    // The number format was chosen in the format dialog.
+    bool m_userFormat = false;
     bool m_createdList = false;
     // A native tool-list file (read whole at recognition).
     bool m_native = false;
