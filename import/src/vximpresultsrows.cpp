@@ -98,11 +98,37 @@ bool VXFillImpRsltRows(CVXImportListNode& node, int listKind, std::vector<VXImpR
     return !rows->empty();
 }
 
+namespace {
+
+// A field right-aligned in at least width characters, never cut.
+void AppendField(QString& out, const QString& text, int width)
+{
+    if (text.size() < width)
+        out.resize(out.size() + width - text.size(), u' ');
+    out += text;
+}
+
+void AppendLine(QString& out, const VXImpRsltRow& row, int listKind)
+{
+    AppendField(out, row.severity, 6);
+    out += QLatin1String("  ");
+    AppendField(out, row.layer, 8);
+    out += QLatin1String("  ");
+    AppendField(out, row.description, 48);
+    out += QLatin1String("  ");
+    AppendField(out, row.line, 6);
+    if (listKind == IMPRSLT_CNC) {
+        out += QLatin1String("  ");
+        AppendField(out, row.data, 6);
+    }
+}
+
+} // namespace
+
 QString VXFormatImpRsltLine(const VXImpRsltRow& row, int listKind)
 {
-    QString line = QStringLiteral("%1  %2  %3  %4").arg(row.severity, 6).arg(row.layer, 8).arg(row.description, 48).arg(row.line, 6);
-    if (listKind == IMPRSLT_CNC)
-        line += QStringLiteral("  %1").arg(row.data, 6);
+    QString line;
+    AppendLine(line, row, listKind);
     return line;
 }
 
@@ -114,11 +140,16 @@ bool VXSaveImpRsltRows(const QString& path, const QString& header, const std::ve
         *error = file.errorString();
         return false;
     }
-    QByteArray bytes;
+    // The whole list as one text, made without a format string per field, then written at once.
+    QString text;
+    text.reserve(qsizetype(rows.size()) * 100 + header.size() + 4);
     if (!header.isEmpty())
-        bytes += header.toLatin1() + "\r\n\r\n";
-    for (const VXImpRsltRow& row : rows)
-        bytes += VXFormatImpRsltLine(row, listKind).toLatin1() + "\r\n";
+        text += header + QLatin1String("\r\n\r\n");
+    for (const VXImpRsltRow& row : rows) {
+        AppendLine(text, row, listKind);
+        text += QLatin1String("\r\n");
+    }
+    const QByteArray bytes = text.toLatin1();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
