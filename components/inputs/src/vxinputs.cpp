@@ -43,7 +43,16 @@ std::unique_ptr<CVXToolList> ReadNativeList(const QString& path, QString* err)
     }
     try {
         CVXArchive ar(&file, CVXArchive::load, path);
-        return VXReadNativeToolList(ar);
+        std::unique_ptr<CVXToolList> list = VXReadNativeToolList(ar);
+        // The file format counts further than a table of the job holds.
+        if (list && list->GetKind() != TOOLLIST_BOM && list->GetNTools() > kVXMaxTools) {
+            *err = QStringLiteral("%1: holds %2 tools; a table holds at most %3.")
+                       .arg(QFileInfo(path).fileName())
+                       .arg(list->GetNTools())
+                       .arg(kVXMaxTools);
+            return nullptr;
+        }
+        return list;
     } catch (const CVXException& e) {
         *err = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), e.message());
     }
