@@ -333,3 +333,36 @@ TEST_F(ImportResultsSheet, AFileOnAPhysicalLayerShowsItsRowAndOkWritesItBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, YesReloadsAFileThatBecameArtworkOntoTheUnassignedLayers)
+{
+    // A file that both readers take: artwork up to its M02, and a drill program after it.
+    const QString path = MakeFile(QStringLiteral("mixed.drl"),
+                                  "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0100*%D10*X010000Y010000D03*M02*\nT1\nX010000Y010000\nM30\n");
+    CVXImportListNode n(&job, path);
+    n.Recognize();
+    n.SetLoadFlavor(LF_NCDRILL);
+    n.m_bInclude = true;
+    n.SetImportDestination(IMPDEST_HOLES_ROUTS);
+    ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    ASSERT_TRUE(job.GetNthDataLayer(job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext))->IsHoleOrRoutLayer());
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        files[0].SetLoadFlavor(LF_GERBER); // as the file-type combo does
+        vx::test::Prompter().Answer(kVXAnswerYes);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("Load Parameters have been changed.  Do you want to reload?")});
+    EXPECT_TRUE(files[0].m_bImported) << files[0].GetImportErrorStr().toStdString();
+    EXPECT_EQ(files[0].GetImportDestination(), IMPDEST_UNASSIGNED);
+    const CVXDataLayer* layer = job.GetNthDataLayer(job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->IsHoleOrRoutLayer());
+    EXPECT_EQ(layer->GetImportRecord().flavour, LF_GERBER);
+}
+
+} // namespace
