@@ -366,3 +366,36 @@ TEST_F(ImportResultsSheet, YesReloadsAFileThatBecameArtworkOntoTheUnassignedLaye
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, CancelAfterRemoveUnusedGivesTheObjectsTheirToolsBack)
+{
+    CVXImportListNode n = Node(MakeFile(QStringLiteral("two.gbr"),
+                                        "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0100*%%ADD11C,0.0200*%D11*X0Y0D03*M02*\n"));
+    n.SetImportDestination(IMPDEST_UNASSIGNED);
+    ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    const CVXDataLayer* layer = job.GetNthDataLayer(job.GetDataLayerNumForLoadContext(files[0].m_nLoadContext));
+    auto toolOfFlash = [&] { return (*layer->Points().GetChunk(0))[0].GetToolNumber(); };
+    ASSERT_EQ(toolOfFlash(), 1);
+    CVXToolList* table = nullptr;
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.SetActivePage(2);
+        table = s.ToolsPage().GetTable();
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetNTools(), 2);
+        QString error;
+        VXGetToolTableOps().RemoveUnusedTools(table, error); // as the row menu does
+        EXPECT_EQ(table->GetNTools(), 1);
+        EXPECT_EQ(toolOfFlash(), 0);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDCANCEL);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetNTools(), 2);
+    EXPECT_EQ(toolOfFlash(), 1);
+}
+
+} // namespace
