@@ -7,6 +7,8 @@
 //                         $LUMORA_SAMPLES/boards/limesdr-qpcie-altium (skipped when unset).
 // Target: 100 MB/s or faster into the job.
 
+#include "benchdata.h"
+
 #include "vxip/vxexcellonparser.h"
 #include "vxip/vxgerberparser.h"
 #include "vxip/vxinputs.h"
@@ -22,15 +24,6 @@
 #include <string>
 
 namespace {
-
-// tests/data beside this source file, unless LUMORA_TEST_DATA says otherwise.
-QString TestData(const QString& rel)
-{
-    QString dir = qEnvironmentVariable("LUMORA_TEST_DATA");
-    if (dir.isEmpty())
-        dir = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data");
-    return QDir(dir).filePath(rel);
-}
 
 std::string ReadAll(const QString& path)
 {
@@ -97,16 +90,16 @@ void ParseOnly(benchmark::State& state, const QString& path)
 const char* kLimeGtl = "gerber/boards/LimeSDR-QPCIe_1v2.GTL";
 const char* kLimeDrill = "excellon/boards/LimeSDR-QPCIe_1v2-RoundHoles.TXT";
 
-void BM_GerberIntoJob(benchmark::State& state) { IntoJob(state, TestData(kLimeGtl)); }
+void BM_GerberIntoJob(benchmark::State& state) { IntoJob(state, VXBenchTestData(kLimeGtl)); }
 BENCHMARK(BM_GerberIntoJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExcellonIntoJob(benchmark::State& state) { IntoJob(state, TestData(kLimeDrill)); }
+void BM_ExcellonIntoJob(benchmark::State& state) { IntoJob(state, VXBenchTestData(kLimeDrill)); }
 BENCHMARK(BM_ExcellonIntoJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GerberParseOnly(benchmark::State& state) { ParseOnly<VXGerberParser>(state, TestData(kLimeGtl)); }
+void BM_GerberParseOnly(benchmark::State& state) { ParseOnly<VXGerberParser>(state, VXBenchTestData(kLimeGtl)); }
 BENCHMARK(BM_GerberParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExcellonParseOnly(benchmark::State& state) { ParseOnly<VXExcellonParser>(state, TestData(kLimeDrill)); }
+void BM_ExcellonParseOnly(benchmark::State& state) { ParseOnly<VXExcellonParser>(state, VXBenchTestData(kLimeDrill)); }
 BENCHMARK(BM_ExcellonParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LimeBoardIntoJob(benchmark::State& state)

@@ -9,6 +9,7 @@
 //   BM_ImportErrorsSave      those 10,000 rows saved as the error list (goal: 50 ms).
 
 #include "benchapp.h"
+#include "benchdata.h"
 
 #include "import/vximpresults.h"
 #include "import/vxverifytypes.h"
@@ -30,14 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString TestData(const QString& rel)
-{
-    QString dir = qEnvironmentVariable("LUMORA_TEST_DATA");
-    if (dir.isEmpty())
-        dir = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data");
-    return QDir(dir).filePath(rel);
-}
 
 // Runs a dialog's DoModal through a script, without an event loop.
 class BenchDriver : public vx::ModalDriver {
@@ -65,7 +58,7 @@ QStringList SessionFiles(int count)
 {
     QStringList files;
     for (const char* folder : {"gerber/boards", "excellon/boards", "gerber", "excellon"}) {
-        const QDir d(TestData(QLatin1String(folder)));
+        const QDir d(VXBenchTestData(QLatin1String(folder)));
         for (const QString& name : d.entryList(QDir::Files, QDir::Name))
             if (!name.startsWith(QLatin1String("README")) && !name.startsWith(QLatin1String("LICENSE")))
                 files << d.filePath(name);
