@@ -399,3 +399,22 @@ TEST_F(ImportResultsSheet, CancelAfterRemoveUnusedGivesTheObjectsTheirToolsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImportResultsSheet, ATableFilesNameTakesAnyText)
+{
+    CVXImportListNode n = Node(CopyData(QStringLiteral("import/toollists/board.apr"), QStringLiteral("board.apr")));
+    ASSERT_TRUE(n.ImportToolTableFile()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    const QString name = QStringLiteral("Top %1 | \"Ätzung\" 表 ") + QString(300, u'x');
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        vx::test::Type(s.FilePage(), CVXImpRsltFilePropPage::IDC_NAME, name);
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    EXPECT_EQ(job.GetToolList(files[0].m_nToolTableNum)->GetName(), name);
+}
+
+} // namespace
