@@ -166,6 +166,33 @@ TEST_F(LayerPaint, ApertureHoleClearsOnlyThePad)
     EXPECT_EQ(art[5][1], '1'); // the ring
     const QString pad = Import(kHead + "%AMRING*1,1,0.800,0,0*1,0,0.400,0,0*%\n%ADD10RING*%\nD10*\nX500Y500D03*\nM02*\n");
     EXPECT_EQ(Draw({Layer(pad)}, 10, 10)[5][5], '.'); // without the region, the hole is open
+    // Flashed clear on a dark region, the pad clears its ring and leaves its hole dark.
+    const QString clear = Import(kHead + "%AMRING*1,1,0.800,0,0*1,0,0.400,0,0*%\n%ADD10RING*%\n"
+                                         "G36*\nX0Y0D02*\nX1000Y0D01*\nX1000Y1000D01*\nX0Y1000D01*\nX0Y0D01*\nG37*\n"
+                                         "%LPC*%\nD10*\nX500Y500D03*\nM02*\n");
+    const std::vector<std::string> cleared = Draw({Layer(clear)}, 10, 10);
+    EXPECT_EQ(cleared[5][5], '1'); // the hole
+    EXPECT_EQ(cleared[5][2], '.'); // the ring
+    EXPECT_EQ(cleared[1][1], '1'); // beyond the pad
+}
+
+// A circle with a square hole becomes an outline of two half arcs and the hole: the pad keeps
+// its full height, not that of the arcs' ends, so the bands below its centre draw it too.
+TEST_F(LayerPaint, CircleWithASquareHoleKeepsItsHeight)
+{
+    const QString l = Import(kHead + "%ADD10C,0.800X0.200X0.200*%\nD10*\nX500Y500D03*\nM02*\n");
+    const std::vector<std::string> art = Draw({Layer(l)}, 10, 10);
+    EXPECT_EQ(art[1].substr(4, 2), "11"); // top
+    EXPECT_EQ(art[8].substr(4, 2), "11"); // bottom
+    EXPECT_EQ(art[5][5], '.');            // the hole
+    // Ten times finer, in ten bands: the band of the lowest rows draws the pad's bottom.
+    VXJobRasterMapping m;
+    m.pixelsPerUnit = 1.0 / 10000;
+    IndexedImage serial(100, 100), banded(100, 100);
+    ASSERT_TRUE(VXDrawJobRaster(m_job, serial, m, {}, nullptr, 1));
+    ASSERT_TRUE(VXDrawJobRaster(m_job, banded, m, {}, nullptr, 10));
+    EXPECT_NE(PixelArt(serial)[88][50], '.');
+    EXPECT_EQ(PixelArt(banded), PixelArt(serial));
 }
 
 // A negative layer darkens the board and its objects clear it.

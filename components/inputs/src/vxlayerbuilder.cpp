@@ -244,8 +244,8 @@ void SetCustom(CVXAperture* t, std::vector<VXElement> elements)
     d->SetFormulaShape(14);
     d->SetElements(std::move(elements));
     const CVXRect b = t->GetBoundRect();
-    t->SetWidth(std::max<int64_t>(int64_t(b.right) - b.left, 0));
-    t->SetHeight(std::max<int64_t>(int64_t(b.top) - b.bottom, 0));
+    t->SetWidth(std::max<int64_t>(b.Width(), 0));
+    t->SetHeight(std::max<int64_t>(b.Height(), 0));
 }
 
 } // namespace

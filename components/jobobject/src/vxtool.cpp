@@ -23,6 +23,26 @@ const char* const kFormulaNames[] = {"Diamond",   "Round Thermal", "Square Therm
 
 int32_t HalfUp(int32_t v) { return int32_t((int64_t(v) + 1) / 2); }
 
+// An arc element (6 clockwise, 7 counter-clockwise; equal ends: the whole circle) reaches the
+// axis extremes its sweep passes, not only its ends: a circle given as two half arcs is as tall
+// as it is wide.
+void IncludeArcElement(CVXRect& r, const VXElement& e, int32_t hw)
+{
+    const double sx = double(e.x1) - e.xc, sy = double(e.y1) - e.yc;
+    const double radius = std::hypot(sx, sy);
+    const double a0 = std::atan2(sy, sx), a1 = std::atan2(double(e.y2) - e.yc, double(e.x2) - e.xc);
+    const bool cw = e.kind == 6;
+    const double sweep = e.x1 == e.x2 && e.y1 == e.y2 ? TWO_PI : NormAngle(cw ? a0 - a1 : a1 - a0);
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * HALF_PI;
+        if (NormAngle(cw ? a0 - a : a - a0) > sweep)
+            continue;
+        const int64_t px = std::llround(e.xc + radius * std::cos(a)), py = std::llround(e.yc + radius * std::sin(a));
+        r.Include(SaturateToInt(px - hw), SaturateToInt(py - hw));
+        r.Include(SaturateToInt(px + hw), SaturateToInt(py + hw));
+    }
+}
+
 void SerializeCoord(CVXArchive& ar, int32_t& v)
 {
     if (ar.IsStoring())
@@ -663,6 +683,8 @@ CVXRect CVXApertureOrDrillTool::GetBoundRect() const
                     r.Include(SaturateToInt(int64_t(e.xc) - rr), SaturateToInt(int64_t(e.yc) - rr));
                     r.Include(SaturateToInt(int64_t(e.xc) + rr), SaturateToInt(int64_t(e.yc) + rr));
                 } else {
+                    if (e.kind == 6 || e.kind == 7)
+                        IncludeArcElement(r, e, hw);
                     r.Include(SaturateToInt(int64_t(std::min(e.x1, e.x2)) - hw), SaturateToInt(int64_t(std::min(e.y1, e.y2)) - hw));
                     r.Include(SaturateToInt(int64_t(std::max(e.x1, e.x2)) + hw), SaturateToInt(int64_t(std::max(e.y1, e.y2)) + hw));
                 }

@@ -143,6 +143,70 @@ TEST_F(ImportTest, TransformsOnFlashes)
     EXPECT_EQ(pts[4].GetOrientFlags(), 3u | 4u);
 }
 
+// The format document's own examples of the load transforms and blocks, read as it draws them.
+TEST_F(ImportTest, LoadTransformsAndBlocksFollowTheFormatsExamples)
+{
+    // A scaling loaded between two draws widens the second: a 1 mm circle draws 1.5 mm wide.
+    CVXImportListNode scaled = Recognized(Fixture("gerber/format-example-draw-scaling.gbr"));
+    ASSERT_EQ(scaled.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << scaled.GetImportErrorStr().toStdString();
+    {
+        const CVXAperList* list = m_job.GetAperList(scaled.m_nToolTableNum);
+        const auto& lines = *m_job.GetNthDataLayer(0)->Lines().GetChunk(0);
+        ASSERT_EQ(m_job.GetNthDataLayer(0)->CountLines(), 2);
+        EXPECT_EQ(list->GetTool(lines[0].GetToolNumber())->GetWidth(), 1000000);
+        EXPECT_EQ(list->GetTool(lines[1].GetToolNumber())->GetWidth(), 1500000);
+    }
+
+    // A block of dark and clear objects flashed plain, mirrored in x, mirrored in y and turned
+    // 30 degrees, mirrored in both, turned 45 degrees and halved: mirrored first, then turned,
+    // then scaled, about the flash point.
+    CVXImportListNode block = Recognized(Fixture("gerber/format-example-block-transforms.gbr"));
+    ASSERT_EQ(block.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << block.GetImportErrorStr().toStdString();
+    {
+        const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+        const CVXAperList* list = m_job.GetAperList(block.m_nToolTableNum);
+        ASSERT_EQ(layer->CountPoints(), 12);   // per flash: two pads and the clear dot in one
+        const auto& pts = *layer->Points().GetChunk(0);
+        // The ring's pad at (-2.5, -1) of the block, in each of the four flashes.
+        const std::pair<double, double> ring[4] = {{-2.5, -1}, {12.5, -1}, {-2.665064, 7.616025}, {10.530330, 9.237437}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(pts[3 * k].GetX(), ring[k].first * 1e6, 2) << k;
+            EXPECT_NEAR(pts[3 * k].GetY(), ring[k].second * 1e6, 2) << k;
+            EXPECT_FALSE(pts[3 * k].IsClear());
+            EXPECT_TRUE(pts[3 * k + 2].IsClear());
+        }
+        EXPECT_EQ(list->GetTool(pts[11].GetToolNumber())->GetWidth(), 250000);   // the clear dot, halved
+        // Draw then arc in each flash; a mirror turns the arc's sense.
+        const auto& lines = *layer->Lines().GetChunk(0);
+        ASSERT_TRUE(lines[1].IsArcHead() && lines[4].IsArcHead() && lines[7].IsArcHead() && lines[10].IsArcHead());
+        EXPECT_FALSE(lines[1].GetIsClockwise());
+        EXPECT_TRUE(lines[4].GetIsClockwise());
+        EXPECT_TRUE(lines[7].GetIsClockwise());
+        EXPECT_FALSE(lines[10].GetIsClockwise());   // mirrored twice
+    }
+
+    // Nested blocks: one pad per flash of the outer block, whose outline is the 24 copies of
+    // the innermost block (draws of the 7.5 mm circle, 15 mm dots) and the 20 x 10 rectangle.
+    CVXImportListNode nested = Recognized(Fixture("gerber/format-example-nested-blocks.gbr"));
+    ASSERT_EQ(nested.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << nested.GetImportErrorStr().toStdString();
+    {
+        const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+        ASSERT_EQ(layer->CountPoints(), 8);
+        const auto& pts = *layer->Points().GetChunk(0);
+        EXPECT_EQ(pts[5].GetX(), 500000000);
+        EXPECT_EQ(pts[5].GetY(), 520000000);
+        const CVXAperture* pad = m_job.GetAperList(nested.m_nToolTableNum)->GetTool(pts[2].GetToolNumber());
+        ASSERT_EQ(pad->GetShape(), kShapeCustom);
+        EXPECT_EQ(pad->GetToolSelectCode(), 102);
+        const CVXRect b = pad->GetBoundRect();
+        EXPECT_EQ(b.left, -3556000 - 7500000);
+        EXPECT_EQ(b.right, 330000000 + 65532000 + 3750000);
+        EXPECT_EQ(b.top, -15000000);
+        EXPECT_EQ(b.bottom, 390000000 + 65865375 + 3750000);
+        EXPECT_EQ(pad->GetHeight(), b.Height());
+    }
+}
+
 TEST_F(ImportTest, PolarityRunsNetsAndRegions)
 {
     const QString path = Write("runs.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%D10*%TO.N,GND*%X0Y0D03*%TD*%"
