@@ -19,13 +19,14 @@
 #include "vxdb/vxlayer.h"
 #include "vxip/vximportfiles.h"
 
-#include <QGuiApplication>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -107,14 +108,12 @@ LayerCounts Count(CVXDataLayer* layer)
     return n;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     Options o;
-    const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const QString value = a.section(QLatin1Char('='), 1);
@@ -163,14 +162,12 @@ int main(int argc, char** argv)
     if ((o.dpi > 0) != o.haveOrigin)
         return Usage(QStringLiteral("--dpi and --origin go together"));
 
-    // Large buffers (the readers' load buffers, the picture) come from the system and go back to it
-    // when freed, whichever thread freed them, so that buffers freed on the reading threads are
-    // not kept while the job grows.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::signal(SIGINT, OnInterrupt);
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
-    CVXJob job;
+    // Never freed: the process ends when the picture is written, and handing back the whole job
+    // first would only keep the user waiting.
+    CVXJob& job = *new CVXJob;
     QString importError;
     if (!VXImportFilesIntoJob(job, o.files, &importError)) {
         std::fprintf(stderr, "%s\n", qPrintable(importError));
@@ -249,4 +246,24 @@ int main(int argc, char** argv)
     std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), ms(t3 - t2) / o.repeat,
                 ms(t4 - t3), (long long)objects);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // One heap for all threads, before any thread starts: what the reading threads free (their load
+    // buffers and parsed objects) is reused by the commit and the drawing instead of staying in
+    // arenas of their own while the job takes fresh pages, which kept the peak memory and the page
+    // faults high. Only the largest buffers (above 1 MB) come from the system and go back to it;
+    // the heap is not trimmed (every byte is needed again soon) and grows in steps of 4 MB.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+    const int code = Run(argc, argv);
+    // Everything the program wrote is in closed files or on the standard streams: flushed, the
+    // process ends without running the destructors of the job and the libraries.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

@@ -4,6 +4,7 @@
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxlayer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +186,32 @@ bool ReadWorkfile(CVXJob& job, const QString& path, QList<VXImportFailure>& fail
     return true;
 }
 
+// Whatever follows an import (fitting the view, drawing, the layer figures) first needs the
+// extents of every layer; they are brought up to date here on threads, the largest layers first,
+// in place of one layer after the other on the first use. Each thread touches its own layers only.
+void UpdateLayerExtents(CVXJob& job)
+{
+    std::vector<CVXDataLayer*> layers;
+    for (int i = 0; i < kVXDataLayerSlots; ++i)
+        if (CVXDataLayer* l = job.GetNthDataLayer(i); l && l->HasObjects())
+            layers.push_back(l);
+    const auto size = [](const CVXDataLayer* l) { return l->Lines().GetChunkCount() + l->Points().GetChunkCount(); };
+    std::stable_sort(layers.begin(), layers.end(),
+                     [&](const CVXDataLayer* a, const CVXDataLayer* b) { return size(a) > size(b); });
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < layers.size(); k = next++)
+            layers[k]->UpdateExtents(2);
+    };
+    const size_t threads = std::min<size_t>(layers.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers)
+        t.join();
+}
+
 int ImportFiles(CVXJob& job, const QStringList& paths, bool keepGoing, QList<VXImportFailure>& failures)
 {
     int imported = 0;
@@ -207,6 +234,8 @@ int ImportFiles(CVXJob& job, const QStringList& paths, bool keepGoing, QList<VXI
             break;
         i = end;
     }
+    if (imported > 0)
+        UpdateLayerExtents(job);
     return imported;
 }
 
