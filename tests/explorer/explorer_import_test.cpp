@@ -143,6 +143,33 @@ TEST_F(ExplorerImport, AnArchiveOfThreeFilesGivesThreeLayers)
     EXPECT_EQ(UsedLayers(), 3);
 }
 
+TEST_F(ExplorerImport, ALayerFromAnArchiveReloadsFromItAfterTheWorkfileIsReopened)
+{
+    const QString zip = Fixture(QStringLiteral("archives/three-gerbers.zip"));
+    ASSERT_TRUE(RunImportSession(&job, IMPORT_SESSION_UNASSIGNED, {zip}, &tables, err, 0));
+    ASSERT_EQ(UsedLayers(), 3);
+    const CVXImportRecord record = job.GetNthDataLayer(1)->GetImportRecord();
+    const int64_t points = job.GetNthDataLayer(1)->CountPoints();
+    const QString work = folder.filePath(QStringLiteral("board.vwk"));
+    job.SaveWorkfileAtomically(work);
+
+    CVXJob reopened;
+    {
+        QFile f(work);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        CVXArchive ar(&f, CVXArchive::load, work);
+        reopened.Serialize(ar);
+    }
+    EXPECT_EQ(reopened.GetNthDataLayer(1)->GetImportRecord(), record);
+    ASSERT_TRUE(ReloadLayers(&reopened, {1}, err)) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    // Read again: a new load context, the same objects, still from the member.
+    const CVXImportRecord& again = reopened.GetNthDataLayer(1)->GetImportRecord();
+    EXPECT_NE(again.loadContext, record.loadContext);
+    EXPECT_EQ(again.archiveMember, record.archiveMember);
+    EXPECT_EQ(reopened.GetNthDataLayer(1)->CountPoints(), points);
+}
+
 TEST_F(ExplorerImport, HoleRoutSessionsPlaceDrillFilesThroughAndOthersUnassigned)
 {
     const QString drill = Fixture(QStringLiteral("excellon/boards/LimeSDR-QPCIe_1v2-RoundHoles.TXT"));

@@ -441,6 +441,9 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.WriteBool(d.m_results != nullptr);
         if (d.m_results)
             WriteResult(ar, *d.m_results, 1);
+        // Appended, so a reader that does not know it skips it; a plain file's layer writes nothing.
+        if (!d.m_import.archiveMember.isEmpty())
+            ar.WriteString(d.m_import.archiveMember);
         ar.EndSection();
         ++sections;
 
@@ -841,6 +844,10 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
                 int nodesLeft = kMaxResultNodes;
                 d.m_results = ReadResult(ar, 1, &nodesLeft);
             }
+            // The member of the archive at the import path the layer was read from; only ever
+            // compared with the names of extracted members, never used as a path.
+            if (ar.SectionBytesLeft() > 0)
+                d.m_import.archiveMember = ar.ReadString();
         } else if (s.tag == kTagPoints || s.tag == kTagLines) {
             const int slot = ar.ReadI32In(0, kVXDataLayerSlots - 1, "data layer");
             LayerReadState& st = layers[size_t(slot)];

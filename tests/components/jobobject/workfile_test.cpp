@@ -287,6 +287,28 @@ TEST(Workfile, RoundTripGivesIdenticalBytesAndKeepsTheContents)
     EXPECT_EQ(loaded.GetDFMReport(), job.GetDFMReport());
 }
 
+TEST(Workfile, AnArchiveMemberIsAppendedToItsLayerSection)
+{
+    CVXJob job;
+    FillJob(job);
+    const QByteArray plain = Save(job);
+    job.GetNthDataLayer(0)->ImportRecord().archiveMember = "top.gbr";
+    const QByteArray withMember = Save(job);
+
+    // The layer's section is the plain one with the name behind it, where a reader that does not
+    // know it stops; every other section is unchanged.
+    const Section a = Find(Sections(plain), "DLAY"), b = Find(Sections(withMember), "DLAY");
+    const QByteArray tail = QByteArray("\x07\0\0\0top.gbr", 11);
+    EXPECT_EQ(withMember.mid(b.offset + 16, b.length), plain.mid(a.offset + 16, a.length) + tail);
+    EXPECT_EQ(withMember.size(), plain.size() + tail.size());
+
+    CVXJob loaded;
+    Load(loaded, withMember);
+    EXPECT_EQ(loaded.GetNthDataLayer(0)->GetImportRecord(), job.GetNthDataLayer(0)->GetImportRecord());
+    EXPECT_TRUE(loaded.GetNthDataLayer(1)->GetImportRecord().archiveMember.isEmpty());
+    EXPECT_EQ(Save(loaded), withMember);
+}
+
 TEST(Workfile, DeletedObjectsAreNotWrittenAndPolygonMarksMoveToSurvivingEdges)
 {
     CVXJob job;
