@@ -469,9 +469,11 @@ int CVXImportListNode::Fail(const QString& why)
     Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
     if (retained && m_job) {
         RestoreRetained(*retained);
-        if (retained->list && retained->listSlot >= 0)
-            if (CVXToolList* list = m_job->GetToolList(retained->listSlot))
-                list->CopyFrom(*retained->list);
+        CVXToolList* list = retained->list ? m_job->GetToolList(retained->listSlot) : nullptr;
+        if (list && list->GetKind() == retained->list->GetKind()) {
+            list->SwapContents(*retained->list);
+            list->ChangeVersion();
+        }
         m_job->SetRefreshPending(true);
         m_backup->m_retained.reset();
     }
@@ -691,10 +693,11 @@ bool CVXImportListNode::Unload(QList<int>* contextsOut, int flag)
             m_retained->layers.push_back(std::move(kept));
         }
         if (made) {
+            // The table's tools move aside as the layers do, without a copy.
             m_retained->listSlot = m_nToolTableNum;
             m_retained->list = made->GetKind() == TOOLLIST_DRILL ? std::unique_ptr<CVXToolList>(std::make_unique<CVXDrillRack>())
                                                                  : std::unique_ptr<CVXToolList>(std::make_unique<CVXAperList>());
-            m_retained->list->CopyFrom(*made);
+            m_retained->list->SwapContents(*made);
             made->Init();
         }
     } else {

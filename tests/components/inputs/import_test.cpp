@@ -506,6 +506,7 @@ TEST_F(ImportTest, UnloadAndReload)
     EXPECT_EQ(layer->CountPoints(), 3);
     EXPECT_TRUE(layer->GetImportMark());
     EXPECT_EQ(m_job.GetAperList(layer->GetToolListNum())->GetNTools(), 1);
+    EXPECT_EQ(m_job.GetAperList(layer->GetToolListNum())->GetFileName(), path);
 
     // Unload for good: the layer and the table it brought are emptied.
     CVXImportListNode last(m_job.GetNthDataLayer(0));
