@@ -9,7 +9,6 @@
 #include <QPen>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +23,23 @@ constexpr int kCellGrid = 2048;
 constexpr int64_t kLargeCells = 4096;
 // Paths of polygons that do not overlap, at most (one bit each in a cell).
 constexpr size_t kPolygonPaths = 4;
+
+// Appends the polygons to the path: an outline needs its closing edges, a fill closes itself.
+void AddPolygons(QPainterPath& path, const QPoint* points, const int* counts, int polygons, bool close)
+{
+    const QPoint* p = points;
+    for (int k = 0; k < polygons; ++k) {
+        const int n = counts[k];
+        if (n >= 2) {
+            path.moveTo(p[0]);
+            for (int i = 1; i < n; ++i)
+                path.lineTo(p[i]);
+            if (close)
+                path.closeSubpath();
+        }
+        p += std::max(n, 0);
+    }
+}
 } // namespace
 
 QPainterGdi::QPainterGdi(QPainter* painter, const IndexedColourTable& colours, bool printing)
@@ -87,27 +103,12 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
 {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-    const QPoint* p = points;
-    for (int k = 0; k < polygons; ++k) {
-        const int n = counts[k];
-        if (n >= 2) {
-            path.moveTo(p[0]);
-            // A fill closes its outlines itself: a closing edge would only repeat the first point.
-            for (int i = 1; i < n; ++i)
-                path.lineTo(p[i]);
-            for (int i = 0; i < n; ++i) {
-                left = std::min(left, p[i].x());
-                right = std::max(right, p[i].x());
-                top = std::min(top, p[i].y());
-                bottom = std::max(bottom, p[i].y());
-            }
-        }
-        p += std::max(n, 0);
-    }
+    AddPolygons(path, points, counts, polygons, false);
     if (path.isEmpty())
         return;
     StartBatch(index);
+    const QRectF box = path.controlPointRect();
+    const int left = int(box.left()), top = int(box.top()), right = int(box.right()), bottom = int(box.bottom());
     const int cx0 = left / kCellSize, cx1 = right / kCellSize;
     const int cy0 = top / kCellSize, cy1 = bottom / kCellSize;
     if (left < 0 || top < 0 || cx1 >= kCellGrid || cy1 >= kCellGrid ||
@@ -338,35 +339,13 @@ void QPainterGdi::PolyPolygon(const QPoint* points, const int* counts, int polyg
         (!outline || (m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
                       m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]))) {
         QueuePolygons(points, counts, polygons, m_state.brushIndex);
-        if (outline) {
-            QPainterPath& path = m_strokes[0];
-            const QPoint* p = points;
-            for (int k = 0; k < polygons; ++k) {
-                const int n = counts[k];
-                if (n >= 2) {
-                    path.moveTo(p[0]);
-                    for (int i = 1; i < n; ++i)
-                        path.lineTo(p[i]);
-                    path.closeSubpath();
-                }
-                p += std::max(n, 0);
-            }
-        }
+        if (outline)
+            AddPolygons(m_strokes[0], points, counts, polygons, true);
         return;
     }
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    const QPoint* p = points;
-    for (int k = 0; k < polygons; ++k) {
-        const int n = counts[k];
-        if (n >= 2) {
-            path.moveTo(p[0]);
-            for (int i = 1; i < n; ++i)
-                path.lineTo(p[i]);
-            path.closeSubpath();
-        }
-        p += std::max(n, 0);
-    }
+    AddPolygons(path, points, counts, polygons, true);
     Flush();
     ApplyRop();
     ApplyPen();
