@@ -161,11 +161,12 @@ TEST_F(PrintPdf, HolesStayOpenAndOverlapsFilledOnPaper)
     const auto [ours, pdf] = SinkAndPdfPages();
     ASSERT_FALSE(pdf.isNull());
     EXPECT_EQ(DifferingPixels(ours, pdf), 0);
-    // The ink spans the board from x 0 to 33 mm and y 0 to 10 mm.
+    // The layers' colours (the frame is grey) span the board from x 0 to 33 mm and y 0 to 10 mm.
+    const auto coloured = [](QRgb c) { return qRed(c) != qGreen(c) || qGreen(c) != qBlue(c); };
     QRect ink;
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x)
-            if (ours.pixel(x, y) != qRgb(255, 255, 255))
+            if (coloured(ours.pixel(x, y)))
                 ink |= QRect(x, y, 1, 1);
     ASSERT_GT(ink.width(), 100);
     const auto at = [&](double xMm, double yMm) {
@@ -183,7 +184,7 @@ TEST_F(PrintPdf, HolesStayOpenAndOverlapsFilledOnPaper)
     for (const auto& p : points) {
         SCOPED_TRACE(p.what);
         for (const QImage* page : {&ours, &pdf})
-            EXPECT_EQ(page->pixel(at(p.x, p.y)) != qRgb(255, 255, 255), p.inked);
+            EXPECT_EQ(coloured(page->pixel(at(p.x, p.y))), p.inked);
     }
 }
 
