@@ -51,8 +51,14 @@ public:
             m_oldBuffer = m_surface->SwapBackBuffer(std::move(dib));
             m_surface->SetDeviceOrigin(device.left, device.top);
         } else {
-            m_image.Resize(w, h);
-            m_gdi = std::make_unique<IndexedGdi>(m_image.Pixels());
+            // The manager keeps the picture of each nesting level: mapping a page-sized picture
+            // afresh for every layer costs far more than clearing the one of the layer before.
+            const size_t level = size_t(mgr->m_scratchDepth++);
+            if (mgr->m_scratchImages.size() <= level)
+                mgr->m_scratchImages.push_back(std::make_unique<IndexedImage>());
+            m_image = mgr->m_scratchImages[level].get();
+            m_image->Resize(w, h);
+            m_gdi = std::make_unique<IndexedGdi>(m_image->Pixels());
             m_gdi->SetOrigin({device.left, device.top});
             m_oldDc = m_surface->Dc();
             if (mgr->UseDirectWrites()) {
@@ -67,7 +73,12 @@ public:
         m_holdCount = mgr->m_holdCount;
         mgr->m_holdCount = m_holdCount + 1;
     }
-    ~ScratchTarget() { Restore(); }
+    ~ScratchTarget()
+    {
+        Restore();
+        if (m_image)
+            --m_mgr->m_scratchDepth;
+    }
 
     void Restore()
     {
@@ -94,7 +105,9 @@ public:
         Restore();
         m_surface->PrepareSolidDraw();
         const bool direct = m_mgr->UseDirectWrites();
-        const IndexedPixels px = m_swapBuffer && m_scratchBuffer ? m_scratchBuffer->Pixels() : m_image.Pixels();
+        const IndexedPixels px = m_swapBuffer && m_scratchBuffer ? m_scratchBuffer->Pixels()
+                                 : m_image                       ? m_image->Pixels()
+                                                                 : IndexedPixels{};
         // A printer takes the picture as one stencil rather than a rectangle per run of pixels.
         if (!direct && m_surface->Dc() && !px.IsNull() &&
             m_surface->Dc()->StampMask(px, QPoint(m_device.left, m_device.top), m_surface->m_fillIndex)) {
@@ -143,7 +156,7 @@ private:
     bool m_swapBuffer = false;
     std::unique_ptr<CDib> m_oldBuffer;
     std::unique_ptr<CDib> m_scratchBuffer;
-    IndexedImage m_image;
+    IndexedImage* m_image = nullptr;
     std::unique_ptr<IndexedGdi> m_gdi;
     Gdi* m_oldDc = nullptr;
     VXViewDrawInfo m_oldInfo;

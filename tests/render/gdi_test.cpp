@@ -399,6 +399,69 @@ TEST(QPainterGdi, DrawsTableColoursAndMerges)
     EXPECT_EQ(image.pixel(5, 1), qRgb(0, 0, 255));
 }
 
+// On paper the shapes of one colour are gathered and drawn together: overlapping polygons stay
+// filled, holes stay open, a later colour stays on top, and lines, arcs, dots and a traced
+// picture all reach the page.
+TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
+{
+    QImage image(64, 96, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    IndexedColourTable table{};
+    table[1] = qRgb(255, 0, 0);
+    table[2] = qRgb(0, 0, 255);
+    IndexedImage ring(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ring.SetPixelAt(x, y, x >= 6 && x < 14 && y >= 6 && y < 14 ? 0 : 1);
+    {
+        QPainter painter(&image);
+        QPainterGdi gdi(&painter, table, true);
+        gdi.SelectPen(PS_NULL, 0, 1);
+        gdi.SelectBrush(1);
+        const QPoint a[4] = {{2, 2}, {20, 2}, {20, 20}, {2, 20}};
+        const QPoint b[4] = {{10, 10}, {28, 10}, {28, 28}, {10, 28}};
+        gdi.Polygon(a, 4);
+        gdi.Polygon(b, 4);
+        const QPoint holed[8] = {{34, 2}, {62, 2}, {62, 30}, {34, 30}, {42, 10}, {54, 10}, {54, 22}, {42, 22}};
+        const int counts[2] = {4, 4};
+        gdi.PolyPolygon(holed, counts, 2);
+        gdi.SelectPen(PS_SOLID, 5, 1);
+        gdi.MoveTo(2, 40);
+        gdi.LineTo(30, 40);
+        gdi.Arc(36, 34, 60, 58, 60, 46, 36, 46); // the upper half of a ring
+        gdi.SelectPen(PS_SOLID, 1, 1);
+        gdi.Ellipse(10, 46, 20, 56); // a disc of its own colour: a dot
+        // Blue over the red squares' overlap.
+        gdi.SelectPen(PS_NULL, 0, 2);
+        gdi.SelectBrush(2);
+        const QPoint c[4] = {{14, 14}, {18, 14}, {18, 18}, {14, 18}};
+        gdi.Polygon(c, 4);
+        EXPECT_TRUE(gdi.StampMask(ring.Pixels(), QPoint(2, 70), 1));
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    const struct {
+        QPoint at;
+        QRgb colour;
+        const char* what;
+    } expected[] = {
+        {{5, 5}, red, "first square"},
+        {{12, 12}, red, "overlap of the squares"},
+        {{25, 25}, red, "second square"},
+        {{16, 16}, blue, "the later colour on top"},
+        {{38, 6}, red, "polygon with a hole"},
+        {{48, 16}, white, "its hole"},
+        {{16, 40}, red, "thick line"},
+        {{48, 35}, red, "top of the arc"},
+        {{48, 50}, white, "below the arc"},
+        {{15, 51}, red, "dot"},
+        {{4, 72}, red, "traced ring"},
+        {{12, 80}, white, "the ring's hole"},
+        {{30, 80}, white, "beside the ring"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+}
+
 // Coordinates at the 32-bit limits (saturated transforms produce them) draw without overflow and
 // without walking the whole shape.
 TEST(IndexedGdi, SaturatedCoordinatesStayDefined)

@@ -8,12 +8,38 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-// Fills gathered before they go out at once.
-constexpr size_t kFillBatch = 4096;
+// Shapes gathered before they go out at once.
+constexpr size_t kBatchLimit = 1 << 16;
+// Polygons are kept apart by the cells (of this many device units) their boxes touch, on a grid
+// of kCellGrid cells a side from the origin; a polygon elsewhere or over more cells than
+// kLargeCells is drawn by itself.
+constexpr int kCellSize = 8;
+constexpr int kCellGrid = 2048;
+constexpr int64_t kLargeCells = 4096;
+// Paths of polygons that do not overlap, at most (one bit each in a cell).
+constexpr size_t kPolygonPaths = 4;
+
+// Appends the polygons to the path: an outline needs its closing edges, a fill closes itself.
+void AddPolygons(QPainterPath& path, const QPoint* points, const int* counts, int polygons, bool close)
+{
+    const QPoint* p = points;
+    for (int k = 0; k < polygons; ++k) {
+        const int n = counts[k];
+        if (n >= 2) {
+            path.moveTo(p[0]);
+            for (int i = 1; i < n; ++i)
+                path.lineTo(p[i]);
+            if (close)
+                path.closeSubpath();
+        }
+        p += std::max(n, 0);
+    }
+}
 } // namespace
 
 QPainterGdi::QPainterGdi(QPainter* painter, const IndexedColourTable& colours, bool printing)
@@ -44,13 +70,19 @@ void QPainterGdi::SetPainterBrush(const QBrush& brush)
     m_brush = brush;
 }
 
+void QPainterGdi::StartBatch(int index)
+{
+    if (index != m_fillIndex || m_queued >= kBatchLimit)
+        Flush();
+    m_fillIndex = index;
+    ++m_queued;
+}
+
 void QPainterGdi::QueueFill(const QRect& rect, int index)
 {
     if (rect.isEmpty())
         return;
-    if (index != m_fillIndex || m_fills.size() >= kFillBatch)
-        Flush();
-    m_fillIndex = index;
+    StartBatch(index);
     // A row of the same extent right below the last one makes it one row taller.
     if (!m_fills.empty()) {
         QRect& last = m_fills.back();
@@ -62,15 +94,96 @@ void QPainterGdi::QueueFill(const QRect& rect, int index)
     m_fills.push_back(rect);
 }
 
+bool QPainterGdi::PenBatches() const
+{
+    return m_printing && m_state.penStyle == PS_SOLID;
+}
+
+void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int polygons, int index)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    AddPolygons(path, points, counts, polygons, false);
+    if (path.isEmpty())
+        return;
+    StartBatch(index);
+    const QRectF box = path.controlPointRect();
+    const int left = int(box.left()), top = int(box.top()), right = int(box.right()), bottom = int(box.bottom());
+    const int cx0 = left / kCellSize, cx1 = right / kCellSize;
+    const int cy0 = top / kCellSize, cy1 = bottom / kCellSize;
+    if (left < 0 || top < 0 || cx1 >= kCellGrid || cy1 >= kCellGrid ||
+        (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kLargeCells) {
+        // Off the grid or larger than the cells are for: a path of its own.
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        SetPainterPen(QPen(Qt::NoPen));
+        SetPainterBrush(QBrush(Colour(index)));
+        m_painter->drawPath(path);
+        return;
+    }
+    if (m_cells.empty())
+        m_cells.assign(size_t(kCellGrid) * kCellGrid, 0);
+    uint8_t taken = 0;
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
+        for (int cx = cx0; cx <= cx1; ++cx)
+            taken |= row[cx];
+    }
+    size_t slot = 0;
+    while (slot < m_polygons.size() && (taken & (1u << slot)))
+        ++slot;
+    if (slot == kPolygonPaths) {
+        // Every path has a polygon there: they go out, and the gathering starts again.
+        const int keep = m_fillIndex;
+        Flush();
+        m_fillIndex = keep;
+        slot = 0;
+    }
+    if (slot == m_polygons.size())
+        m_polygons.emplace_back().setFillRule(Qt::OddEvenFill);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            if (row[cx] == 0)
+                m_cellsUsed.push_back(uint32_t(cy) * kCellGrid + uint32_t(cx));
+            row[cx] |= uint8_t(1u << slot);
+        }
+    }
+    m_polygons[slot].addPath(path);
+}
+
 void QPainterGdi::Flush()
 {
-    if (m_fills.empty())
-        return;
-    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    SetPainterPen(QPen(Qt::NoPen));
-    SetPainterBrush(QBrush(Colour(m_fillIndex)));
-    m_painter->drawRects(m_fills.data(), int(m_fills.size()));
+    if (m_fillIndex >= 0) {
+        const QColor colour = Colour(m_fillIndex);
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        if (!m_fills.empty() || !m_polygons.empty()) {
+            SetPainterPen(QPen(Qt::NoPen));
+            SetPainterBrush(QBrush(colour));
+            if (!m_fills.empty())
+                m_painter->drawRects(m_fills.data(), int(m_fills.size()));
+            for (const QPainterPath& p : m_polygons)
+                m_painter->drawPath(p);
+        }
+        if (!m_strokes.empty()) {
+            SetPainterBrush(QBrush(Qt::NoBrush));
+            for (const auto& [width, path] : m_strokes) {
+                SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                m_painter->drawPath(path);
+            }
+        }
+        for (const auto& [width, dots] : m_dots) {
+            SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            m_painter->drawPoints(dots.data(), int(dots.size()));
+        }
+    }
     m_fills.clear();
+    m_strokes.clear();
+    m_dots.clear();
+    m_polygons.clear();
+    for (uint32_t cell : m_cellsUsed)
+        m_cells[cell] = 0;
+    m_cellsUsed.clear();
+    m_queued = 0;
     m_fillIndex = -1;
 }
 
@@ -180,6 +293,14 @@ void QPainterGdi::LineTo(int x, int y)
     m_state.position = {x, y};
     if (m_state.penStyle == PS_NULL)
         return;
+    if (PenBatches() && from != QPoint(x, y)) {
+        StartBatch(m_state.penIndex);
+        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
+        if (path.elementCount() == 0 || path.currentPosition() != QPointF(from))
+            path.moveTo(from);
+        path.lineTo(x, y);
+        return;
+    }
     Flush();
     ApplyRop();
     ApplyPen();
@@ -190,6 +311,14 @@ void QPainterGdi::Polyline(const QPoint* points, int count)
 {
     if (count < 2 || m_state.penStyle == PS_NULL)
         return;
+    if (PenBatches()) {
+        StartBatch(m_state.penIndex);
+        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
+        path.moveTo(points[0]);
+        for (int i = 1; i < count; ++i)
+            path.lineTo(points[i]);
+        return;
+    }
     Flush();
     ApplyRop();
     ApplyPen();
@@ -203,19 +332,20 @@ void QPainterGdi::Polygon(const QPoint* points, int count)
 
 void QPainterGdi::PolyPolygon(const QPoint* points, const int* counts, int polygons)
 {
+    // A fill without an outline, or with a thin one of its own colour, joins the colour's batch
+    // (the outline as lines of the thinnest pen).
+    const bool outline = m_state.penStyle != PS_NULL;
+    if (m_printing && m_state.brushIndex >= 0 &&
+        (!outline || (m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
+                      m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]))) {
+        QueuePolygons(points, counts, polygons, m_state.brushIndex);
+        if (outline)
+            AddPolygons(m_strokes[0], points, counts, polygons, true);
+        return;
+    }
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    const QPoint* p = points;
-    for (int k = 0; k < polygons; ++k) {
-        const int n = counts[k];
-        if (n >= 2) {
-            path.moveTo(p[0]);
-            for (int i = 1; i < n; ++i)
-                path.lineTo(p[i]);
-            path.closeSubpath();
-        }
-        p += std::max(n, 0);
-    }
+    AddPolygons(path, points, counts, polygons, true);
     Flush();
     ApplyRop();
     ApplyPen();
@@ -241,17 +371,16 @@ void QPainterGdi::Rectangle(int left, int top, int right, int bottom)
 
 void QPainterGdi::Ellipse(int left, int top, int right, int bottom)
 {
-    Flush();
     // A disc whose outline has its fill's colour is, on paper, a dot of a round pen as wide: a
     // few bytes of a printer's page instead of four curves.
     if (m_printing && right - left == bottom - top && right - left > 2 && m_state.brushIndex >= 0 &&
         m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
         m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]) {
-        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-        SetPainterPen(QPen(Colour(m_state.brushIndex), right - left, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        m_painter->drawPoint(QPointF((double(left) + right) / 2.0, (double(top) + bottom) / 2.0));
+        StartBatch(m_state.brushIndex);
+        m_dots[right - left].emplace_back((double(left) + right) / 2.0, (double(top) + bottom) / 2.0);
         return;
     }
+    Flush();
     ApplyRop();
     ApplyPen();
     ApplyBrush();
@@ -269,12 +398,21 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
     double sweep = std::fmod(a1 - a0 + 2.0 * twoPi, twoPi);
     if (sweep == 0.0)
         sweep = twoPi;
+    const double toDeg16 = 16.0 * 180.0 / std::numbers::pi;
+    const QRectF box = QRectF(left, top, right - left, bottom - top).normalized();
+    const int start = int(std::lround(a0 * toDeg16)), span = int(std::lround(sweep * toDeg16));
+    if (PenBatches()) {
+        // The painter's own arc, as a piece of the pen's path.
+        StartBatch(m_state.penIndex);
+        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
+        path.arcMoveTo(box, start / 16.0);
+        path.arcTo(box, start / 16.0, span / 16.0);
+        return;
+    }
     Flush();
     ApplyRop();
     ApplyPen();
-    const double toDeg16 = 16.0 * 180.0 / std::numbers::pi;
-    m_painter->drawArc(QRectF(left, top, right - left, bottom - top).normalized(), int(std::lround(a0 * toDeg16)),
-                       int(std::lround(sweep * toDeg16)));
+    m_painter->drawArc(box, start, span);
 }
 
 bool QPainterGdi::StampMask(const IndexedPixels& mask, QPoint origin, int index)
@@ -282,24 +420,17 @@ bool QPainterGdi::StampMask(const IndexedPixels& mask, QPoint origin, int index)
     if (!m_printing || mask.IsNull())
         return false;
     Flush();
-    // The picture's shapes as polygons, edges straightened within one device unit, filled in
-    // batches so that no path grows without end.
-    constexpr int kPolygonsPerPath = 2048;
-    const QColor colour = Colour(index);
+    // The picture's shapes as polygons, edges straightened within one device unit, all in one
+    // path: they do not overlap. The fill closes each outline.
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     QPainterPath path;
-    int polygons = 0;
-    VXTraceMask(mask, origin, 1.0, [&](const QPolygonF& polygon) {
-        path.addPolygon(polygon);
-        path.closeSubpath();
-        if (++polygons == kPolygonsPerPath) {
-            m_painter->fillPath(path, colour);
-            path.clear();
-            polygons = 0;
-        }
-    });
-    if (polygons > 0)
-        m_painter->fillPath(path, colour);
+    path.setFillRule(Qt::OddEvenFill);
+    VXTraceMask(mask, origin, 1.0, [&](const QPolygonF& polygon) { path.addPolygon(polygon); });
+    if (!path.isEmpty()) {
+        SetPainterPen(QPen(Qt::NoPen));
+        SetPainterBrush(QBrush(Colour(index)));
+        m_painter->drawPath(path);
+    }
     return true;
 }
 

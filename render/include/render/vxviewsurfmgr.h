@@ -15,6 +15,7 @@
 #include "render/vxviewsurface.h"
 
 #include "vxdb/vxgeometry.h"
+#include "vxgdi/indexedimage.h"
 
 #include <QString>
 
@@ -271,6 +272,10 @@ public:
     double m_middleXd = 0, m_middleYd = 0;
     bool m_backImage = false;
     int m_holdCount = 0;
+    // Scratch pictures of composed layers and pads, one per nesting level, kept for the
+    // manager's life.
+    std::vector<std::unique_ptr<IndexedImage>> m_scratchImages;
+    int m_scratchDepth = 0;
     bool m_updating = false;
     bool m_negativeLayer = false;
     bool m_roundEnds = false;

@@ -6,19 +6,24 @@
 // XOR use Qt's raster operations on raster devices only and fall back to source painting on
 // printers and recorded pages, which have none; Qt draws the last pixel of a cosmetic line.
 //
-// When printing, solid fills of one colour (the rows the engine fills, pixels, rectangles whose
-// pen has their fill colour) are gathered and handed to the painter as one batch of rectangles,
-// rows of equal extent stacked into one: a printer or PDF file then gets a few rectangles in
-// place of a path per row. The batch goes out before anything else is drawn or the state of the
-// painter changes, and at the latest when the object ends (or Flush is called).
+// When printing, what is drawn in one colour is gathered and handed to the painter in a few
+// calls: solid fills (the rows the engine fills, pixels, rectangles whose pen has their fill
+// colour) as one batch of rectangles, rows of equal extent stacked into one; lines of solid pens
+// as one path per width; round dots as points per width; filled polygons as a few paths whose
+// polygons do not overlap (so that their even-odd fill stays each polygon's own). Everything on
+// paper is opaque, so the order of shapes of one colour changes nothing. The batch goes out when
+// the colour changes, before anything else is drawn or the state of the painter changes, and at
+// the latest when the object ends (or Flush is called).
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/indexedimage.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QPainterPath>
 #include <QPen>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -85,8 +90,14 @@ private:
         QPoint position{0, 0};
     };
     QColor Colour(int index) const;
+    // The batch of a table colour: what was gathered of another colour goes out first.
+    void StartBatch(int index);
     // Adds a filled rectangle of a table colour to the batch (printing only).
     void QueueFill(const QRect& rect, int index);
+    // Whether the current pen is a solid one that batches (printing only).
+    bool PenBatches() const;
+    // Adds a filled polygon (even-odd, no outline) of a table colour to the batch.
+    void QueuePolygons(const QPoint* points, const int* counts, int polygons, int index);
     void ApplyRop();
     // The painter's pen and brush, set only when they change.
     void SetPainterPen(const QPen& pen);
@@ -101,6 +112,14 @@ private:
     std::vector<State> m_saved;
     std::optional<QPen> m_pen;
     std::optional<QBrush> m_brush;
+    // The batch of one colour (index m_fillIndex, -1: empty).
     std::vector<QRect> m_fills;
     int m_fillIndex = -1;
+    std::map<int, QPainterPath> m_strokes;     // by pen width (0: the thinnest)
+    std::map<int, std::vector<QPointF>> m_dots; // by diameter
+    // Paths of polygons that do not overlap; a bit per path in the cells their boxes touch.
+    std::vector<QPainterPath> m_polygons;
+    std::vector<uint8_t> m_cells;
+    std::vector<uint32_t> m_cellsUsed;
+    size_t m_queued = 0;
 };
