@@ -502,7 +502,17 @@ TEST_F(ViewModes, MoveRedrawsOnlyTheAreaItChanged)
     const int draws = view->DrawCount();
     EXPECT_TRUE(view->OnCopyMoveCommand(ID_MOVE_TO_HERE));
     Settle();
-    ASSERT_EQ(PadCentre(), (CVXPoint{3'000'000, 2'500'000}));
+    CVXPoint moved{0, 0};
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        CVXPointRef ref(doc.GetJob().GetNthDataLayer(i), 0, 1, 0, 1);
+        while (ref.Next())
+            if (ref.GetEditCode() & 0x10) {
+                CVXRect box = CVXRect::Empty();
+                ref.GetBoundBox(&box);
+                moved = box.CenterPoint();
+            }
+    }
+    ASSERT_EQ(moved, (CVXPoint{3'000'000, 2'500'000}));
     EXPECT_EQ(view->DrawCount(), draws + 1);
     EXPECT_EQ(*back.PixelAddress(35, 5), uint8_t(far ^ 0x0F));
     *back.PixelAddress(35, 5) = far;
