@@ -210,10 +210,26 @@ bool VXIsIdentity(const CVXOrthoTransformAndOffset* xf)
 void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
 {
     // Keyed by the tool number and the quarter turn (which swaps a pad's width and height), so that
-    // a run of objects of one tool looks the tool up once.
+    // a run of objects of one tool looks the tool up once; the tools met are kept for the layer,
+    // so that each is looked up once however the objects mix them.
     const int number = ref.GetToolNumber();
     const bool turned = (ref.GetOrientFlags() & 1) != 0;
-    if (m_tool && number == m_toolNumber && turned == m_toolTurned && !ref.GetIsPart()) {
+    const bool part = ref.GetIsPart();
+    if (m_tool && number == m_toolNumber && turned == m_toolTurned && !part) {
+        m_mgr->m_roundEnds = m_toolRoundEnds;
+        return;
+    }
+    const size_t slot = size_t(number) * 2 + (turned ? 1 : 0);
+    const bool kept = !part && number >= 0 && number < kToolTableSize;
+    if (kept && slot < m_toolTable.size() && m_toolTable[slot].tool) {
+        const ToolEntry& e = m_toolTable[slot];
+        m_tool = e.tool;
+        m_aperture = e.aperture;
+        m_toolWidth = e.width;
+        m_toolHeight = e.height;
+        m_toolRoundEnds = e.roundEnds;
+        m_toolNumber = number;
+        m_toolTurned = turned;
         m_mgr->m_roundEnds = m_toolRoundEnds;
         return;
     }
@@ -236,6 +252,11 @@ void CVXLayerPainter::UpdateToolCache(const CVXDrawRef& ref)
         }
     }
     m_mgr->m_roundEnds = m_toolRoundEnds;
+    if (kept && tool) {
+        if (slot >= m_toolTable.size())
+            m_toolTable.resize(slot + 1);
+        m_toolTable[slot] = ToolEntry{tool, m_aperture, m_toolWidth, m_toolHeight, m_toolRoundEnds};
+    }
 }
 
 int CVXLayerPainter::DrawLineObject(CVXLineRef& ref, bool polygon, bool simple)
@@ -640,7 +661,7 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
                                 const CVXOrthoTransformAndOffset* xf)
 {
     m_halted = false;
-    m_tool = nullptr;
+    ClearToolCache();
     const bool negative = layer->GetPolarity() == 1;
     const bool compose = negative || layer->HasClearObjects();
     const bool identity = VXIsIdentity(xf);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -142,6 +143,32 @@ protected:
         }
     }
 
+    // Pads, a trace, an arc and a region; a layer with a clear pad; a negative data layer of a
+    // physical layer; a second placement of the first layer.
+    void ImportSmallPicture()
+    {
+        CVXDataLayer* mixed = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.5*%\n%ADD11C,0.2*%\n%ADD13R,0.6X0.3*%\n"
+                                     "D10*\nX2000000Y2000000D03*\nD13*\nX1400000Y1300000D03*\n"
+                                     "D11*\nX1500000Y3500000D02*\nX4500000Y2500000D01*\n"
+                                     "G75*\nX2500000Y3000000D02*\nG03X3500000Y3000000I500000J0D01*\n"
+                                     "G01*\nG36*\nX3200000Y1200000D02*\nX4200000Y1200000D01*\nX3700000Y2000000D01*\n"
+                                     "X3200000Y1200000D01*\nG37*\nM02*\n",
+                                     2);
+        Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,1.0*%\n%ADD11C,0.4*%\nD10*\nX3000000Y2600000D03*\n"
+               "%LPC*%\nD11*\nX3000000Y2600000D03*\nM02*\n",
+               3);
+        CVXDataLayer* positive = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.7*%\nD10*\nX4300000Y1500000D03*\nM02*\n", 4);
+        CVXDataLayer* negative = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.6*%\nD10*\nX4000000Y3200000D03*\nM02*\n", 5);
+        ASSERT_TRUE(mixed && positive && negative);
+        std::bitset<128> onFirst;
+        onFirst.set(1);
+        positive->SetMembership(onFirst);
+        negative->SetMembership(onFirst);
+        ASSERT_TRUE(negative->SetPolarity(1));
+        ASSERT_TRUE(mixed->AddStepAndRepeat({1'500'000, 700'000}, 0));
+        doc.GetJob().UpdateLastUsed();
+    }
+
     QTemporaryDir dir;
     int files = 0;
     CheckServices services;
@@ -150,31 +177,10 @@ protected:
     std::unique_ptr<CVXView> view;
 };
 
-// Pads, a trace, an arc and a region; a layer with a clear pad; a negative data layer of a
-// physical layer; a second placement of the first layer. Thirty bands of a 30-row view are one
-// row each.
+// The small picture: thirty bands of a 30-row view are one row each.
 TEST_F(ViewBands, SmallPicturesInThinBandsEqualTheSerialDraw)
 {
-    CVXDataLayer* mixed = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.5*%\n%ADD11C,0.2*%\n%ADD13R,0.6X0.3*%\n"
-                                 "D10*\nX2000000Y2000000D03*\nD13*\nX1400000Y1300000D03*\n"
-                                 "D11*\nX1500000Y3500000D02*\nX4500000Y2500000D01*\n"
-                                 "G75*\nX2500000Y3000000D02*\nG03X3500000Y3000000I500000J0D01*\n"
-                                 "G01*\nG36*\nX3200000Y1200000D02*\nX4200000Y1200000D01*\nX3700000Y2000000D01*\n"
-                                 "X3200000Y1200000D01*\nG37*\nM02*\n",
-                                 2);
-    Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,1.0*%\n%ADD11C,0.4*%\nD10*\nX3000000Y2600000D03*\n"
-           "%LPC*%\nD11*\nX3000000Y2600000D03*\nM02*\n",
-           3);
-    CVXDataLayer* positive = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.7*%\nD10*\nX4300000Y1500000D03*\nM02*\n", 4);
-    CVXDataLayer* negative = Import("%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.6*%\nD10*\nX4000000Y3200000D03*\nM02*\n", 5);
-    ASSERT_TRUE(mixed && positive && negative);
-    std::bitset<128> onFirst;
-    onFirst.set(1);
-    positive->SetMembership(onFirst);
-    negative->SetMembership(onFirst);
-    ASSERT_TRUE(negative->SetPolarity(1));
-    ASSERT_TRUE(mixed->AddStepAndRepeat({1'500'000, 700'000}, 0));
-    doc.GetJob().UpdateLastUsed();
+    ImportSmallPicture();
     Show(QSize(40, 30));
     view->OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, CVXRect(1'000'000, 1'000'000, 5'000'000, 4'000'000));
     struct Case {
@@ -191,6 +197,37 @@ TEST_F(ViewBands, SmallPicturesInThinBandsEqualTheSerialDraw)
         ExpectBandsEqualSerial({2, 3, 7, 30},
                                "style " + std::to_string(c.drawStyle) + " negative " + std::to_string(c.negativeMode) +
                                    " panels " + std::to_string(c.panelDrawing) + (c.bottom ? " bottom" : " top"));
+    }
+}
+
+// A redraw of a rectangle, on this thread or in bands across its rows, draws inside it what a
+// whole draw does and changes no pixel outside it, though objects reach across its edges.
+TEST_F(ViewBands, PartialRedrawEqualsTheWholeDrawInsideItsRectangleAndKeepsTheRest)
+{
+    ImportSmallPicture();
+    Show(QSize(40, 30));
+    view->OnUpdate(nullptr, VIEWHINT_ZOOM_TO_RECT, CVXRect(1'000'000, 1'000'000, 5'000'000, 4'000'000));
+    const std::vector<std::string> whole = Draw(1);
+    const QRect rects[] = {QRect(8, 18, 5, 5), QRect(0, 0, 40, 7), QRect(15, 5, 10, 20), QRect(33, 22, 7, 8)};
+    for (const QRect& r : rects) {
+        for (int bands : {1, 3, 30}) {
+            VXSetViewBandCount(bands);
+            const IndexedPixels back = view->BackBuffer();
+            for (int y = 0; y < back.height; ++y)
+                std::memset(back.Row(y), 0x77, size_t(back.width));
+            view->RedrawRect(r);
+            ASSERT_TRUE(view->DrawNow());
+            int wrong = 0;
+            for (int y = 0; y < back.height && wrong < 3; ++y)
+                for (int x = 0; x < back.width && wrong < 3; ++x) {
+                    const uint8_t want = r.contains(x, y) ? uint8_t(whole[size_t(y)][size_t(x)]) : 0x77;
+                    if (*back.PixelAddress(x, y) != want) {
+                        ++wrong;
+                        ADD_FAILURE() << "rectangle " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                      << ", " << bands << " bands: pixel " << x << "," << y;
+                    }
+                }
+        }
     }
 }
 

@@ -481,6 +481,51 @@ TEST_F(ViewModes, CtrlDragOfAMarkedPadMovesItAndUndoTakesItBack)
     EXPECT_EQ(Saved(), saved);
 }
 
+// Inside a board whose extents stay, a move redraws only the marked data's area before and
+// after it, and the picture equals a whole draw.
+TEST_F(ViewModes, MoveRedrawsOnlyTheAreaItChanged)
+{
+    Show();
+    Import(Pad(1.2, 1.2));
+    Import(Pad(4.8, 3.8));
+    view->Redraw();
+    ASSERT_TRUE(view->DrawNow());
+    Click(kPad);
+    ASSERT_EQ(Marked(), 1);
+    Settle();
+    // A pixel far from the move, changed in the back buffer only: a partial redraw keeps it.
+    const IndexedPixels back = view->BackBuffer();
+    const uint8_t far = *back.PixelAddress(35, 5);
+    *back.PixelAddress(35, 5) = uint8_t(far ^ 0x0F);
+    g_bCarryCrosshair = false;
+    doc.GetJob().SetCurrentLocation(CVXPoint{3'000'000, 2'500'000});
+    const int draws = view->DrawCount();
+    EXPECT_TRUE(view->OnCopyMoveCommand(ID_MOVE_TO_HERE));
+    Settle();
+    CVXPoint moved{0, 0};
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        CVXPointRef ref(doc.GetJob().GetNthDataLayer(i), 0, 1, 0, 1);
+        while (ref.Next())
+            if (ref.GetEditCode() & 0x10) {
+                CVXRect box = CVXRect::Empty();
+                ref.GetBoundBox(&box);
+                moved = box.CenterPoint();
+            }
+    }
+    ASSERT_EQ(moved, (CVXPoint{3'000'000, 2'500'000}));
+    EXPECT_EQ(view->DrawCount(), draws + 1);
+    EXPECT_EQ(*back.PixelAddress(35, 5), uint8_t(far ^ 0x0F));
+    *back.PixelAddress(35, 5) = far;
+    std::vector<uint8_t> partial;
+    for (int y = 0; y < kH; ++y)
+        partial.insert(partial.end(), back.Row(y), back.Row(y) + kW);
+    view->Redraw();
+    ASSERT_TRUE(view->DrawNow());
+    const IndexedPixels whole = view->BackBuffer();
+    for (int y = 0; y < kH; ++y)
+        EXPECT_TRUE(std::equal(whole.Row(y), whole.Row(y) + kW, partial.begin() + y * kW)) << "row " << y;
+}
+
 TEST_F(ViewModes, DroppedCopyCancelledChangesNothing)
 {
     Show();

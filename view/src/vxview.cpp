@@ -133,6 +133,22 @@ struct OverlayHash {
     }
 };
 
+// Copies a part of an image to the painter. The raster engine hands a copy of more than about
+// a hundred rows to its thread pool, which for a thin line down the view costs far more than the
+// copy: such parts go in strips short enough to stay on this thread.
+void DrawImagePart(QPainter& painter, QPoint at, const QImage& image, const QRect& part)
+{
+    constexpr int kStripRows = 64;
+    if (part.height() <= kStripRows || int64_t(part.width()) * part.height() > 256 * 1024) {
+        painter.drawImage(at, image, part);
+        return;
+    }
+    for (int y = 0; y < part.height(); y += kStripRows) {
+        const int rows = std::min(kStripRows, part.height() - y);
+        painter.drawImage(at + QPoint(0, y), image, QRect(part.left(), part.top() + y, part.width(), rows));
+    }
+}
+
 } // namespace
 
 // What the surface manager needs of the view's window.
@@ -889,19 +905,29 @@ void CVXView::paintEvent(QPaintEvent* event)
     }
     const bool own = ComposeOverlays(&m_composed);
     const QImage& base = own ? m_composed : m_sink.Image();
-    // Only what the paint asks for is copied: following the mouse repaints a few lines. One
-    // copy under the paint's clip costs less than one for each of its rectangles.
+    // Only what the paint asks for is copied: following the mouse repaints a few lines. The
+    // gestures' overlays go on a copy of the part of the picture they cover, inverted pixel by
+    // pixel; the rest is copied as it is.
     const QRegion asked = event->region() & base.rect();
-    const QRect around = asked.boundingRect();
-    painter.drawImage(around.topLeft(), base, around);
-    // The gestures' overlays go on a copy of the part of the picture they cover, inverted pixel
-    // by pixel.
-    if (HasGestureOverlays())
-        for (const QRect& r : GestureOverlayRegion() & asked) {
-            QImage part = base.copy(r);
-            PaintGestureOverlays(part, r.topLeft());
-            painter.drawImage(r.topLeft(), part);
-        }
+    const QRegion overlays = HasGestureOverlays() ? GestureOverlayRegion() & asked : QRegion();
+    const QRegion plain = asked - overlays;
+    // One copy of the rectangle around the plain part costs less than one for each of many
+    // small rectangles, but not when they are a few thin lines across the view (a drag outline).
+    int64_t area = 0;
+    for (const QRect& r : plain)
+        area += int64_t(r.width()) * r.height();
+    const QRect around = plain.boundingRect();
+    if (plain.rectCount() <= 16 || 4 * area < int64_t(around.width()) * around.height()) {
+        for (const QRect& r : plain)
+            DrawImagePart(painter, r.topLeft(), base, r);
+    } else {
+        painter.drawImage(around.topLeft(), base, around);
+    }
+    for (const QRect& r : overlays) {
+        QImage part = base.copy(r);
+        PaintGestureOverlays(part, r.topLeft());
+        DrawImagePart(painter, r.topLeft(), part, part.rect());
+    }
 }
 
 bool CVXView::ComposeOverlays(QImage* image)

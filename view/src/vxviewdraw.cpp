@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -132,6 +133,10 @@ struct CVXView::JobLayersPass {
     VXLayerPass layer;
     // The clip is the whole client: the result can serve as a complete back buffer.
     bool fullClient = false;
+    // A part of the screen's picture drawn again: the device rectangle (right and bottom
+    // excluded) that alone changes.
+    bool partial = false;
+    CVXRect part{0, 0, 0, 0};
     // The layers: unassigned ones first, then the physical layers from the top down (from the
     // bottom up, and 0 last, when the board is seen from below).
     CVXPhysicalLayerIterator* layers = nullptr;
@@ -215,6 +220,13 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
         d.fillFactor = info.fillFactor;
         return d;
     }());
+    // Objects that reach into a partial rectangle are drawn whole, and the erase takes a pixel
+    // around it: what they change outside it is put back afterwards.
+    const IndexedPixels back = p.partial ? BackBuffer() : IndexedPixels{};
+    if (!back.IsNull()) {
+        m_kept.resize(size_t(back.stride) * size_t(back.height));
+        std::memcpy(m_kept.data(), back.bits, m_kept.size());
+    }
     if (mgr->IsDirect() || !quiet)
         mgr->EraseWorldRect(&p.layer.worldClip);
 
@@ -250,6 +262,8 @@ void CVXView::DrawJobLayers(CVXJob* job, CVXViewSurfMgr* mgr, CVXRect deviceClip
     const bool stopped = bands > 1 ? DrawLayersInBands(p, bands) : DrawLayersInOrder(p, stepMode);
     if (!*alive)
         return;
+    if (!back.IsNull() && back.bits == BackBuffer().bits)
+        KeepOutside(back, p.part);
     FinishJobLayers(p, stopped);
 }
 
@@ -273,6 +287,8 @@ bool CVXView::ClipJobLayers(JobLayersPass& p, CVXRect deviceClip)
             clip = client;
             p.fullClient = true;
         } else {
+            p.partial = !mgr->IsDirect() && mgr == m_pSurfMgr.get();
+            p.part = clip;
             clip.InflateRect(1, 1);
         }
         mgr->DeviceRectToWorld(&world, &clip);
@@ -308,11 +324,41 @@ int CVXView::JobLayersBandCount(const JobLayersPass& p, int stepMode) const
     const CVXViewSurfMgr* mgr = p.mgr;
     const CDib* backDib = mgr->BackSurface() ? mgr->BackSurface()->BackBuffer() : nullptr;
     const bool labels = p.job->GetShowPartNumbers() || p.job->GetShowRefDes() || p.job->GetShowPinNumbers();
-    if (mgr->IsDirect() || mgr != m_pSurfMgr.get() || !p.fullClient || stepMode != 0 || m_bQuietDraw ||
+    if (mgr->IsDirect() || mgr != m_pSurfMgr.get() || !(p.fullClient || p.partial) || stepMode != 0 || m_bQuietDraw ||
         info.elementDelay != 0 || info.layerDelay != 0 || info.clustering != 0 || labels || !backDib ||
         !backDib->Bits() || m_bandControl)
         return 1;
-    return VXBandCount(backDib->GetDimensions().height(), g_bandCount);
+    // A partial redraw is banded across the rows of its rectangle.
+    const int height = backDib->GetDimensions().height();
+    const auto [top, bottom] = p.partial ? BandedRows(p, height) : std::pair{0, height};
+    return VXBandCount(bottom - top, g_bandCount);
+}
+
+std::pair<int, int> CVXView::BandedRows(const JobLayersPass& p, int height) const
+{
+    // Rows of the back buffer, the last one excluded.
+    const int originY = p.mgr->BackSurface()->m_originY;
+    const int top = std::clamp(p.part.top - originY, 0, height);
+    return {top, std::clamp(p.part.bottom - originY, top, height)};
+}
+
+void CVXView::KeepOutside(const IndexedPixels& back, const CVXRect& part)
+{
+    const CVXViewSurface* surface = m_pSurfMgr->BackSurface();
+    const int left = std::clamp(part.left - surface->m_originX, 0, back.width);
+    const int right = std::clamp(part.right - surface->m_originX, left, back.width);
+    const int top = std::clamp(part.top - surface->m_originY, 0, back.height);
+    const int bottom = std::clamp(part.bottom - surface->m_originY, top, back.height);
+    for (int y = 0; y < back.height; ++y) {
+        const uint8_t* kept = m_kept.data() + size_t(y) * size_t(back.stride);
+        uint8_t* row = back.Row(y);
+        if (y < top || y >= bottom) {
+            std::memcpy(row, kept, size_t(back.width));
+        } else {
+            std::memcpy(row, kept, size_t(left));
+            std::memcpy(row + right, kept + right, size_t(back.width - right));
+        }
+    }
 }
 
 bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
@@ -347,10 +393,11 @@ bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
     // Bands of about equal numbers of objects.
     const CDib* backDib = mgr->BackSurface()->BackBuffer();
     const int height = backDib->GetDimensions().height();
+    const auto [top, bottom] = p.partial ? BandedRows(p, height) : std::pair{0, height};
     const int originY = mgr->BackSurface()->m_originY;
-    VXBandWeights weights(height);
+    VXBandWeights weights(bottom - top);
     const auto rowOf = [&](double y) {
-        return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY;
+        return double(mgr->WorldToDeviceY(SaturateToInt(int64_t(std::llround(y))))) - originY - top;
     };
     const auto placed = [&](CVXStepAndRepeatInfo& placement) { placement = VXPlacementThrough(placement, xf); };
     for (const BandGroup& g : groups)
@@ -365,7 +412,7 @@ bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
     const VXLayerPass& pass = p.layer;
     const unsigned filter = p.filter;
     const auto drawBand = [&](int b, const std::function<bool()>& bandStopped) {
-        const int y0 = rows[size_t(b)], y1 = rows[size_t(b) + 1];
+        const int y0 = top + rows[size_t(b)], y1 = top + rows[size_t(b) + 1];
         CVXBandSurfMgr band(screen, y0, y1 - y0, negativeGroups);
         BandContext context;
         context.stopped = &bandStopped;

@@ -484,14 +484,18 @@ bool CVXViewModeArrow::OnModeCommand(uint32_t id)
     }
     int result = -1;
     bool redraw = false;
+    // A move changes only the world area of the marked data before and after it.
+    CVXRect marked = CVXRect::Empty();
+    CVXRect changed = CVXRect::Empty();
     {
         CVXJobEditor editor(job, int(id));
         job->SetDoNotUpdateViews(1);
         if (!IsDragging()) {
-            CVXRect marked = CVXRect::Empty();
             editor.GetFilteredExtents(&marked, 16, nullptr, 0, 0);
             m_ptRef = marked.CenterPoint();
         } else {
+            // Taken when the drag began.
+            marked = job->GetMarkedExtents();
             m_ptRef = m_ptPress;
         }
         std::optional<CVXPoint> dest;
@@ -578,6 +582,12 @@ bool CVXViewModeArrow::OnModeCommand(uint32_t id)
                 editor.GetStatusLine().SetText(VXDocumentShell().GetCommandName(int(id)));
                 job->SetLastMoveOffset(CVXPoint{SaturateToInt(dx), SaturateToInt(dy)});
                 result = editor.shift_marked(SaturateToInt(dx), SaturateToInt(dy), 1);
+                if (!marked.IsEmpty()) {
+                    CVXRect moved = marked;
+                    moved.OffsetSaturated(SaturateToInt(dx), SaturateToInt(dy));
+                    changed = marked;
+                    changed.Include(moved);
+                }
             }
         }
         job->LowerBusy();
@@ -588,11 +598,14 @@ bool CVXViewModeArrow::OnModeCommand(uint32_t id)
         if (m_pView->BoardCache())
             m_pView->BoardCache()->Invalidate();
         const CVXViewInfo& info = VXViewInfo();
+        // A move redraws only the area it changed (each view draws the whole picture again when
+        // the board's extents changed).
+        const VXHintObject area = changed.IsEmpty() ? VXHintObject{} : VXHintObject{changed};
         if (info.autoDraw) {
             if (vx::Document* doc = m_pView->GetDocument())
-                doc->UpdateAllViews(nullptr, VIEWHINT_REDRAW);
+                doc->UpdateAllViews(nullptr, VIEWHINT_REDRAW, area);
         } else if (info.negativeMode == 0) {
-            m_pView->OnUpdate(nullptr, VIEWHINT_REDRAW, {});
+            m_pView->OnUpdate(nullptr, VIEWHINT_REDRAW, area);
         }
     }
     return true;

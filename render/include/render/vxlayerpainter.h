@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CVXStatusLine;
 class CVXApertureOrDrillTool;
@@ -35,7 +36,11 @@ public:
 
     // The tool cache: looked up only when the object's tool changes (or for a part).
     void UpdateToolCache(const CVXDrawRef& ref);
-    void ClearToolCache() { m_tool = nullptr; }
+    void ClearToolCache()
+    {
+        m_tool = nullptr;
+        m_toolTable.clear();
+    }
 
     // 0 when the tool is a custom shape (nothing drawn), else 1. polygon: polygon marks feed the
     // accumulator; simple: the tool counts as round (holes and routs).
@@ -82,6 +87,15 @@ private:
     CVXRect ReachableDeviceRect() const;
 
     CVXViewSurfMgr* m_mgr;
+    // The tools of the layer met so far, by tool number and quarter turn.
+    struct ToolEntry {
+        const CVXTool* tool = nullptr;
+        const CVXApertureOrDrillTool* aperture = nullptr;
+        int width = 0, height = 0;
+        bool roundEnds = true;
+    };
+    static constexpr int kToolTableSize = 4096;
+    std::vector<ToolEntry> m_toolTable;
     const CVXTool* m_tool = nullptr;
     const CVXApertureOrDrillTool* m_aperture = nullptr;
     int m_toolNumber = -1;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CVXDataLayer;
@@ -417,6 +418,10 @@ private:
     bool ClipJobLayers(JobLayersPass& p, CVXRect deviceClip);
     // Bands on threads of their own, or 1 for a draw on this thread.
     int JobLayersBandCount(const JobLayersPass& p, int stepMode) const;
+    // The back buffer rows of a partial redraw's rectangle: the first, and the one past the last.
+    std::pair<int, int> BandedRows(const JobLayersPass& p, int height) const;
+    // Puts back, from m_kept, every pixel outside the device rectangle (right and bottom excluded).
+    void KeepOutside(const IndexedPixels& back, const CVXRect& part);
     // The layers, in bands or in their order; true when the draw was stopped (or the view went).
     bool DrawLayersInBands(JobLayersPass& p, int bands);
     bool DrawLayersInOrder(JobLayersPass& p, int stepMode);
@@ -505,6 +510,8 @@ private:
     // The shown picture with the overlays over it, its buffer reused by the paints, and what it
     // was composed of (0: nothing).
     QImage m_composed;
+    // The back buffer as it was before a partial redraw.
+    std::vector<uint8_t> m_kept;
     uint64_t m_composedKey = 0;
     bool m_redrawPosted = false;
     bool m_fitOnShow = true;
