@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -1053,10 +1052,6 @@ void VXLayerBuilder::SortSpatially()
     const bool oneChunk = m_points.size() <= size_t(kVXChunkSlots) && m_lines.size() + m_polyRecords.size() <= size_t(kVXChunkSlots);
     if (m_drills || oneChunk)
         return;
-    struct Unit {
-        uint32_t first; // into m_order
-        uint32_t count;
-    };
     constexpr uint32_t kMaxChain = 64; // a long chain would spread its chunk over the board
     const auto kind = [](uint32_t e) { return e & ~kOrderIndex; };
     const auto isSegment = [&](uint32_t e) { return kind(e) == kOrderLine && !m_lines[e & kOrderIndex].IsArcHead(); };
@@ -1092,60 +1087,59 @@ void VXLayerBuilder::SortSpatially()
         }
     };
 
-    // Units and their boxes, then the keys against the box of them all.
-    std::vector<Unit> units;
-    std::vector<std::array<int64_t, 4>> boxes;
-    std::vector<uint32_t> runEnds; // unit index where each polarity run ends
-    units.reserve(m_order.size());
-    boxes.reserve(m_order.size());
+    // A unit: one entry, or a chain of segments joined end to start (the longest from its first
+    // entry, so it is found again from there after the sort).
+    const auto unitLength = [&](uint32_t k) {
+        uint32_t n = 1;
+        if (!isSegment(m_order[k]))
+            return n;
+        const bool c = isClear(m_order[k]);
+        while (k + n < m_order.size() && n < kMaxChain) {
+            const uint32_t next = m_order[k + n];
+            if (!isSegment(next) || isClear(next) != c)
+                break;
+            const CVXLineObj& prev = m_lines[m_order[k + n - 1] & kOrderIndex];
+            const CVXLineObj& l = m_lines[next & kOrderIndex];
+            if (l.x0 != prev.x1 || l.y0 != prev.y1)
+                break;
+            ++n;
+        }
+        return n;
+    };
+    // The keys are taken against the box of every object.
     int64_t all[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (uint32_t e : m_order)
+        box(e, all);
+    const CVXRect area(Clamp32(all[0]), Clamp32(all[1]), Clamp32(all[2]), Clamp32(all[3]));
+    // Hilbert keys of 16-bit cells fit 32 bits: key above, the unit's first entry below, so
+    // sorting the words by key keeps the file's order among equal keys.
+    std::vector<uint64_t> packed;
+    std::vector<uint32_t> runEnds; // where each polarity run ends in packed
+    packed.reserve(m_order.size());
     bool clear = isClear(m_order[0]);
     for (uint32_t k = 0; k < m_order.size();) {
-        const uint32_t e = m_order[k];
-        const bool c = isClear(e);
-        if (c != clear) {
-            runEnds.push_back(uint32_t(units.size()));
-            clear = c;
+        if (isClear(m_order[k]) != clear) {
+            runEnds.push_back(uint32_t(packed.size()));
+            clear = !clear;
         }
-        std::array<int64_t, 4> b = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-        box(e, b.data());
-        uint32_t n = 1;
-        if (isSegment(e)) {
-            while (k + n < m_order.size() && n < kMaxChain) {
-                const uint32_t next = m_order[k + n];
-                const CVXLineObj& prev = m_lines[m_order[k + n - 1] & kOrderIndex];
-                if (!isSegment(next) || isClear(next) != c)
-                    break;
-                const CVXLineObj& l = m_lines[next & kOrderIndex];
-                if (l.x0 != prev.x1 || l.y0 != prev.y1)
-                    break;
-                box(next, b.data());
-                ++n;
-            }
-        }
-        for (int j = 0; j < 2; ++j)
-            all[j] = std::min(all[j], b[size_t(j)]), all[j + 2] = std::max(all[j + 2], b[size_t(j + 2)]);
-        units.push_back({k, n});
-        boxes.push_back(b);
+        const uint32_t n = unitLength(k);
+        int64_t b[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+        for (uint32_t j = k; j < k + n; ++j)
+            box(m_order[j], b);
+        packed.push_back(VXHilbertKey(area, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2) << 32 | k);
         k += n;
     }
-    runEnds.push_back(uint32_t(units.size()));
-    const CVXRect area(Clamp32(all[0]), Clamp32(all[1]), Clamp32(all[2]), Clamp32(all[3]));
-    // Hilbert keys of 16-bit cells fit 32 bits: key above, unit index below, so sorting the
-    // packed words orders by key and keeps the file's order among equal keys.
-    std::vector<uint64_t> packed(units.size()), spare(units.size());
-    for (size_t u = 0; u < units.size(); ++u) {
-        const auto& b = boxes[u];
-        packed[u] = VXHilbertKey(area, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2) << 32 | u;
-    }
+    runEnds.push_back(uint32_t(packed.size()));
+    std::vector<uint64_t> spare(packed.size());
     std::vector<uint32_t> sorted;
     sorted.reserve(m_order.size());
     uint32_t begin = 0;
     for (uint32_t end : runEnds) {
         SortByHigh32(packed.data() + begin, spare.data() + begin, end - begin);
         for (uint32_t i = begin; i < end; ++i) {
-            const Unit& u = units[uint32_t(packed[i])];
-            sorted.insert(sorted.end(), m_order.begin() + u.first, m_order.begin() + u.first + u.count);
+            const uint32_t first = uint32_t(packed[i]);
+            const uint32_t n = unitLength(first);
+            sorted.insert(sorted.end(), m_order.begin() + first, m_order.begin() + first + n);
         }
         begin = end;
     }
