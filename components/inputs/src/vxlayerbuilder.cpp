@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -1210,7 +1211,13 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         o.SetNetCodeRaw(local > 0 && size_t(local) < netMap.size() ? netMap[size_t(local)] : 0);
     };
 
-    layer->BeginAppendBatch();
+    // The batch ends however the appends end (memory can run out on a large file).
+    struct Batch {
+        CVXDataLayer* layer;
+        explicit Batch(CVXDataLayer* l) : layer(l) { layer->BeginAppendBatch(); }
+        ~Batch() { layer->EndAppendBatch(); }
+    };
+    std::optional<Batch> batch(std::in_place, layer);
     std::vector<CVXLineObj> poly;
     const CVXPointObj* points = built.Points().data();
     const CVXLineObj* lines = built.Lines().data();
@@ -1248,7 +1255,7 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
             layer->AppendPolygon(poly);
         }
     }
-    layer->EndAppendBatch();
+    batch.reset();
     for (const CVXPoint& off : built.Placements())
         layer->AddStepAndRepeat(off, 0);
     layer->UpdateExtents(2);
