@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -110,6 +112,36 @@ TEST_F(ImportFiles, LeavesOutTheFilesThatFailAndListsThem)
     EXPECT_FALSE(failures[1].reason.isEmpty());
     EXPECT_EQ(failures[2].path, binary);
     EXPECT_EQ(Saved(together, "together.job"), Saved(expected, "expected.job"));
+}
+
+// The workfile of a small import, byte for byte, so that what an import stores (records and their
+// chunks, polarity runs, tools, nets, results) changes only on purpose. The file names, which
+// name the temporary folder, are made plain first.
+TEST_F(ImportFiles, StoreAWorkfileOfTheseBytes)
+{
+    const QStringList paths = {
+        Write("pin.gbr", "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.100*%\n%ADD11R,0.200X0.300*%\n%ADD12O,0.300X0.200*%\n"
+                         "%TO.N,GND*%\nD10*\nX0Y0D02*\nX1000Y0D01*\nX1000Y1000D01*\nG75*\nG03*\nX0Y1000I-500J0D01*\nG01*\n"
+                         "%TD*%\nD11*\nX500Y500D03*\nX2000Y300D03*\n%LPC*%\nD10*\nX200Y200D02*\nX800Y200D01*\n"
+                         "D12*\nX600Y600D03*\n%LPD*%\nG36*\nX3000Y0D02*\nX4000Y0D01*\nX4000Y1000D01*\nX3000Y0D01*\nG37*\n"
+                         "D11*\nX100Y2000D03*\n%LPC*%\nG36*\nX3200Y100D02*\nX3800Y100D01*\nX3800Y500D01*\nX3200Y100D01*\nG37*\n"
+                         "%LPD*%\nD10*\nX5000Y5000D02*\nX5500Y5000D01*\nM02*\n"),
+        Write("pin.drl", "M48\nMETRIC,LZ\nT1C0.300\nT2C0.800\n%\nT1\nX0.900Y1.500\nX4.100Y4.300\nT2\nX2.000Y2.000\nM30\n")};
+    CVXJob job;
+    ASSERT_EQ(ImportInTurn(job, paths), -1);
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        CVXDataLayer* layer = job.GetNthDataLayer(i);
+        if (!layer->IsBlank())
+            layer->ImportRecord().path = QFileInfo(layer->GetSourceFileName()).fileName();
+    }
+    for (int i = 0; i < kVXToolListSlots; ++i) {
+        CVXToolList* list = job.GetToolList(i);
+        if (!list->GetFileName().isEmpty())
+            list->SetFileName(QFileInfo(list->GetFileName()).fileName());
+    }
+    const QByteArray bytes = Saved(job, "pin.job");
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
+              "f8036d93f238aaf8c05d060cf6306778cd9754b7214bb853bb443225a31791f2") << bytes.size() << " bytes";
 }
 
 #endif

@@ -12,7 +12,9 @@
 
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
+#include "vxip/vxgerberparser.h"
 #include "vxip/vxinputs.h"
+#include "vxlayerbuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -81,6 +83,71 @@ TEST_F(LayerPaint, RegionIsItsFillOnly)
     const QString l = Import(kHead + "G36*\nX100Y100D02*\nX500Y100D01*\nX500Y400D01*\nX100Y400D01*\nX100Y100D01*\nG37*\nM02*\n");
     // Columns 1 to 5: the scan includes both crossings; rows 2 to 4: not the row of the lowest vertex.
     EXPECT_THAT(Draw({Layer(l)}, 7, 6), ElementsAre(".......", ".......", ".11111.", ".11111.", ".11111.", "......."));
+}
+
+// An import sorts each run of one polarity spatially; clear runs stay between the dark runs they
+// clear, so the layer draws the same pixels as the file's own order.
+TEST_F(LayerPaint, SpatialSortDrawsTheSamePixelsAsTheFileOrder)
+{
+    // Dark pads and traces scattered over the board, a clear run across them, dark pads on top
+    // of the cleared parts, and a clear region last.
+    QByteArray text = kHead + "%ADD10C,0.500*%\n%ADD11R,1.200X0.700*%\n%ADD12C,0.200*%\n";
+    const auto xy = [](int k, int a, int b) {
+        return "X" + QByteArray::number(k * a % 19000 + 500) + "Y" + QByteArray::number(k * b % 14000 + 500);
+    };
+    const auto pads = [&](const char* code, int n, int a, int b) {
+        text += QByteArray(code) + "*\n";
+        for (int k = 1; k <= n; ++k)
+            text += xy(k, a, b) + "D03*\n";
+    };
+    const auto traces = [&](int n, int a, int b) {
+        text += "D12*\n";
+        for (int k = 1; k <= n; ++k)
+            text += xy(k, a, b) + (k % 4 == 1 ? "D02*\n" : "D01*\n");
+    };
+    // More than a chunk of pads and of traces: a layer that fits one chunk keeps its order.
+    pads("D10", 1200, 7919, 4447);
+    traces(1100, 3571, 9127);
+    text += "%LPC*%\n";
+    traces(300, 6133, 2711);
+    pads("D11", 25, 1723, 8893);
+    text += "%LPD*%\n";
+    pads("D10", 30, 5471, 3313);
+    text += "%LPC*%\nG36*\nX9000Y6000D02*\nX13000Y6000D01*\nX13000Y9000D01*\nX9000Y6000D01*\nG37*\n%LPD*%\nM02*\n";
+
+    const auto commit = [&](const QString& name, bool sort) {
+        VXLayerBuilder built(LF_AUTOMATIC, name, nullptr);
+        VXGerberParser parser(built, name.toStdString());
+        const VXParseResult res = parser.Parse(std::string_view(text.constData(), size_t(text.size())));
+        EXPECT_TRUE(res.ok);
+        built.Finish(res);
+        if (sort)
+            built.SortSpatially();
+        VXCommitParams p;
+        p.job = &m_job;
+        p.path = m_dir.filePath(name);
+        EXPECT_TRUE(VXCommitLayer(built, p).ok);
+    };
+    commit("file.gbr", false);
+    commit("sorted.gbr", true);
+    CVXDataLayer* inFileOrder = Layer("file.gbr");
+    CVXDataLayer* sorted = Layer("sorted.gbr");
+    ASSERT_TRUE(inFileOrder && sorted);
+    EXPECT_EQ(sorted->GetPolarityRuns().size(), 3u); // clear, dark, clear after the first dark run
+    EXPECT_EQ(sorted->GetPolarityRuns(), inFileOrder->GetPolarityRuns());
+    const auto firstPads = [](const CVXDataLayer* l) {
+        std::vector<std::pair<int32_t, int32_t>> xy;
+        const auto* chunk = l->Points().GetChunk(0);
+        for (int32_t s = 0; s < 60; ++s)
+            xy.emplace_back((*chunk)[s].x0, (*chunk)[s].y);
+        return xy;
+    };
+    EXPECT_NE(firstPads(sorted), firstPads(inFileOrder)); // the sort did move objects
+    const std::vector<std::string> art = Draw({inFileOrder}, 200, 150);
+    EXPECT_EQ(Draw({sorted}, 200, 150), art);
+    for (const char c : {'1', '.'}) // dark and cleared pixels both
+        EXPECT_NE(std::find_if(art.begin(), art.end(), [c](const std::string& row) { return row.find(c) != std::string::npos; }),
+                  art.end());
 }
 
 // A whole-job raster (the engine's direct writes into a raster of its own, layers composed by

@@ -586,6 +586,7 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     if (!res.ok)
         return fail(QString::fromStdString(res.error));
     builder.Finish(res);
+    builder.SortSpatially();
     if (!userFormat)
         m_params.SetLoadPDF(CVXProgrammableDataFormat::From(res.format));
     if (builder.ObjectCount() == 0 && builder.Errors() > 0)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -58,6 +59,35 @@ struct Affine {
         return {at.x + std::llround(x * c - y * s), at.y + std::llround(x * s + y * c)};
     }
 };
+
+// Sorts words by their upper 32 bits, stably (least significant digit first, 11 bits a pass).
+void SortByHigh32(uint64_t* v, uint64_t* spare, size_t n)
+{
+    if (n < 2)
+        return;
+    if (n < 256) {
+        std::stable_sort(v, v + n, [](uint64_t a, uint64_t b) { return (a >> 32) < (b >> 32); });
+        return;
+    }
+    uint64_t* from = v;
+    uint64_t* to = spare;
+    for (int shift = 32; shift < 64; shift += 11) {
+        size_t count[2048] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[(from[i] >> shift) & 2047];
+        size_t at = 0;
+        for (size_t& c : count) {
+            const size_t k = c;
+            c = at;
+            at += k;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i] >> shift) & 2047]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != v)
+        std::copy(from, from + n, v);
+}
 
 bool IsQuarter(double deg) { return std::fmod(deg, 90.0) == 0; }
 
@@ -1017,6 +1047,106 @@ void VXLayerBuilder::Finish(const VXParseResult& res)
     m_results->AppendChild(std::move(sum));
 }
 
+void VXLayerBuilder::SortSpatially()
+{
+    // Objects that fit one chunk of each kind make the same chunk extents in any order.
+    const bool oneChunk = m_points.size() <= size_t(kVXChunkSlots) && m_lines.size() + m_polyRecords.size() <= size_t(kVXChunkSlots);
+    if (m_drills || oneChunk)
+        return;
+    constexpr uint32_t kMaxChain = 64; // a long chain would spread its chunk over the board
+    const auto kind = [](uint32_t e) { return e & ~kOrderIndex; };
+    const auto isSegment = [&](uint32_t e) { return kind(e) == kOrderLine && !m_lines[e & kOrderIndex].IsArcHead(); };
+    const auto isClear = [&](uint32_t e) {
+        const uint32_t i = e & kOrderIndex;
+        return kind(e) == kOrderPoint ? m_points[i].IsClear()
+                                      : kind(e) == kOrderLine ? m_lines[i].IsClear() : m_polyRecords[m_polys[i].first].IsClear();
+    };
+    // Centre-line box of one entry.
+    const auto box = [&](uint32_t e, int64_t* b) {
+        const uint32_t i = e & kOrderIndex;
+        const auto inc = [b](int64_t x, int64_t y) {
+            b[0] = std::min(b[0], x), b[1] = std::min(b[1], y), b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+        };
+        const auto line = [&](const CVXLineObj& l, const CVXLineObj* next) {
+            if (l.IsArcHead()) {
+                inc(l.GetXStart(), l.GetYStart());
+                if (next)
+                    inc(next->ContXEnd(), next->ContYEnd());
+            } else {
+                inc(l.x0, l.y0), inc(l.x1, l.y1);
+            }
+        };
+        if (kind(e) == kOrderPoint) {
+            inc(m_points[i].x0, m_points[i].y);
+        } else if (kind(e) == kOrderLine) {
+            line(m_lines[i], i + 1 < m_lines.size() ? &m_lines[i + 1] : nullptr);
+        } else {
+            const VXStagedPolygon& p = m_polys[i];
+            for (uint32_t r = p.first; r < p.first + p.count; ++r)
+                if (m_polyRecords[r].x0 != kVXMarkerArcContinuation)
+                    line(m_polyRecords[r], r + 1 < p.first + p.count ? &m_polyRecords[r + 1] : nullptr);
+        }
+    };
+
+    // A unit: one entry, or a chain of segments joined end to start (the longest from its first
+    // entry, so it is found again from there after the sort).
+    const auto unitLength = [&](uint32_t k) {
+        uint32_t n = 1;
+        if (!isSegment(m_order[k]))
+            return n;
+        const bool c = isClear(m_order[k]);
+        while (k + n < m_order.size() && n < kMaxChain) {
+            const uint32_t next = m_order[k + n];
+            if (!isSegment(next) || isClear(next) != c)
+                break;
+            const CVXLineObj& prev = m_lines[m_order[k + n - 1] & kOrderIndex];
+            const CVXLineObj& l = m_lines[next & kOrderIndex];
+            if (l.x0 != prev.x1 || l.y0 != prev.y1)
+                break;
+            ++n;
+        }
+        return n;
+    };
+    // The keys are taken against the box of every object.
+    int64_t all[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (uint32_t e : m_order)
+        box(e, all);
+    const CVXRect area(Clamp32(all[0]), Clamp32(all[1]), Clamp32(all[2]), Clamp32(all[3]));
+    // Hilbert keys of 16-bit cells fit 32 bits: key above, the unit's first entry below, so
+    // sorting the words by key keeps the file's order among equal keys.
+    std::vector<uint64_t> packed;
+    std::vector<uint32_t> runEnds; // where each polarity run ends in packed
+    packed.reserve(m_order.size());
+    bool clear = isClear(m_order[0]);
+    for (uint32_t k = 0; k < m_order.size();) {
+        if (isClear(m_order[k]) != clear) {
+            runEnds.push_back(uint32_t(packed.size()));
+            clear = !clear;
+        }
+        const uint32_t n = unitLength(k);
+        int64_t b[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+        for (uint32_t j = k; j < k + n; ++j)
+            box(m_order[j], b);
+        packed.push_back(VXHilbertKey(area, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2) << 32 | k);
+        k += n;
+    }
+    runEnds.push_back(uint32_t(packed.size()));
+    std::vector<uint64_t> spare(packed.size());
+    std::vector<uint32_t> sorted;
+    sorted.reserve(m_order.size());
+    uint32_t begin = 0;
+    for (uint32_t end : runEnds) {
+        SortByHigh32(packed.data() + begin, spare.data() + begin, end - begin);
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t first = uint32_t(packed[i]);
+            const uint32_t n = unitLength(first);
+            sorted.insert(sorted.end(), m_order.begin() + first, m_order.begin() + first + n);
+        }
+        begin = end;
+    }
+    m_order = std::move(sorted);
+}
+
 // ---------------------------------------------------------------- commit
 
 VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
@@ -1074,38 +1204,58 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
     std::vector<int> netMap(built.NetNames().size() + 1, 0);
     for (size_t i = 0; i < built.NetNames().size(); ++i)
         netMap[i + 1] = job->GetOrAddNet(built.NetNames()[i]);
+    // Without nets every staged record holds net 0 already and goes in as it is.
+    const bool mapNets = !built.NetNames().empty();
     auto mapNet = [&](CVXDrawObj& o) {
         const int local = o.GetNetCode();
         o.SetNetCodeRaw(local > 0 && size_t(local) < netMap.size() ? netMap[size_t(local)] : 0);
     };
 
+    // The batch ends however the appends end (memory can run out on a large file).
+    struct Batch {
+        CVXDataLayer* layer;
+        explicit Batch(CVXDataLayer* l) : layer(l) { layer->BeginAppendBatch(); }
+        ~Batch() { layer->EndAppendBatch(); }
+    };
+    std::optional<Batch> batch(std::in_place, layer);
     std::vector<CVXLineObj> poly;
+    const CVXPointObj* points = built.Points().data();
+    const CVXLineObj* lines = built.Lines().data();
+    const CVXLineObj* polyRecords = built.PolygonRecords().data();
     for (uint32_t e : built.Order()) {
         const uint32_t kind = e >> 30, idx = e & ((1u << 30) - 1);
         if (kind == 0) {
-            CVXPointObj o = built.Points()[idx];
-            mapNet(o);
+            CVXPointObj o = points[idx];
+            if (mapNets)
+                mapNet(o);
             layer->AppendPoint(o);
         } else if (kind == 1) {
-            const CVXLineObj& head = built.Lines()[idx];
+            const CVXLineObj& head = lines[idx];
             if (head.IsArcHead()) {
-                CVXLineObj arc[2] = {head, built.Lines()[idx + 1]};
-                mapNet(arc[0]);
+                CVXLineObj arc[2] = {head, lines[idx + 1]};
+                if (mapNets)
+                    mapNet(arc[0]);
                 layer->AppendArc(arc);
             } else {
                 CVXLineObj l = head;
-                mapNet(l);
+                if (mapNets)
+                    mapNet(l);
                 layer->AppendLine(l);
             }
         } else {
             const VXStagedPolygon& sp = built.Polygons()[idx];
-            poly.assign(built.PolygonRecords().begin() + sp.first, built.PolygonRecords().begin() + sp.first + sp.count);
+            if (!mapNets) {
+                layer->AppendPolygon(polyRecords + sp.first, sp.count);
+                continue;
+            }
+            poly.assign(polyRecords + sp.first, polyRecords + sp.first + sp.count);
             for (CVXLineObj& l : poly)
                 if (l.x0 != kVXMarkerArcContinuation)
                     mapNet(l);
             layer->AppendPolygon(poly);
         }
     }
+    batch.reset();
     for (const CVXPoint& off : built.Placements())
         layer->AddStepAndRepeat(off, 0);
     layer->UpdateExtents(2);

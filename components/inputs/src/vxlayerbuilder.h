@@ -47,6 +47,11 @@ public:
     void ReserveFor(size_t textBytes);
     // After the parse: step and repeat, negative images, the results summary.
     void Finish(const VXParseResult& res);
+    // After Finish, for artwork (not drill or rout programs, whose order is the machine's path):
+    // objects in Hilbert order of their centres within each run of one polarity, so the layer's
+    // chunks cover small areas. Clear objects keep their place between the dark ones they clear;
+    // arcs, regions and chains of traces joined end to start move whole.
+    void SortSpatially();
 
     bool OwnsTools() const { return m_external == nullptr; }
     const CVXToolList* Tools() const;

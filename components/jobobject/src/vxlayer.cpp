@@ -19,8 +19,30 @@ void IncludeBox(CVXRect& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     r.Include(ClampCoord(std::max(x0, x1)), ClampCoord(std::max(y0, y1)));
 }
 
+// Extents gathered unclamped and clamped once at the end: the same rectangle as IncludeBox on
+// every part (clamping is monotonic), at a few instructions a record.
+struct Box64 {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    void Add(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+    {
+        x0 = std::min(x0, std::min(ax, bx));
+        y0 = std::min(y0, std::min(ay, by));
+        x1 = std::max(x1, std::max(ax, bx));
+        y1 = std::max(y1, std::max(ay, by));
+    }
+    CVXRect Rect() const
+    {
+        if (x0 > x1)
+            return CVXRect::Empty();
+        return {ClampCoord(x0), ClampCoord(y0), ClampCoord(x1), ClampCoord(y1)};
+    }
+};
+
+void IncludeBox(Box64& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1) { r.Add(x0, y0, x1, y1); }
+
 // Centre-line extents of an arc: its end points and the axis extremes inside its sweep.
-void IncludeArc(CVXRect& r, const CVXLineObj& head, const CVXLineObj& cont, int64_t hw, int64_t hh)
+template <class Rect>
+void IncludeArc(Rect& r, const CVXLineObj& head, const CVXLineObj& cont, int64_t hw, int64_t hh)
 {
     const double xs = head.GetXStart(), ys = head.GetYStart();
     const double xe = cont.ContXEnd(), ye = cont.ContYEnd();
@@ -374,12 +396,30 @@ void CVXDataLayer::NoteAppend(bool clear, bool line)
     if (clear != lastClear) {
         m_runs.push_back({m_points.GetSlotCount(), m_lines.GetSlotCount(), clear});
     }
+    if (m_appendBatch) {
+        m_batchAppended = true;
+        return;
+    }
     m_modified = true;
     ++m_changeCount;
     if (m_job) {
         m_job->ChangeVersion();
         m_job->NoteDataLayerChanged(m_slot);
     }
+}
+
+void CVXDataLayer::BeginAppendBatch()
+{
+    m_appendBatch = true;
+    m_batchAppended = false;
+}
+
+void CVXDataLayer::EndAppendBatch()
+{
+    m_appendBatch = false;
+    if (m_batchAppended)
+        ChangeVersion();
+    m_batchAppended = false;
 }
 
 VXObjPos CVXDataLayer::AppendPoint(const CVXPointObj& obj)
@@ -423,48 +463,53 @@ VXObjPos CVXDataLayer::AppendArc(const CVXLineObj arc[2])
 
 VXObjPos CVXDataLayer::AppendPolygon(const std::vector<CVXLineObj>& records, const std::vector<int>& contourStarts)
 {
-    if (records.empty() || records.size() > size_t(1) << 24)
+    return AppendPolygon(records.data(), records.size(), contourStarts);
+}
+
+VXObjPos CVXDataLayer::AppendPolygon(const CVXLineObj* records, size_t count, const std::vector<int>& contourStarts)
+{
+    if (count == 0 || count > size_t(1) << 24)
         return {};
-    std::vector<CVXLineObj> edges = records;
-    // Head index of every edge (an arc's continuation belongs to the edge before it).
-    std::vector<int> heads;
-    for (size_t i = 0; i < edges.size(); ++i) {
-        CVXLineObj& e = edges[i];
-        if (e.x0 == kVXMarkerArcContinuation)
+    // Every slot but an arc's continuation is the head of an edge.
+    const auto isHead = [&](size_t i) { return records[i].x0 != kVXMarkerArcContinuation; };
+    bool anyHead = false;
+    for (size_t i = 0; i < count; ++i) {
+        const CVXLineObj& e = records[i];
+        if (!isHead(i))
             continue;
         if (e.x0 == kVXMarkerPurged)
             return {};
-        if (e.IsArcHead() && (i + 1 >= edges.size() || edges[i + 1].x0 != kVXMarkerArcContinuation))
+        if (e.IsArcHead() && (i + 1 >= count || records[i + 1].x0 != kVXMarkerArcContinuation))
             return {};
-        e.SetPolygonMarks(0);
-        heads.push_back(int(i));
+        anyHead = true;
     }
-    if (heads.empty())
+    if (!anyHead)
         return {};
     std::vector<int> starts{0};
     for (int s : contourStarts)
-        if (s > 0 && s < int(edges.size()) && std::find(heads.begin(), heads.end(), s) != heads.end() && s > starts.back())
+        if (s > 0 && size_t(s) < count && isHead(size_t(s)) && s > starts.back())
             starts.push_back(s);
-    // Last head of each contour.
+    // The records go in as they are; their marks are then set in the chunk's copy.
+    const VXObjPos pos = AppendLines(records, int32_t(count), records[0].IsClear());
+    VXChunk<CVXLineObj>* chunk = m_lines.GetChunk(pos.chunk);
+    CVXLineObj* edges = &(*chunk)[pos.slot];
+    for (size_t i = 0; i < count; ++i)
+        if (isHead(i))
+            edges[i].SetPolygonMarks(0);
     for (size_t k = 0; k < starts.size(); ++k) {
         const int first = starts[k];
-        const int end = k + 1 < starts.size() ? starts[k + 1] : int(edges.size());
-        int last = first;
-        for (int h : heads)
-            if (h >= first && h < end)
-                last = h;
+        const int end = k + 1 < starts.size() ? starts[k + 1] : int(count);
+        // The last head of the contour (the first record when it has none after it).
+        int last = end - 1;
+        while (last > first && !isHead(size_t(last)))
+            --last;
         const bool finalContour = k + 1 == starts.size();
-        unsigned m = edges[size_t(first)].GetPolygonMarks() | (k == 0 ? kVXPolyFirst : kVXPolyContourFirst);
-        edges[size_t(first)].SetPolygonMarks(m);
-        m = edges[size_t(last)].GetPolygonMarks() | (finalContour ? kVXPolyLast : kVXPolyContourLast);
-        edges[size_t(last)].SetPolygonMarks(m);
+        edges[first].SetPolygonMarks(edges[first].GetPolygonMarks() | (k == 0 ? kVXPolyFirst : kVXPolyContourFirst));
+        edges[last].SetPolygonMarks(edges[last].GetPolygonMarks() | (finalContour ? kVXPolyLast : kVXPolyContourLast));
     }
-    const bool clear = edges[0].IsClear();
-    const VXObjPos pos = AppendLines(edges.data(), int32_t(edges.size()), clear);
-    VXChunk<CVXLineObj>* chunk = m_lines.GetChunk(pos.chunk);
     VXChunkPolygon poly;
     poly.first = pos.slot;
-    poly.last = pos.slot + int32_t(edges.size()) - 1;
+    poly.last = pos.slot + int32_t(count) - 1;
     chunk->Polygons().push_back(poly);
     return pos;
 }
@@ -581,7 +626,19 @@ void CVXDataLayer::ToolHalfSize(int tool, int32_t* hw, int32_t* hh) const
 
 void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
 {
-    CVXRect ext = CVXRect::Empty();
+    // The tool sizes are looked up once per chunk, not once per record.
+    const CVXToolList* list = GetToolList();
+    const VXToolSummary* tools = list ? list->GetSummaries().data() : nullptr;
+    const size_t toolCount = list ? list->GetSummaries().size() : 0;
+    const auto halfSize = [&](int tool, int32_t* hw, int32_t* hh) {
+        if (tool >= 0 && size_t(tool) < toolCount) {
+            *hw = tools[tool].halfWidth;
+            *hh = tools[tool].halfHeight;
+        } else {
+            *hw = *hh = 0;
+        }
+    };
+    Box64 ext;
     unsigned editUnion = 0;
     int32_t netMin = 0, netMax = 0;
     const auto noteNet = [&](int net) {
@@ -592,6 +649,13 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
         if (net > netMax)
             netMax = net;
     };
+    const auto store = [&](VXChunkSummary& sum) {
+        sum.extents = ext.Rect();
+        sum.editUnion = editUnion;
+        sum.netMin = netMin;
+        sum.netMax = netMax;
+        sum.dirty = false;
+    };
     if (kind == 0) {
         const auto* chunk = m_points.GetChunk(c);
         for (int32_t s = 0; s < chunk->GetCount(); ++s) {
@@ -599,65 +663,57 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
             if (o.IsMarkerSlot())
                 continue;
             int32_t hw, hh;
-            ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+            halfSize(o.GetToolNumber(), &hw, &hh);
             if (o.GetOrientFlags() & 1)
                 std::swap(hw, hh);
             if (o.GetRotationMilliDegrees() != 0) {
                 const int64_t d = std::llround(std::ceil(std::hypot(double(hw), double(hh))));
                 hw = hh = int32_t(std::min<int64_t>(d, kVXCoordLimit));
             }
-            IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
+            ext.Add(int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
             editUnion |= o.GetEditCode();
             noteNet(o.GetNetCode());
         }
-        VXChunkSummary& sum = m_points.Summary(c);
-        sum.extents = ext;
-        sum.editUnion = editUnion;
-        sum.netMin = netMin;
-        sum.netMax = netMax;
-        sum.dirty = false;
+        store(m_points.Summary(c));
         return;
     }
     auto* chunk = m_lines.GetChunk(c);
-    for (int32_t s = 0; s < chunk->GetCount(); ++s) {
+    const int32_t count = chunk->GetCount();
+    for (int32_t s = 0; s < count; ++s) {
         const CVXLineObj& o = (*chunk)[s];
         if (o.IsMarkerSlot())
             continue;
         int32_t hw, hh;
-        ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+        halfSize(o.GetToolNumber(), &hw, &hh);
         if (o.IsArcHead()) {
-            if (s + 1 < chunk->GetCount())
+            if (s + 1 < count)
                 IncludeArc(ext, o, (*chunk)[s + 1], hw, hh);
         } else if (o.IsTestPoint()) {
-            IncludeBox(ext, int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
+            ext.Add(int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
         } else {
-            IncludeBox(ext, int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
-                       int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
+            ext.Add(int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+                    int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
         }
         editUnion |= o.GetEditCode();
         noteNet(o.GetNetCode());
     }
-    VXChunkSummary& sum = m_lines.Summary(c);
-    sum.extents = ext;
-    sum.editUnion = editUnion;
-    sum.netMin = netMin;
-    sum.netMax = netMax;
-    sum.dirty = false;
+    store(m_lines.Summary(c));
     // Polygon extents for box filters that must yield whole polygons.
     for (VXChunkPolygon& p : chunk->Polygons()) {
-        p.extents = CVXRect::Empty();
-        for (int32_t s = p.first; s <= p.last && s < chunk->GetCount(); ++s) {
+        Box64 pe;
+        for (int32_t s = p.first; s <= p.last && s < count; ++s) {
             const CVXLineObj& o = (*chunk)[s];
             if (o.IsMarkerSlot())
                 continue;
             int32_t hw, hh;
-            ToolHalfSize(o.GetToolNumber(), &hw, &hh);
+            halfSize(o.GetToolNumber(), &hw, &hh);
             if (o.IsArcHead() && s + 1 <= p.last)
-                IncludeArc(p.extents, o, (*chunk)[s + 1], hw, hh);
+                IncludeArc(pe, o, (*chunk)[s + 1], hw, hh);
             else
-                IncludeBox(p.extents, int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
-                           int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
+                pe.Add(int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+                       int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
         }
+        p.extents = pe.Rect();
     }
 }
 

@@ -226,6 +226,11 @@ public:
     // A polygon's edges (segments, and arcs as their two slots) in order; marks are set here:
     // contourStarts lists the index of the first record of each further contour.
     VXObjPos AppendPolygon(const std::vector<CVXLineObj>& records, const std::vector<int>& contourStarts = {});
+    VXObjPos AppendPolygon(const CVXLineObj* records, size_t count, const std::vector<int>& contourStarts = {});
+    // Appends between these two note the change (the layer's count, the job's version) once at
+    // the end rather than once an object: a file's hundred thousand objects go in as one change.
+    void BeginAppendBatch();
+    void EndAppendBatch();
     // Part reference designators.
     uint32_t AddPartText(const QString& text);
     const QString& GetPartText(uint32_t index) const;
@@ -327,6 +332,8 @@ private:
     std::vector<std::unique_ptr<CVXStepAndRepeatInfo>> m_placements;
     std::vector<VXPolarityRun> m_runs;
     bool m_hasClear = false;
+    bool m_appendBatch = false;
+    bool m_batchAppended = false;
     bool m_modified = false;
     uint32_t m_changeCount = 0;
     unsigned m_changedPoints = 0;
