@@ -593,7 +593,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
             netMax = net;
     };
     if (kind == 0) {
-        const auto* chunk = m_points.GetChunk(c);
+        auto* chunk = m_points.GetChunk(c);
         for (int32_t s = 0; s < chunk->GetCount(); ++s) {
             const CVXPointObj& o = (*chunk)[s];
             if (o.IsMarkerSlot())
@@ -616,6 +616,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
         sum.netMin = netMin;
         sum.netMax = netMax;
         sum.dirty = false;
+        chunk->UpdateCells();
         return;
     }
     auto* chunk = m_lines.GetChunk(c);
@@ -659,6 +660,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
                            int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
         }
     }
+    chunk->UpdateCells();
 }
 
 namespace {
