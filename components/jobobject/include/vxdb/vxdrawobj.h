@@ -221,16 +221,19 @@ struct VXChunkPolygon {
     CVXRect extents = CVXRect::Empty();
 };
 
-// What a box walk tests of a chunk's records, a byte per coordinate, so that the walk reads a
-// twelfth of the records' bytes: pads their centre's x and y, segments the low and high x and
-// y of their centre line, each as its step on a grid of at most 255 steps over the chunk's
-// centre lines. A record the walk must read itself (no object, an arc, a test point, a pad
-// turned by an angle, an edit code beyond the mark bits) has 255 in the first plane. Made with
-// the chunk's summary, valid while the summary is.
+// What a box walk tests of a chunk's records, a byte per field, so that the walk reads a small
+// part of the records' bytes: pads their centre's x and y, segments the low and high x and y of
+// their centre line, each as its step on a grid of at most 255 steps over the chunk's centre
+// lines, and the deleted and superseded bits of the edit code. A record the walk must read
+// itself (no object, an arc, a test point, a pad turned by an angle, an edit code beyond those
+// bits and the mark bits) has 255 in the first plane. Made with the chunk's summary, valid while
+// the summary is.
 struct VXCellAxis {
     int32_t base = 0;
     uint32_t step = 1;
     uint64_t mul = 0; // 2^64 / step rounded up: floor(n / step) = n * mul >> 64 for n < 2^32
+    int32_t lowMax = 0; // the largest low value and the smallest high value
+    int32_t highMin = 0;
 
     void Set(int32_t lo, int32_t hi)
     {
@@ -249,10 +252,12 @@ struct VXCellIndex {
     int32_t count = -1; // records covered; -1 when there is no index
     int32_t stride = 0; // bytes per plane: count rounded up to 64
     VXCellAxis x, y;
-    std::unique_ptr<uint8_t[]> cells; // planes: pads x, y; segments x low, x high, y low, y high
+    // Planes: pads x, y; segments x low, x high, y low, y high; then the edit-code bits.
+    std::unique_ptr<uint8_t[]> cells;
     size_t capacity = 0;
 
     static constexpr uint8_t kReadRecord = 255;
+    static constexpr unsigned kCodeBits = kVXEditDeleted | kVXEditSuperseded;
     const uint8_t* Plane(int i) const { return cells.get() + size_t(i) * size_t(stride); }
 
     template <class Obj>
@@ -264,9 +269,9 @@ template <class Obj>
 void VXCellIndex::Build(const Obj* records, int32_t n)
 {
     constexpr bool kLines = std::is_same_v<Obj, CVXLineObj>;
-    constexpr int kPlanes = kLines ? 4 : 2;
+    constexpr int kPlanes = kLines ? 5 : 3;
     const auto readItself = [](const Obj& o) {
-        if (o.IsMarkerSlot() || (o.GetEditCode() & ~kVXEditMarkBits) != 0)
+        if (o.IsMarkerSlot() || (o.GetEditCode() & ~(kVXEditMarkBits | kCodeBits)) != 0)
             return true;
         if constexpr (kLines)
             return o.IsArcOrTestPoint();
@@ -274,26 +279,28 @@ void VXCellIndex::Build(const Obj* records, int32_t n)
             return o.GetRotationMilliDegrees() != 0;
     };
     int32_t xlo = INT32_MAX, xhi = INT32_MIN, ylo = INT32_MAX, yhi = INT32_MIN;
+    int32_t xLowMax = INT32_MIN, xHighMin = INT32_MAX, yLowMax = INT32_MIN, yHighMin = INT32_MAX;
     for (int32_t s = 0; s < n; ++s) {
         const Obj& o = records[s];
         if (readItself(o))
             continue;
+        int32_t lx, hx, ly, hy;
         if constexpr (kLines) {
-            xlo = std::min({xlo, o.x0, o.x1});
-            xhi = std::max({xhi, o.x0, o.x1});
-            ylo = std::min({ylo, o.y0, o.y1});
-            yhi = std::max({yhi, o.y0, o.y1});
+            lx = std::min(o.x0, o.x1), hx = std::max(o.x0, o.x1);
+            ly = std::min(o.y0, o.y1), hy = std::max(o.y0, o.y1);
         } else {
-            xlo = std::min(xlo, o.x0);
-            xhi = std::max(xhi, o.x0);
-            ylo = std::min(ylo, o.y);
-            yhi = std::max(yhi, o.y);
+            lx = hx = o.x0;
+            ly = hy = o.y;
         }
+        xlo = std::min(xlo, lx), xhi = std::max(xhi, hx), ylo = std::min(ylo, ly), yhi = std::max(yhi, hy);
+        xLowMax = std::max(xLowMax, lx), xHighMin = std::min(xHighMin, hx);
+        yLowMax = std::max(yLowMax, ly), yHighMin = std::min(yHighMin, hy);
     }
     if (xlo > xhi)
-        xlo = xhi = ylo = yhi = 0;
+        xlo = xhi = ylo = yhi = xLowMax = xHighMin = yLowMax = yHighMin = 0;
     x.Set(xlo, xhi);
     y.Set(ylo, yhi);
+    x.lowMax = xLowMax, x.highMin = xHighMin, y.lowMax = yLowMax, y.highMin = yHighMin;
     stride = (n + 63) / 64 * 64;
     const size_t bytes = size_t(stride) * kPlanes;
     if (bytes > capacity || bytes * 2 < capacity) {
@@ -320,6 +327,7 @@ void VXCellIndex::Build(const Obj* records, int32_t n)
             p[0][s] = x.Cell(o.x0);
             p[1][s] = y.Cell(o.y);
         }
+        p[kPlanes - 1][s] = uint8_t(o.GetEditCode() & kCodeBits);
     }
     count = n;
 }

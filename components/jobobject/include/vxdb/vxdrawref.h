@@ -376,9 +376,13 @@ inline VXCellQuery CellQueryFor(const VXCellIndex& ix, const VXBoxBits32& sure, 
         const int64_t b = axis.base, c = axis.step;
         const int64_t sl = a ? sure.ylo : sure.xlo, sr = a ? sure.yhi : sure.xhi;
         const int64_t ll = a ? loose.ylo : loose.xlo, lr = a ? loose.yhi : loose.xhi;
-        // A step q holds the values b + q c .. b + q c + c - 1.
-        const int64_t sureLe = FloorDiv(sr - b + 1, c) - 1, sureGe = -FloorDiv(b - sl, c);
-        const int64_t maybeLe = FloorDiv(lr - b, c), maybeGe = FloorDiv(ll - b, c);
+        // A step q holds the values b + q c .. b + q c + c - 1. An edge beyond every low (or
+        // high) value of the chunk lets every step through, whatever step holds that value.
+        const int64_t lowMax = axis.lowMax, highMin = axis.highMin;
+        const int64_t sureLe = sr >= lowMax ? 254 : FloorDiv(sr - b + 1, c) - 1;
+        const int64_t sureGe = sl <= highMin ? 0 : -FloorDiv(b - sl, c);
+        const int64_t maybeLe = lr >= lowMax ? 254 : FloorDiv(lr - b, c);
+        const int64_t maybeGe = ll <= highMin ? 0 : FloorDiv(ll - b, c);
         if (sureLe < 0 || sureGe > 254)
             q.sureNone = true;
         if (maybeLe < 0 || maybeGe > 254)
@@ -394,16 +398,20 @@ inline VXCellQuery CellQueryFor(const VXCellIndex& ix, const VXBoxBits32& sure, 
 }
 
 // Accepted (wholly inside the sure box), band (may meet the loose box) and read bits of the first
-// count records; inside: every record the index does not mark is accepted.
+// count records; inside: every record the index does not mark is accepted. Records whose edit
+// code has a bit of exclude (deleted, superseded) are neither.
 template <bool lines>
-void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool inside, int words, uint64_t* accept,
-              uint64_t* band, uint64_t* read)
+void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool inside, unsigned exclude, int words,
+              uint64_t* accept, uint64_t* band, uint64_t* read)
 {
     const uint8_t* p0 = ix.Plane(0);
     const uint8_t* p1 = ix.Plane(1);
     const uint8_t* p2 = lines ? ix.Plane(2) : p0;
     const uint8_t* p3 = lines ? ix.Plane(3) : p1;
+    const uint8_t* codes = ix.Plane(lines ? 4 : 2);
+    const uint8_t excluded = uint8_t(exclude & VXCellIndex::kCodeBits);
 #if defined(__SSE2__)
+    const __m128i excludedBits = _mm_set1_epi8(char(excluded));
     const auto splat = [](uint8_t v) { return _mm_set1_epi8(char(v)); };
     const __m128i flagValue = splat(VXCellIndex::kReadRecord);
     const __m128i sLe0 = splat(q.sureLe[0]), sGe0 = splat(q.sureGe[0]), sLe1 = splat(q.sureLe[1]),
@@ -425,8 +433,13 @@ void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool i
                 const __m128i x0 = load(p0 + base + j);
                 const __m128i flag = _mm_cmpeq_epi8(x0, flagValue);
                 r |= uint64_t(unsigned(_mm_movemask_epi8(flag))) << j;
+                // Not marked and no excluded code: a live plain record.
+                const __m128i dead = _mm_or_si128(
+                    flag, _mm_xor_si128(_mm_cmpeq_epi8(_mm_and_si128(load(codes + base + j), excludedBits),
+                                                       _mm_setzero_si128()),
+                                        _mm_set1_epi8(-1)));
                 if (inside) {
-                    a |= uint64_t(unsigned(_mm_movemask_epi8(flag)) ^ 0xFFFFu) << j;
+                    a |= uint64_t(unsigned(_mm_movemask_epi8(dead)) ^ 0xFFFFu) << j;
                     continue;
                 }
                 const __m128i x1 = load(p1 + base + j);
@@ -439,13 +452,14 @@ void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool i
                 const __m128i maybe = _mm_and_si128(
                     _mm_and_si128(_mm_and_si128(le(lowX, mLe0), ge(highX, mGe0)), _mm_and_si128(le(lowY, mLe1), ge(highY, mGe1))),
                     maybeOn);
-                a |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(flag, _mm_and_si128(sure, maybe))))) << j;
-                b |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(flag, _mm_andnot_si128(sure, maybe))))) << j;
+                a |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(dead, _mm_and_si128(sure, maybe))))) << j;
+                b |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(dead, _mm_andnot_si128(sure, maybe))))) << j;
             }
 #else
             for (int j = 0; j < 64; ++j) {
                 const int32_t k = base + j;
                 const bool flag = p0[k] == VXCellIndex::kReadRecord;
+                const bool dead = flag || (codes[k] & excluded) != 0;
                 const uint8_t lowX = p0[k], highX = lines ? p1[k] : p0[k];
                 const uint8_t lowY = lines ? p2[k] : p1[k], highY = lines ? p3[k] : p1[k];
                 const bool sure = inside || (!q.sureNone && lowX <= q.sureLe[0] && highX >= q.sureGe[0] &&
@@ -453,8 +467,8 @@ void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool i
                 const bool maybe = inside || (!q.maybeNone && lowX <= q.maybeLe[0] && highX >= q.maybeGe[0] &&
                                               lowY <= q.maybeLe[1] && highY >= q.maybeGe[1]);
                 r |= uint64_t(flag) << j;
-                a |= uint64_t(!flag && sure && maybe) << j;
-                b |= uint64_t(!flag && !sure && maybe) << j;
+                a |= uint64_t(!dead && sure && maybe) << j;
+                b |= uint64_t(!dead && !sure && maybe) << j;
             }
 #endif
             const uint64_t mask = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
@@ -825,7 +839,7 @@ protected:
             uint64_t read[kBitWords];
             const vxdrawbits::VXCellQuery cq =
                 table ? vxdrawbits::CellQueryFor(cells, query.sure, query.loose) : vxdrawbits::VXCellQuery{};
-            vxdrawbits::CellBits<kLines>(cells, count, cq, inside, kBitWords, m_bitsAccept, band, read);
+            vxdrawbits::CellBits<kLines>(cells, count, cq, inside, m_exclude, kBitWords, m_bitsAccept, band, read);
             // The few records still to read lie scattered over the chunk: fetch them all at
             // once, so that their misses overlap instead of following one another.
             for (int w = 0; w < kBitWords; ++w)
@@ -871,7 +885,7 @@ protected:
         const Chunk* following = next >= 0 ? List().GetChunkUnchecked(next) : nullptr;
         if (following && useCells && following->Cells().count == following->GetCount()) {
             m_prefetch = reinterpret_cast<const char*>(following->Cells().Plane(0));
-            m_prefetchBytes = size_t(following->Cells().stride) * (kLines ? 4 : 2);
+            m_prefetchBytes = size_t(following->Cells().stride) * (kLines ? 5 : 3);
         } else {
             m_prefetch = following ? reinterpret_cast<const char*>(following->data()) : nullptr;
             m_prefetchBytes = following ? size_t(following->GetCount()) * sizeof(Obj) : 0;
