@@ -1,8 +1,9 @@
 // Walking a layer's objects through the foundation's typed references with a bounding-box
 // filter. Target: 200 million objects of the layer per second or faster. Layers in random
-// order are the worst case: every chunk spans the board, so every record is read and tested,
-// and the walk runs near the pace at which memory delivers the records (the record-scan floor
-// below).
+// order are the worst case: every chunk spans the board, so a box cuts every chunk and every
+// object is tested. The tests read each chunk's cell index (a few bytes per object) and only
+// the few records near the box's edges, so the walk can run faster than one pass over the
+// records (the record-scan floor below), whose pace falls when other work shares the memory.
 //
 // Each case reports items_per_second as the layer's object count (ten million) divided by the
 // time of one whole walk, so a filter that lets whole chunks be skipped shows as a higher rate.

@@ -657,7 +657,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
         sum.dirty = false;
     };
     if (kind == 0) {
-        const auto* chunk = m_points.GetChunk(c);
+        auto* chunk = m_points.GetChunk(c);
         for (int32_t s = 0; s < chunk->GetCount(); ++s) {
             const CVXPointObj& o = (*chunk)[s];
             if (o.IsMarkerSlot())
@@ -675,6 +675,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
             noteNet(o.GetNetCode());
         }
         store(m_points.Summary(c));
+        chunk->UpdateCells();
         return;
     }
     auto* chunk = m_lines.GetChunk(c);
@@ -715,6 +716,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
         }
         p.extents = pe.Rect();
     }
+    chunk->UpdateCells();
 }
 
 namespace {

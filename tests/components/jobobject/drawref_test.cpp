@@ -708,3 +708,104 @@ TEST(DrawRef, ChunkBitSetsEqualTheRecordTest)
         check(std::true_type{}, lines);
     }
 }
+
+// Box walks through a chunk's cell index (its grid step here is about 10 um, so every box edge
+// below falls inside a step): objects on a box edge, boxes between two objects, zero-width,
+// point and inverted boxes, turned pads and test points the index leaves to their records, and
+// walks whose edit-code test the index cannot answer. Each also equals the brute-force list.
+TEST(DrawRef, BoxWalkCasesThroughTheCellIndex)
+{
+    Fixture f;
+    const CVXPoint at[] = {{0, 0},           {100'000, 50'000},     {100'200, 50'000}, {2'550'000, 2'550'000},
+                           {1'000'000, 1'000'000}, {1'000'000, 1'000'000}, {1'000'000, 1'000'000}};
+    for (int i = 0; i < 7; ++i) {
+        CVXPointObj p = CVXPointObj::Make(at[i].x, at[i].y, 0); // round 100 nm: 50 either side
+        CVXLineObj l = CVXLineObj::MakeSegment(at[i].x - 10, at[i].y, at[i].x + 10, at[i].y, 0);
+        const unsigned code = i == 4 ? kVXEditDeleted : i == 5 ? kVXEditMarked : 0;
+        p.SetEditCodeRaw(code);
+        l.SetEditCodeRaw(code);
+        if (i == 6) {
+            p.SetRotationMilliDegrees(45'000); // reaches 71 either side
+            l = CVXLineObj::MakeTestPoint(at[i].x, at[i].y, 0);
+        }
+        f.layer->AppendPoint(p);
+        f.layer->AppendLine(l);
+    }
+    struct Case {
+        const char* name;
+        CVXRect box;
+        unsigned require, exclude;
+        std::vector<uint32_t> pads, lines;
+    };
+    std::vector<Case> cases = {
+        {"zero width on pad 1's right edge", {100'050, 0, 100'050, 60'000}, 0, 3, {1}, {1}},
+        {"between pads 1 and 2: only the segments reach in", {100'051, 0, 100'149, 60'000}, 0, 3, {}, {1, 2}},
+        {"a point on object 2's corner", {100'150, 50'050, 100'150, 50'050}, 0, 3, {2}, {2}},
+        {"inverted", {2'000'000, 0, 0, 2'000'000}, 0, 3, {}, {}},
+        {"everything", {-kVXIntMax, -kVXIntMax, kVXIntMax, kVXIntMax}, 0, 3, {0, 1, 2, 3, 5, 6}, {0, 1, 2, 3, 5, 6}},
+        {"only the turned pad reaches", {1'000'060, 1'000'060, 1'100'000, 1'100'000}, 0, 3, {6}, {}},
+        {"beyond every object", {3'000'000, 3'000'000, 4'000'000, 4'000'000}, 0, 3, {}, {}},
+        {"no edit-code test", {0, 0, 2'000'000, 2'000'000}, 0, 0, {0, 1, 2, 4, 5, 6}, {0, 1, 2, 4, 5, 6}},
+        {"marked only", {0, 0, 2'000'000, 2'000'000}, kVXEditMarked, 0, {5}, {5}},
+        {"marked ones out", {0, 0, 2'000'000, 2'000'000}, 0, kVXEditMarked | 3, {0, 1, 2, 6}, {0, 1, 2, 6}},
+    };
+    const auto check = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << when << ": " << c.name);
+            CVXPointRef pad(f.layer, c.require, {}, c.exclude);
+            pad.SetBoundBoxFilter(c.box);
+            CVXLineRef line(f.layer, c.require, {}, c.exclude);
+            line.SetBoundBoxFilter(c.box);
+            EXPECT_EQ(Walk(pad), c.pads);
+            EXPECT_EQ(WalkBack(pad), c.pads);
+            EXPECT_EQ(Walk(line), c.lines);
+            EXPECT_EQ(WalkBack(line), c.lines);
+            EXPECT_EQ(ScanAll(*f.layer, f.layer->Points(), 0, c.require, c.exclude, c.box), c.pads);
+            EXPECT_EQ(ScanAll(*f.layer, f.layer->Lines(), 1, c.require, c.exclude, c.box), c.lines);
+        }
+    };
+    check("fresh");
+    ASSERT_EQ(f.layer->Points().GetChunk(0)->Cells().count, 7);
+    ASSERT_EQ(f.layer->Lines().GetChunk(0)->Cells().count, 7);
+
+    // Marking moves objects 1 and 5 between the marked and unmarked sets without making the
+    // summaries stale (as marking does): the walks that test the mark bits read the records.
+    for (const int s : {1, 5}) {
+        const unsigned code = s == 1 ? kVXEditMarked : 0;
+        (*f.layer->Points().GetChunk(0))[s].SetEditCodeRaw(code);
+        (*f.layer->Lines().GetChunk(0))[s].SetEditCodeRaw(code);
+    }
+    f.layer->NoteRecordChanged(0, -1, kVXEditMarkBits);
+    f.layer->NoteRecordChanged(1, -1, kVXEditMarkBits);
+    ASSERT_FALSE(f.layer->Points().Summary(0).dirty);
+    for (Case& c : cases) {
+        if (c.require == kVXEditMarked)
+            c.pads = c.lines = {1};
+        else if (c.exclude & kVXEditMarked)
+            c.pads = c.lines = {0, 2, 5, 6};
+    }
+    check("after marking");
+
+    // A deletion through a reference makes the chunk's summary and cells stale; the next walk
+    // with a box brings both up to date.
+    CVXPointRef editor(f.layer);
+    editor.SetCurrent(0, 0);
+    editor.SetEditCodeBits(kVXEditDeleted);
+    CVXPointRef pad(f.layer, 0, {}, 3);
+    pad.SetBoundBoxFilter({-10, -10, 10, 10});
+    EXPECT_TRUE(Walk(pad).empty());
+}
+
+TEST(DrawRef, BoxWalksOverAnEmptyLayer)
+{
+    Fixture f;
+    for (const CVXRect& box : {CVXRect{0, 0, 10, 10}, CVXRect{-kVXIntMax, -kVXIntMax, kVXIntMax, kVXIntMax}}) {
+        CVXPointRef pad(f.layer, 0, {}, 3);
+        pad.SetBoundBoxFilter(box);
+        CVXLineRef line(f.layer, 0, {}, 3);
+        line.SetBoundBoxFilter(box);
+        EXPECT_TRUE(Walk(pad).empty());
+        EXPECT_TRUE(Walk(line).empty());
+        EXPECT_FALSE(pad.Prev());
+    }
+}

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,8 @@ inline constexpr unsigned kVXEditChanged = 0x008;
 inline constexpr unsigned kVXEditMarked = 0x010;
 inline constexpr unsigned kVXEditStartMarked = 0x020;
 inline constexpr unsigned kVXEditEndMarked = 0x040;
+// The mark bits, which marking sets and clears without making the chunk's summary stale.
+inline constexpr unsigned kVXEditMarkBits = kVXEditMarked | kVXEditStartMarked | kVXEditEndMarked;
 
 // Polygon marks (the values GetPolygonMarks answers).
 inline constexpr unsigned kVXPolyFirst = 1;        // first edge of a polygon
@@ -217,6 +221,117 @@ struct VXChunkPolygon {
     CVXRect extents = CVXRect::Empty();
 };
 
+// What a box walk tests of a chunk's records, a byte per field, so that the walk reads a small
+// part of the records' bytes: pads their centre's x and y, segments the low and high x and y of
+// their centre line, each as its step on a grid of at most 255 steps over the chunk's centre
+// lines, and the deleted and superseded bits of the edit code. A record the walk must read
+// itself (no object, an arc, a test point, a pad turned by an angle, an edit code beyond those
+// bits and the mark bits) has 255 in the first plane. Made with the chunk's summary, valid while
+// the summary is.
+struct VXCellAxis {
+    int32_t base = 0;
+    uint32_t step = 1;
+    uint64_t mul = 0; // 2^64 / step rounded up: floor(n / step) = n * mul >> 64 for n < 2^32
+    int32_t lowMax = 0; // the largest low value and the smallest high value
+    int32_t highMin = 0;
+
+    void Set(int32_t lo, int32_t hi)
+    {
+        base = lo;
+        step = uint32_t((int64_t(hi) - lo) / 255 + 1);
+        mul = step > 1 ? ~uint64_t(0) / step + 1 : 0;
+    }
+    uint8_t Cell(int32_t v) const
+    {
+        const uint64_t n = uint64_t(int64_t(v) - base);
+        return uint8_t(step > 1 ? uint64_t((unsigned __int128)n * mul >> 64) : n);
+    }
+};
+
+struct VXCellIndex {
+    int32_t count = -1; // records covered; -1 when there is no index
+    int32_t stride = 0; // bytes per plane: count rounded up to 64
+    VXCellAxis x, y;
+    // Planes: pads x, y; segments x low, x high, y low, y high; then the edit-code bits.
+    std::unique_ptr<uint8_t[]> cells;
+    size_t capacity = 0;
+
+    static constexpr uint8_t kReadRecord = 255;
+    static constexpr unsigned kCodeBits = kVXEditDeleted | kVXEditSuperseded;
+    const uint8_t* Plane(int i) const { return cells.get() + size_t(i) * size_t(stride); }
+
+    template <class Obj>
+    void Build(const Obj* records, int32_t count);
+    void Drop() { count = -1; }
+};
+
+template <class Obj>
+void VXCellIndex::Build(const Obj* records, int32_t n)
+{
+    constexpr bool kLines = std::is_same_v<Obj, CVXLineObj>;
+    constexpr int kPlanes = kLines ? 5 : 3;
+    const auto readItself = [](const Obj& o) {
+        if (o.IsMarkerSlot() || (o.GetEditCode() & ~(kVXEditMarkBits | kCodeBits)) != 0)
+            return true;
+        if constexpr (kLines)
+            return o.IsArcOrTestPoint();
+        else
+            return o.GetRotationMilliDegrees() != 0;
+    };
+    int32_t xlo = INT32_MAX, xhi = INT32_MIN, ylo = INT32_MAX, yhi = INT32_MIN;
+    int32_t xLowMax = INT32_MIN, xHighMin = INT32_MAX, yLowMax = INT32_MIN, yHighMin = INT32_MAX;
+    for (int32_t s = 0; s < n; ++s) {
+        const Obj& o = records[s];
+        if (readItself(o))
+            continue;
+        int32_t lx, hx, ly, hy;
+        if constexpr (kLines) {
+            lx = std::min(o.x0, o.x1), hx = std::max(o.x0, o.x1);
+            ly = std::min(o.y0, o.y1), hy = std::max(o.y0, o.y1);
+        } else {
+            lx = hx = o.x0;
+            ly = hy = o.y;
+        }
+        xlo = std::min(xlo, lx), xhi = std::max(xhi, hx), ylo = std::min(ylo, ly), yhi = std::max(yhi, hy);
+        xLowMax = std::max(xLowMax, lx), xHighMin = std::min(xHighMin, hx);
+        yLowMax = std::max(yLowMax, ly), yHighMin = std::min(yHighMin, hy);
+    }
+    if (xlo > xhi)
+        xlo = xhi = ylo = yhi = xLowMax = xHighMin = yLowMax = yHighMin = 0;
+    x.Set(xlo, xhi);
+    y.Set(ylo, yhi);
+    x.lowMax = xLowMax, x.highMin = xHighMin, y.lowMax = yLowMax, y.highMin = yHighMin;
+    stride = (n + 63) / 64 * 64;
+    const size_t bytes = size_t(stride) * kPlanes;
+    if (bytes > capacity || bytes * 2 < capacity) {
+        cells = std::make_unique<uint8_t[]>(bytes);
+        capacity = bytes;
+    }
+    uint8_t* p[kPlanes];
+    for (int i = 0; i < kPlanes; ++i)
+        p[i] = cells.get() + size_t(i) * size_t(stride);
+    for (int32_t s = 0; s < stride; ++s) {
+        if (s >= n || readItself(records[s])) {
+            p[0][s] = kReadRecord;
+            for (int i = 1; i < kPlanes; ++i)
+                p[i][s] = 0;
+            continue;
+        }
+        const Obj& o = records[s];
+        if constexpr (kLines) {
+            p[0][s] = x.Cell(std::min(o.x0, o.x1));
+            p[1][s] = x.Cell(std::max(o.x0, o.x1));
+            p[2][s] = y.Cell(std::min(o.y0, o.y1));
+            p[3][s] = y.Cell(std::max(o.y0, o.y1));
+        } else {
+            p[0][s] = x.Cell(o.x0);
+            p[1][s] = y.Cell(o.y);
+        }
+        p[kPlanes - 1][s] = uint8_t(o.GetEditCode() & kCodeBits);
+    }
+    count = n;
+}
+
 // One chunk: a fixed block of records (oversize only for a polygon of more than 1,024 edges).
 template <class Obj>
 class VXChunk {
@@ -244,12 +359,23 @@ public:
     std::vector<VXChunkPolygon>& Polygons() { return m_polygons; }
     const std::vector<VXChunkPolygon>& Polygons() const { return m_polygons; }
     void Truncate(int32_t count) { m_count = count; }
+    // Made when the chunk's summary is; none for a chunk with polygons (a box meets their
+    // edges as a whole) or an oversize one.
+    const VXCellIndex& Cells() const { return m_cells; }
+    void UpdateCells()
+    {
+        if (m_count > kVXChunkSlots || !m_polygons.empty())
+            m_cells.Drop();
+        else
+            m_cells.Build(m_records.get(), m_count);
+    }
 
 private:
     int32_t m_capacity;
     int32_t m_count = 0;
     std::unique_ptr<Obj[]> m_records;
     std::vector<VXChunkPolygon> m_polygons;
+    VXCellIndex m_cells;
 };
 
 using CVXPointChunk = VXChunk<CVXPointObj>;

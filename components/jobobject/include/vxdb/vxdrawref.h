@@ -354,6 +354,134 @@ void ChunkBits(const Obj* records, int32_t count, const VXChunkBitsQuery& q, int
     }
 }
 
+// The bit sets of a chunk from its cell index, without reading its records: the steps on the
+// grid that lie wholly inside the sure box, and those that may meet the loose box. A record on a
+// step the box's edge crosses gets a band bit and its own test; records the index marks get a
+// "read" bit and the record test.
+struct VXCellQuery {
+    uint8_t sureLe[2] = {0, 0}, sureGe[2] = {0, 0}; // per axis: low step <= le, high step >= ge
+    uint8_t maybeLe[2] = {0, 0}, maybeGe[2] = {0, 0};
+    bool sureNone = true, maybeNone = true;
+};
+
+inline int64_t FloorDiv(int64_t a, int64_t c) { return a >= 0 ? a / c : -((-a + c - 1) / c); }
+
+inline VXCellQuery CellQueryFor(const VXCellIndex& ix, const VXBoxBits32& sure, const VXBoxBits32& loose)
+{
+    VXCellQuery q;
+    q.sureNone = sure.never;
+    q.maybeNone = loose.never;
+    for (int a = 0; a < 2; ++a) {
+        const VXCellAxis& axis = a ? ix.y : ix.x;
+        const int64_t b = axis.base, c = axis.step;
+        const int64_t sl = a ? sure.ylo : sure.xlo, sr = a ? sure.yhi : sure.xhi;
+        const int64_t ll = a ? loose.ylo : loose.xlo, lr = a ? loose.yhi : loose.xhi;
+        // A step q holds the values b + q c .. b + q c + c - 1. An edge beyond every low (or
+        // high) value of the chunk lets every step through, whatever step holds that value.
+        const int64_t lowMax = axis.lowMax, highMin = axis.highMin;
+        const int64_t sureLe = sr >= lowMax ? 254 : FloorDiv(sr - b + 1, c) - 1;
+        const int64_t sureGe = sl <= highMin ? 0 : -FloorDiv(b - sl, c);
+        const int64_t maybeLe = lr >= lowMax ? 254 : FloorDiv(lr - b, c);
+        const int64_t maybeGe = ll <= highMin ? 0 : FloorDiv(ll - b, c);
+        if (sureLe < 0 || sureGe > 254)
+            q.sureNone = true;
+        if (maybeLe < 0 || maybeGe > 254)
+            q.maybeNone = true;
+        q.sureLe[a] = uint8_t(std::clamp<int64_t>(sureLe, 0, 254));
+        q.sureGe[a] = uint8_t(std::clamp<int64_t>(sureGe, 0, 254));
+        q.maybeLe[a] = uint8_t(std::clamp<int64_t>(maybeLe, 0, 254));
+        q.maybeGe[a] = uint8_t(std::clamp<int64_t>(maybeGe, 0, 254));
+    }
+    if (q.maybeNone)
+        q.sureNone = true;
+    return q;
+}
+
+// Accepted (wholly inside the sure box), band (may meet the loose box) and read bits of the first
+// count records; inside: every record the index does not mark is accepted. Records whose edit
+// code has a bit of exclude (deleted, superseded) are neither.
+template <bool lines>
+void CellBits(const VXCellIndex& ix, int32_t count, const VXCellQuery& q, bool inside, unsigned exclude, int words,
+              uint64_t* accept, uint64_t* band, uint64_t* read)
+{
+    const uint8_t* p0 = ix.Plane(0);
+    const uint8_t* p1 = ix.Plane(1);
+    const uint8_t* p2 = lines ? ix.Plane(2) : p0;
+    const uint8_t* p3 = lines ? ix.Plane(3) : p1;
+    const uint8_t* codes = ix.Plane(lines ? 4 : 2);
+    const uint8_t excluded = uint8_t(exclude & VXCellIndex::kCodeBits);
+#if defined(__SSE2__)
+    const __m128i excludedBits = _mm_set1_epi8(char(excluded));
+    const auto splat = [](uint8_t v) { return _mm_set1_epi8(char(v)); };
+    const __m128i flagValue = splat(VXCellIndex::kReadRecord);
+    const __m128i sLe0 = splat(q.sureLe[0]), sGe0 = splat(q.sureGe[0]), sLe1 = splat(q.sureLe[1]),
+                  sGe1 = splat(q.sureGe[1]);
+    const __m128i mLe0 = splat(q.maybeLe[0]), mGe0 = splat(q.maybeGe[0]), mLe1 = splat(q.maybeLe[1]),
+                  mGe1 = splat(q.maybeGe[1]);
+    const __m128i sureOn = _mm_set1_epi8(q.sureNone ? 0 : -1), maybeOn = _mm_set1_epi8(q.maybeNone ? 0 : -1);
+    const auto le = [](__m128i v, __m128i t) { return _mm_cmpeq_epi8(_mm_max_epu8(v, t), t); };
+    const auto ge = [](__m128i v, __m128i t) { return _mm_cmpeq_epi8(_mm_min_epu8(v, t), t); };
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+#endif
+    for (int w = 0; w < words; ++w) {
+        const int32_t base = w * 64;
+        const int32_t n = std::clamp<int32_t>(count - base, 0, 64);
+        uint64_t a = 0, b = 0, r = 0;
+        if (n > 0) {
+#if defined(__SSE2__)
+            for (int j = 0; j < 64; j += 16) {
+                const __m128i x0 = load(p0 + base + j);
+                const __m128i flag = _mm_cmpeq_epi8(x0, flagValue);
+                r |= uint64_t(unsigned(_mm_movemask_epi8(flag))) << j;
+                // Not marked and no excluded code: a live plain record.
+                const __m128i dead = _mm_or_si128(
+                    flag, _mm_xor_si128(_mm_cmpeq_epi8(_mm_and_si128(load(codes + base + j), excludedBits),
+                                                       _mm_setzero_si128()),
+                                        _mm_set1_epi8(-1)));
+                if (inside) {
+                    a |= uint64_t(unsigned(_mm_movemask_epi8(dead)) ^ 0xFFFFu) << j;
+                    continue;
+                }
+                const __m128i x1 = load(p1 + base + j);
+                // Pads: x in planes 0 (as low and high), y in plane 1; segments: four planes.
+                const __m128i lowX = x0, highX = lines ? load(p1 + base + j) : x0;
+                const __m128i lowY = lines ? load(p2 + base + j) : x1, highY = lines ? load(p3 + base + j) : x1;
+                const __m128i sure = _mm_and_si128(
+                    _mm_and_si128(_mm_and_si128(le(lowX, sLe0), ge(highX, sGe0)), _mm_and_si128(le(lowY, sLe1), ge(highY, sGe1))),
+                    sureOn);
+                const __m128i maybe = _mm_and_si128(
+                    _mm_and_si128(_mm_and_si128(le(lowX, mLe0), ge(highX, mGe0)), _mm_and_si128(le(lowY, mLe1), ge(highY, mGe1))),
+                    maybeOn);
+                a |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(dead, _mm_and_si128(sure, maybe))))) << j;
+                b |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(dead, _mm_andnot_si128(sure, maybe))))) << j;
+            }
+#else
+            for (int j = 0; j < 64; ++j) {
+                const int32_t k = base + j;
+                const bool flag = p0[k] == VXCellIndex::kReadRecord;
+                const bool dead = flag || (codes[k] & excluded) != 0;
+                const uint8_t lowX = p0[k], highX = lines ? p1[k] : p0[k];
+                const uint8_t lowY = lines ? p2[k] : p1[k], highY = lines ? p3[k] : p1[k];
+                const bool sure = inside || (!q.sureNone && lowX <= q.sureLe[0] && highX >= q.sureGe[0] &&
+                                             lowY <= q.sureLe[1] && highY >= q.sureGe[1]);
+                const bool maybe = inside || (!q.maybeNone && lowX <= q.maybeLe[0] && highX >= q.maybeGe[0] &&
+                                              lowY <= q.maybeLe[1] && highY >= q.maybeGe[1]);
+                r |= uint64_t(flag) << j;
+                a |= uint64_t(!dead && sure && maybe) << j;
+                b |= uint64_t(!dead && !sure && maybe) << j;
+            }
+#endif
+            const uint64_t mask = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+            a &= mask;
+            b &= mask;
+            r &= mask;
+        }
+        accept[w] = a;
+        band[w] = b;
+        read[w] = r;
+    }
+}
+
 } // namespace vxdrawbits
 
 template <class Chunk, class Obj, int kind>
@@ -701,7 +829,36 @@ protected:
             query.loose = table->loose;
         }
         uint64_t band[kBitWords];
-        vxdrawbits::ChunkBits<kLines>(records, count, query, kBitWords, m_bitsAccept, band, m_bitsFull);
+        // The cell index answers for every record it does not mark while the chunk's summary is
+        // current, and as long as the mark bits (which marking changes without making the
+        // summary stale) play no part in the walk's edit-code test.
+        const VXCellIndex& cells = chunk.Cells();
+        const bool useCells = cells.count == count && !List().Summary(c).dirty && m_require == 0 &&
+                              (m_exclude & kVXEditMarkBits) == 0;
+        if (useCells) {
+            uint64_t read[kBitWords];
+            const vxdrawbits::VXCellQuery cq =
+                table ? vxdrawbits::CellQueryFor(cells, query.sure, query.loose) : vxdrawbits::VXCellQuery{};
+            vxdrawbits::CellBits<kLines>(cells, count, cq, inside, m_exclude, kBitWords, m_bitsAccept, band, read);
+            // The few records still to read lie scattered over the chunk: fetch them all at
+            // once, so that their misses overlap instead of following one another.
+            for (int w = 0; w < kBitWords; ++w)
+                for (uint64_t m = read[w] | band[w]; m != 0; m &= m - 1)
+                    __builtin_prefetch(records + w * 64 + std::countr_zero(m), 0, 0);
+            for (int w = 0; w < kBitWords; ++w) {
+                uint64_t full = 0;
+                for (uint64_t m = read[w]; m != 0; m &= m - 1) {
+                    const int bit = std::countr_zero(m);
+                    const unsigned bits = vxdrawbits::RecordBits<kLines>(records[w * 64 + bit], query);
+                    m_bitsAccept[w] |= uint64_t(bits & 1) << bit;
+                    band[w] |= uint64_t(bits >> 1 & 1) << bit;
+                    full |= uint64_t(bits >> 2 & 1) << bit;
+                }
+                m_bitsFull[w] = full;
+            }
+        } else {
+            vxdrawbits::ChunkBits<kLines>(records, count, query, kBitWords, m_bitsAccept, band, m_bitsFull);
+        }
         if (table) {
             // Records near the box's edges: their own tool's limits decide.
             const BoxLimits* limits = table->limits.empty() ? nullptr : table->limits.data();
@@ -723,9 +880,16 @@ protected:
         int hits = 0;
         for (int w = 0; w < kBitWords; ++w)
             hits += std::popcount(m_bitsAccept[w] | m_bitsFull[w]);
+        // With a cell index the next chunk's cells are fetched, not its records.
         const int32_t next = hits * 8 >= count ? SkipChunks(List().Summary(c).next) : -1;
-        m_prefetch = next >= 0 ? reinterpret_cast<const char*>(List().GetChunkUnchecked(next)->data()) : nullptr;
-        m_prefetchBytes = next >= 0 ? size_t(List().GetChunkUnchecked(next)->GetCount()) * sizeof(Obj) : 0;
+        const Chunk* following = next >= 0 ? List().GetChunkUnchecked(next) : nullptr;
+        if (following && useCells && following->Cells().count == following->GetCount()) {
+            m_prefetch = reinterpret_cast<const char*>(following->Cells().Plane(0));
+            m_prefetchBytes = size_t(following->Cells().stride) * (kLines ? 5 : 3);
+        } else {
+            m_prefetch = following ? reinterpret_cast<const char*>(following->data()) : nullptr;
+            m_prefetchBytes = following ? size_t(following->GetCount()) * sizeof(Obj) : 0;
+        }
         PrefetchNextPart(0);
     }
     void PrefetchNextPart(int w) const
