@@ -118,8 +118,8 @@ struct CVXImportRecord {
     // The file read; for a member of an archive, the archive (the member's extracted copy is
     // gone once the import ends).
     QString path;
-    // The member of the archive at path that was read; empty for a plain file. Kept while the
-    // program runs, not in workfiles.
+    // The member of the archive at path that was read; empty for a plain file. Workfiles keep it
+    // at the end of the layer's section, and only for such layers.
     QString archiveMember;
     uint32_t flavour = 0;
     QString loadParameters;
