@@ -723,6 +723,27 @@ void VXLayerBuilder::OnObjectPlaced(const VXObject& obj)
     }
 }
 
+int64_t VXLayerBuilder::BlockObjectCount(const VXAperture& block, int depth,
+                                         std::map<std::pair<const VXAperture*, int>, int64_t>* counted) const
+{
+    if (depth > 16)
+        return 0;
+    const auto key = std::make_pair(&block, depth);
+    if (auto it = counted->find(key); it != counted->end())
+        return it->second;
+    int64_t n = 0;
+    for (const VXObject& o : block.blockObjects) {
+        auto nested = o.kind == VXObjKind::Flash ? m_blocks.find(o.code) : m_blocks.end();
+        n += nested != m_blocks.end() ? BlockObjectCount(nested->second, depth + 1, counted) : 1;
+        if (n > kMaxExpandedObjects) {
+            n = kMaxExpandedObjects + 1;
+            break;
+        }
+    }
+    (*counted)[key] = n;
+    return n;
+}
+
 int VXLayerBuilder::BlockPolarity(const VXAperture& block, int depth) const
 {
     if (depth > 16)
@@ -823,6 +844,13 @@ void VXLayerBuilder::OnObject(const VXObject& obj)
         auto b = m_blocks.find(obj.code);
         if (b != m_blocks.end()) {
             const VXAperture& block = b->second; // placing never adds to the map
+            // Nested blocks multiply: a few lines can ask for more objects than memory holds.
+            std::map<std::pair<const VXAperture*, int>, int64_t> counted;
+            if (int64_t(m_order.size()) + BlockObjectCount(block, 0, &counted) > kMaxExpandedObjects) {
+                Message(2, obj.line,
+                        QStringLiteral("Line %1: block gives more than 50 million objects; not placed").arg(obj.line));
+                return;
+            }
             // One polarity: one custom pad per block and transform. Mixed: the objects themselves,
             // so that clear ones clear whatever lies beneath.
             const int pol = BlockPolarity(block, 0);

@@ -92,6 +92,10 @@ private:
     void AddLine(int tool, const VXObject& o, bool clear);
     void AddPolygon(const VXContour& c, bool clear, int line);
     void PlaceBlock(const VXAperture& block, const VXObject& flash, int depth);
+    // Objects a flash of the block places, nested blocks expanded; past the import's limit it
+    // answers one more than the limit.
+    int64_t BlockObjectCount(const VXAperture& block, int depth,
+                             std::map<std::pair<const VXAperture*, int>, int64_t>* counted) const;
     // 0 all dark, 1 all clear, 2 mixed or empty.
     int BlockPolarity(const VXAperture& block, int depth) const;
     bool BlockElements(const VXAperture& block, const VXApTransform& xf, VXPoint64 at, int depth,

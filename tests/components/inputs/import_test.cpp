@@ -261,6 +261,27 @@ TEST_F(ImportTest, BlocksArePlacedWithTheirPolarities)
     EXPECT_FALSE(ch[5].IsClear());
 }
 
+TEST_F(ImportTest, NestedBlocksBeyondTheObjectLimitAreRefusedAtTheirFlash)
+{
+    // Each level flashes the one below ten times: 2 x 10^8 objects from a few hundred bytes.
+    QByteArray gbr = "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%%ABD20*%D10*X0Y0D03*%LPC*%X10000Y0D03*%AB*%";
+    for (int level = 21; level <= 28; ++level) {
+        gbr += "%ABD" + QByteArray::number(level) + "*%D" + QByteArray::number(level - 1) + "*";
+        for (int i = 0; i < 10; ++i)
+            gbr += "X" + QByteArray::number(i * 10000) + "Y0D03*";
+        gbr += "%AB*%";
+    }
+    gbr += "D28*X0Y0D03*D21*X0Y0D03*M02*";
+    CVXImportListNode node = Recognized(Write("bomb.gbr", gbr));
+    ASSERT_EQ(node.ImportLyrTypeFile(IMPDEST_UNASSIGNED, 0), 1) << node.GetImportErrorStr().toStdString();
+    const CVXDataLayer* layer = m_job.GetNthDataLayer(0);
+    EXPECT_EQ(layer->CountPoints(), 20); // the last flash's block only
+    bool said = false;
+    for (int i = 0; i < layer->GetLoadResults()->GetChildCount(); ++i)
+        said = said || layer->GetLoadResults()->GetChild(i)->GetStrText().contains("more than 50 million objects");
+    EXPECT_TRUE(said);
+}
+
 TEST_F(ImportTest, BlocksOfOnePolarityBecomeOneCustomPad)
 {
     const QString path = Write("ab1.gbr", "%FSLAX34Y34*%%MOMM*%%ADD10C,1*%%ADD11R,1X1*%%ABD20*%D10*X0Y0D03*"
