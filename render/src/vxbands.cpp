@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -37,16 +38,19 @@ void VXBandWeights::Add(double a, double b, double count)
         return;
     if (b < a)
         std::swap(a, b);
-    a = std::clamp(a, 0.0, double(m_height));
-    b = std::clamp(b, 0.0, double(m_height));
-    const int first = std::min(int(a), m_height - 1), last = std::clamp(int(b), first, m_height - 1);
-    const double share = count / double(last - first + 1);
+    // Objects above or below the picture are drawn by no band: only the rows of the span that
+    // lie in the picture take their share.
+    const double top = std::floor(a), bottom = std::floor(b);
+    if (bottom < 0 || top >= double(m_height))
+        return;
+    const double share = count / (bottom - top + 1);
+    const int first = int(std::max(top, 0.0)), last = int(std::min(bottom, double(m_height - 1)));
     m_diff[size_t(first)] += share;
     m_diff[size_t(last) + 1] -= share;
 }
 
 void VXBandWeights::AddLayer(CVXDataLayer* layer, const std::function<double(double)>& rowOf,
-                             const std::function<void(CVXStepAndRepeatInfo&)>& placed)
+                             const std::function<void(CVXStepAndRepeatInfo&)>& placed, const CVXRect* within)
 {
     if (!layer)
         return;
@@ -55,6 +59,8 @@ void VXBandWeights::AddLayer(CVXDataLayer* layer, const std::function<double(dou
             return;
         p.TransformAndOffset(box);
         box.Normalize();
+        if (within && !box.Intersects(*within))
+            return;
         Add(rowOf(double(box.bottom)), rowOf(double(box.top)), count);
     };
     for (int i = 0; i < layer->GetStepAndRepeatCount(); ++i) {

@@ -403,7 +403,8 @@ bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
     for (const BandGroup& g : groups)
         for (const auto& [layer, draw] : g.layers)
             if (draw)
-                weights.AddLayer(layer, rowOf, VXIsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed);
+                weights.AddLayer(layer, rowOf, VXIsIdentity(xf) ? std::function<void(CVXStepAndRepeatInfo&)>() : placed,
+                                 &p.layer.worldClip);
     const std::vector<int> rows = weights.Rows(bands);
     std::vector<std::atomic<int>> done(static_cast<size_t>(bands));
     const int64_t margin = 8LL * std::max(1, mgr->GetWorldUnitsPerPixel());

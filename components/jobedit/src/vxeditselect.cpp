@@ -197,12 +197,21 @@ void IncludeThroughPlacements(const CVXDataLayer& layer, const CVXRect& box, CVX
     }
 }
 
+// The extents of an object whose mark changed, as the layer measures them.
+struct LayerExtents {
+    CVXRect operator()(const CVXDataLayer& layer, int kind, int32_t c, int32_t s) const
+    {
+        return layer.ObjectExtents(kind, c, s);
+    }
+};
+
 // Marks or unmarks, in one list of a layer, the objects `selects` accepts (a polygon as a whole
-// when any of its edges is accepted); the changed extents join `changed` (layer coordinates).
-// Chunks that `chunkMayHold` turns away are skipped. Answers the number of objects changed.
-template <class Obj, class Selects, class ChunkFilter>
+// when any of its edges is accepted); the changed extents (from `extentsOf`) join `changed`
+// (layer coordinates). Chunks that `chunkMayHold` turns away are skipped. Answers the number of
+// objects changed.
+template <class Obj, class Selects, class ChunkFilter, class Extents>
 int64_t MarkInList(CVXDataLayer& layer, VXChunkList<Obj>& list, int kind, bool mark, Selects& selects,
-                   ChunkFilter& chunkMayHold, CVXRect& changed, bool wantChanged)
+                   ChunkFilter& chunkMayHold, CVXRect& changed, bool wantChanged, const Extents& extentsOf)
 {
     int64_t total = 0;
     for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
@@ -222,7 +231,7 @@ int64_t MarkInList(CVXDataLayer& layer, VXChunkList<Obj>& list, int kind, bool m
             ++n;
             delta += int(mark) - int(was);
             if (wantChanged)
-                changed.Include(layer.ObjectExtents(kind, c, s));
+                changed.Include(extentsOf(layer, kind, c, s));
         };
         for (int32_t s = 0; s < chunk.GetCount(); ++s) {
             while (next < polygons.size() && polygons[next].last < s)
@@ -250,15 +259,15 @@ int64_t MarkInList(CVXDataLayer& layer, VXChunkList<Obj>& list, int kind, bool m
 }
 
 // The same over the layer's points (category 1) and lines (category 2).
-template <class Selects, class ChunkFilter>
+template <class Selects, class ChunkFilter, class Extents = LayerExtents>
 int64_t MarkInLayer(CVXDataLayer& layer, bool mark, unsigned categories, Selects selects, ChunkFilter chunkMayHold,
-                    CVXRect& changed, bool wantChanged)
+                    CVXRect& changed, bool wantChanged, const Extents& extentsOf = {})
 {
     int64_t total = 0;
     if (categories & 1)
-        total += MarkInList(layer, layer.Points(), 0, mark, selects, chunkMayHold, changed, wantChanged);
+        total += MarkInList(layer, layer.Points(), 0, mark, selects, chunkMayHold, changed, wantChanged, extentsOf);
     if (categories & 2)
-        total += MarkInList(layer, layer.Lines(), 1, mark, selects, chunkMayHold, changed, wantChanged);
+        total += MarkInList(layer, layer.Lines(), 1, mark, selects, chunkMayHold, changed, wantChanged, extentsOf);
     return total;
 }
 
@@ -493,6 +502,22 @@ int CVXJobEditor::SetMarked(int mark, CVXSelectionCriteria& cr)
                 onlySlot = r->GetCurrentSlot();
             }
         }
+        // A rectangle turns away objects whose centre line stays out of its reach before their
+        // extents are measured (a polygon answers by its own extents), and the extents measured
+        // for the last object accepted are those its changed area takes.
+        const CVXRect reach = Reach(*layer, pick);
+        const bool rectangle = !topmost && !pick.point;
+        struct Measured {
+            int kind = -1;
+            int32_t c = -1, s = -1;
+            CVXRect box;
+        } measured;
+        const auto mayMeet = [&](int kind, int32_t c, int32_t s) {
+            if (kind == 0)
+                return PointMayMeet((*layer->Points().GetChunk(c))[s], reach);
+            const CVXLineChunk& chunk = *layer->Lines().GetChunk(c);
+            return (!chunk.Polygons().empty() && PolygonAt(chunk, s)) || LineMayMeet(chunk[s], reach);
+        };
         const auto selects = [&](int kind, int32_t c, int32_t s) {
             if (topmost) {
                 if (kind != onlyKind || c != onlyChunk)
@@ -502,11 +527,21 @@ int CVXJobEditor::SetMarked(int mark, CVXSelectionCriteria& cr)
                         return onlySlot >= p->first && onlySlot <= p->last;
                 return s == onlySlot;
             }
+            if (rectangle && !mayMeet(kind, c, s))
+                return false;
             const int tool = kind == 0 ? (*layer->Points().GetChunk(c))[s].GetToolNumber()
                                        : (*layer->Lines().GetChunk(c))[s].GetToolNumber();
             if (!ToolShown(*layer, pick, tool))
                 return false;
+            if (rectangle && !pick.ballStick) {
+                measured = {kind, c, s, layer->ObjectExtents(kind, c, s)};
+                return pick.BoxSelects(measured.box);
+            }
             return kind == 0 ? PointSelected(*layer, c, s, pick) : LineSelected(*layer, c, s, pick);
+        };
+        const auto extentsOf = [&](const CVXDataLayer& l, int kind, int32_t c, int32_t s) {
+            return measured.kind == kind && measured.c == c && measured.s == s ? measured.box
+                                                                               : l.ObjectExtents(kind, c, s);
         };
         const auto chunkMayHold = [&](const auto& list, int32_t c) {
             if (topmost)
@@ -514,7 +549,8 @@ int CVXJobEditor::SetMarked(int mark, CVXSelectionCriteria& cr)
             return ChunkMeets(list, c, pick.search);
         };
         CVXRect changed = CVXRect::Empty();
-        count += MarkInLayer(*layer, mark != 0, categories, selects, chunkMayHold, changed, cr.CollectsChanged());
+        count += MarkInLayer(*layer, mark != 0, categories, selects, chunkMayHold, changed, cr.CollectsChanged(),
+                             extentsOf);
         if (cr.CollectsChanged()) {
             CVXRect world = CVXRect::Empty();
             IncludeThroughPlacements(*layer, changed, world);

@@ -30,12 +30,14 @@ int VXBandCount(int height, int requested);
 class VXBandWeights {
 public:
     explicit VXBandWeights(int height);
-    // count objects spread evenly over rows a to b (clamped to the picture; either order).
+    // count objects spread evenly over rows a to b (either order); the share of the rows outside
+    // the picture counts nowhere.
     void Add(double a, double b, double count);
-    // Every chunk of the layer's drawn placements: its objects spread over the rows its extents
-    // cover; rowOf maps a world y to a (fractional) device row.
+    // Every chunk of the layer's drawn placements (only those meeting within, when given): its
+    // objects spread over the rows its extents cover; rowOf maps a world y to a (fractional)
+    // device row.
     void AddLayer(CVXDataLayer* layer, const std::function<double(double worldY)>& rowOf,
-                  const std::function<void(CVXStepAndRepeatInfo&)>& placed = {});
+                  const std::function<void(CVXStepAndRepeatInfo&)>& placed = {}, const CVXRect* within = nullptr);
     // The first row of each of n bands and the height at the end (n + 1 entries); every row
     // costs a little whatever it holds (clearing, composing, scanning).
     std::vector<int> Rows(int n) const;

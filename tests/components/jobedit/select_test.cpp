@@ -95,6 +95,47 @@ TEST_F(SelectTest, SetMarkedKeepsTheJobsCountsExact)
     EXPECT_EQ(job->GetUndoWord(), 0);
 }
 
+// A band finds what reaches into it, though the centre lies outside (a pad's corner, the inside
+// of a polygon away from its edges), and its changed area is that of the objects it marked.
+TEST_F(SelectTest, BandMarksWhatReachesIntoItAndAnswersItsArea)
+{
+    auto job = MakeEditJob();
+    CVXDataLayer* top = job->GetNthDataLayer(0);
+    struct Case {
+        const char* what;
+        double left, top, right, bottom; // mm
+        bool touching;
+        int points, lines;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"inside the polygon, away from its edges", 54,   4,    56, 6,  true,  0, 4},
+        {"over a pad's corner only",                30.8, 10.8, 32, 12, true,  1, 0},
+        {"around a pad",                            28.9, 8.9,  31.1, 11.1, false, 1, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVXJobEditor editor(job.get());
+        editor.SetMarked(0, nullptr, 0, nullptr);
+        const CVXRect band(int32_t(c.left * kMm), int32_t(c.top * kMm), int32_t(c.right * kMm), int32_t(c.bottom * kMm));
+        CVXSelectionCriteria criteria(band, c.touching ? 1 : 0, 0, 0, 0, 0, 1, 0, 0, 0);
+        EXPECT_EQ(editor.SetMarked(1, criteria), c.points + c.lines);
+        EXPECT_EQ(job->GetMarkedPointCount(), c.points);
+        EXPECT_EQ(job->GetMarkedLineCount(), c.lines);
+        CVXRect area = CVXRect::Empty();
+        const auto include = [&](int kind, const auto& chunk) {
+            for (int32_t s = 0; s < chunk.GetCount(); ++s)
+                if (!chunk[s].IsMarkerSlot() && (chunk[s].GetEditCode() & 0x10))
+                    area.Include(top->ObjectExtents(kind, 0, s));
+        };
+        include(0, *top->Points().GetChunk(0));
+        include(1, *top->Lines().GetChunk(0));
+        EXPECT_FALSE(area.IsEmpty());
+        EXPECT_EQ(criteria.GetChangedExtents(), area);
+    }
+}
+
 // The selection categories: points off, then lines off is refused (nothing would be left).
 TEST_F(SelectTest, TheSelectionMaskRefusesToLeaveNothingSelectable)
 {
