@@ -462,6 +462,54 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
 }
 
+// A stamped picture is traced on its own from a copy: the caller may reuse the picture at once,
+// and what is drawn after it (another colour, a second picture, a whole ring) lies on top.
+TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    IndexedColourTable table{};
+    table[1] = qRgb(255, 0, 0);
+    table[2] = qRgb(0, 0, 255);
+    IndexedImage picture(30, 30);
+    picture.Fill(1);
+    {
+        QPainter painter(&image);
+        QPainterGdi gdi(&painter, table, true);
+        EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 1));
+        // The caller's next picture, in the same buffer: a small square in the first one's corner.
+        picture.Fill(0);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                picture.SetPixelAt(x, y, 1);
+        EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 2));
+        gdi.SelectPen(PS_NULL, 0, 2);
+        gdi.SelectBrush(2);
+        const QPoint square[4] = {{20, 20}, {28, 20}, {28, 28}, {20, 28}};
+        gdi.Polygon(square, 4);
+        gdi.SelectPen(PS_SOLID, 3, 1);
+        gdi.Arc(36, 36, 60, 60, 60, 48, 60, 48); // equal radials: the whole ring
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    const struct {
+        QPoint at;
+        QRgb colour;
+        const char* what;
+    } expected[] = {
+        {{15, 15}, red, "first picture"},
+        {{4, 4}, blue, "second picture over the first"},
+        {{24, 24}, blue, "polygon over the first picture"},
+        {{33, 15}, white, "beside the pictures"},
+        {{59, 48}, red, "ring, right"},
+        {{48, 37}, red, "ring, top"},
+        {{37, 48}, red, "ring, left"},
+        {{48, 59}, red, "ring, bottom"},
+        {{48, 48}, white, "inside the ring"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+}
+
 // Coordinates at the 32-bit limits (saturated transforms produce them) draw without overflow and
 // without walking the whole shape.
 TEST(IndexedGdi, SaturatedCoordinatesStayDefined)

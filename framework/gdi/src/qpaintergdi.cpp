@@ -4,13 +4,21 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <cmath>
 #include <numbers>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 // Shapes gathered before they go out at once.
@@ -21,6 +29,10 @@ constexpr size_t kBatchLimit = 1 << 16;
 constexpr int kCellSize = 8;
 constexpr int kCellGrid = 2048;
 constexpr int64_t kLargeCells = 4096;
+// Bytes of a device's page for which the copy of a traced picture takes room at once (a page at
+// 600 dots per inch is about 35 million), in steps of a huge page.
+constexpr int64_t kTraceCopyPage = int64_t(1) << 26;
+constexpr size_t kHugePage = size_t(2) << 20;
 // Paths of polygons that do not overlap, at most (one bit each in a cell).
 constexpr size_t kPolygonPaths = 4;
 
@@ -50,7 +62,17 @@ QPainterGdi::QPainterGdi(QPainter* painter, const IndexedColourTable& colours, b
 
 QPainterGdi::~QPainterGdi()
 {
-    Flush();
+    // A failure here (the painter's or the tracing thread's) has nowhere to go: callers that
+    // need to know call Flush first.
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
+void QPainterGdi::FreeBuffer::operator()(uint8_t* p) const
+{
+    std::free(p);
 }
 
 void QPainterGdi::SetPainterPen(const QPen& pen)
@@ -72,7 +94,8 @@ void QPainterGdi::SetPainterBrush(const QBrush& brush)
 
 void QPainterGdi::StartBatch(int index)
 {
-    if (index != m_fillIndex || m_queued >= kBatchLimit)
+    // An empty batch has nothing to hand over: a picture still being traced is not waited for.
+    if (m_fillIndex >= 0 && (index != m_fillIndex || m_queued >= kBatchLimit))
         Flush();
     m_fillIndex = index;
     ++m_queued;
@@ -114,17 +137,21 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
     if (left < 0 || top < 0 || cx1 >= kCellGrid || cy1 >= kCellGrid ||
         (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kLargeCells) {
         // Off the grid or larger than the cells are for: a path of its own.
+        DrawTraced();
         m_painter->setCompositionMode(QPainter::CompositionMode_Source);
         SetPainterPen(QPen(Qt::NoPen));
         SetPainterBrush(QBrush(Colour(index)));
         m_painter->drawPath(path);
         return;
     }
-    if (m_cells.empty())
-        m_cells.assign(size_t(kCellGrid) * kCellGrid, 0);
+    if (!m_cells) {
+        m_cells.reset(static_cast<uint8_t*>(std::calloc(size_t(kCellGrid) * kCellGrid, 1)));
+        if (!m_cells)
+            throw std::bad_alloc();
+    }
     uint8_t taken = 0;
     for (int cy = cy0; cy <= cy1; ++cy) {
-        const uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
+        const uint8_t* row = m_cells.get() + size_t(cy) * kCellGrid;
         for (int cx = cx0; cx <= cx1; ++cx)
             taken |= row[cx];
     }
@@ -141,7 +168,7 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
     if (slot == m_polygons.size())
         m_polygons.emplace_back().setFillRule(Qt::OddEvenFill);
     for (int cy = cy0; cy <= cy1; ++cy) {
-        uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
+        uint8_t* row = m_cells.get() + size_t(cy) * kCellGrid;
         for (int cx = cx0; cx <= cx1; ++cx) {
             if (row[cx] == 0)
                 m_cellsUsed.push_back(uint32_t(cy) * kCellGrid + uint32_t(cx));
@@ -151,8 +178,22 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
     m_polygons[slot].addPath(path);
 }
 
+void QPainterGdi::DrawTraced()
+{
+    if (!m_traced.valid())
+        return;
+    m_trace = m_traced.get();
+    if (m_trace.isEmpty())
+        return;
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    SetPainterPen(QPen(Qt::NoPen));
+    SetPainterBrush(QBrush(Colour(m_tracedIndex)));
+    m_painter->drawPath(m_trace);
+}
+
 void QPainterGdi::Flush()
 {
+    DrawTraced();
     if (m_fillIndex >= 0) {
         const QColor colour = Colour(m_fillIndex);
         m_painter->setCompositionMode(QPainter::CompositionMode_Source);
@@ -405,8 +446,11 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
         // The painter's own arc, as a piece of the pen's path.
         StartBatch(m_state.penIndex);
         QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
-        path.arcMoveTo(box, start / 16.0);
-        path.arcTo(box, start / 16.0, span / 16.0);
+        // A whole ellipse starts on its axis: four quarter curves instead of five from wherever
+        // its start point lay, the same outline in fewer numbers.
+        const double from = span == 360 * 16 ? 0.0 : start / 16.0;
+        path.arcMoveTo(box, from);
+        path.arcTo(box, from, span / 16.0);
         return;
     }
     Flush();
@@ -415,22 +459,59 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
     m_painter->drawArc(box, start, span);
 }
 
+IndexedPixels QPainterGdi::TraceCopy(const IndexedPixels& mask)
+{
+    const int stride = IndexedStride(mask.width);
+    const size_t bytes = size_t(stride) * size_t(mask.height);
+    if (bytes > m_traceCopySize) {
+        // Room for the device's whole page at once (the pictures of a page differ in size), in
+        // huge pages where the system has them: the copy touches all of it, and a fault per 4 KB
+        // of fresh memory is what it would cost otherwise.
+        size_t room = bytes;
+        if (const QPaintDevice* device = m_painter->device()) {
+            const int64_t page = int64_t(IndexedStride(device->width())) * std::max(device->height(), 0);
+            if (page <= kTraceCopyPage)
+                room = std::max(room, size_t(page));
+        }
+        room = (room + kHugePage - 1) / kHugePage * kHugePage;
+        m_traceCopy.reset();
+        m_traceCopySize = 0;
+        m_traceCopy.reset(static_cast<uint8_t*>(std::aligned_alloc(kHugePage, room)));
+        if (!m_traceCopy)
+            throw std::bad_alloc();
+        m_traceCopySize = room;
+#ifdef __linux__
+        madvise(m_traceCopy.get(), room, MADV_HUGEPAGE);
+#endif
+    }
+    for (int y = 0; y < mask.height; ++y)
+        std::memcpy(m_traceCopy.get() + size_t(y) * size_t(stride), mask.Row(y), size_t(mask.width));
+    return {m_traceCopy.get(), mask.width, mask.height, stride};
+}
+
 bool QPainterGdi::StampMask(const IndexedPixels& mask, QPoint origin, int index)
 {
     if (!m_printing || mask.IsNull())
         return false;
     Flush();
     // The picture's shapes as polygons, edges straightened within one device unit, all in one
-    // path: they do not overlap. The fill closes each outline.
-    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    VXTraceMask(mask, origin, 1.0, [&](const QPolygonF& polygon) { path.addPolygon(polygon); });
-    if (!path.isEmpty()) {
-        SetPainterPen(QPen(Qt::NoPen));
-        SetPainterBrush(QBrush(Colour(index)));
-        m_painter->drawPath(path);
-    }
+    // path: they do not overlap. The fill closes each outline. The tracing works on a copy, so
+    // that the caller may draw its next picture meanwhile.
+    const IndexedPixels copy = TraceCopy(mask);
+    m_tracedIndex = index;
+    m_traced = std::async(std::launch::async, [copy, origin, path = std::move(m_trace)]() mutable {
+        path.clear();
+        path.setFillRule(Qt::OddEvenFill);
+        VXTraceMask(copy, origin, 1.0, [&](const QPolygonF& polygon) {
+            // The path's own room for a polygon is exactly what it needs, taken afresh for each
+            // one: here it grows by doubling.
+            const qsizetype needed = path.elementCount() + polygon.size() + 1;
+            if (needed > path.capacity())
+                path.reserve(int(std::max<qsizetype>(needed, 2 * qsizetype(path.capacity()))));
+            path.addPolygon(polygon);
+        });
+        return path;
+    });
     return true;
 }
 

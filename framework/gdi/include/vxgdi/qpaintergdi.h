@@ -14,6 +14,10 @@
 // paper is opaque, so the order of shapes of one colour changes nothing. The batch goes out when
 // the colour changes, before anything else is drawn or the state of the painter changes, and at
 // the latest when the object ends (or Flush is called).
+//
+// A picture stamped while printing is traced into polygons on another thread, from a copy, while
+// the caller goes on (drawing the next layer's picture); its path reaches the painter before
+// anything drawn after it.
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/indexedimage.h"
@@ -23,7 +27,9 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,6 +111,11 @@ private:
     void ApplyPen();
     void ApplyBrush();
 
+    // Buffers of malloc's family.
+    struct FreeBuffer {
+        void operator()(uint8_t* p) const;
+    };
+
     QPainter* m_painter;
     IndexedColourTable m_colours;
     bool m_printing;
@@ -119,7 +130,20 @@ private:
     std::map<int, std::vector<QPointF>> m_dots; // by diameter
     // Paths of polygons that do not overlap; a bit per path in the cells their boxes touch.
     std::vector<QPainterPath> m_polygons;
-    std::vector<uint8_t> m_cells;
+    // The grid, mapped on first use and touched only where polygons fall (zeroed by the system).
+    std::unique_ptr<uint8_t[], FreeBuffer> m_cells;
     std::vector<uint32_t> m_cellsUsed;
     size_t m_queued = 0;
+    // Draws the picture being traced once its path is ready (first in every Flush).
+    void DrawTraced();
+    // The picture copied for tracing: rows in the buffer kept for it.
+    IndexedPixels TraceCopy(const IndexedPixels& mask);
+
+    // The copy of the picture being traced (room for a page, taken once), its path and colour;
+    // the path of the last picture is kept so that the next one reuses its memory.
+    std::unique_ptr<uint8_t[], FreeBuffer> m_traceCopy;
+    size_t m_traceCopySize = 0;
+    std::future<QPainterPath> m_traced;
+    int m_tracedIndex = 0;
+    QPainterPath m_trace;
 };
