@@ -462,8 +462,63 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
 }
 
+// Colours gathered at once keep the order of the shapes that meet: red, blue over it, red over
+// the blue again; holes drawn as a white disc and a green cross each, on blue, alternate colours.
+TEST(QPainterGdi, PrintingKeepsTheOrderOfColoursThatMeet)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    IndexedColourTable table{};
+    table[1] = qRgb(255, 0, 0);
+    table[2] = qRgb(0, 0, 255);
+    table[3] = qRgb(0, 255, 0);
+    table[4] = qRgb(255, 255, 254);
+    {
+        QPainter painter(&image);
+        QPainterGdi gdi(&painter, table, true);
+        const auto square = [&](int brush, int left, int top, int right, int bottom) {
+            gdi.SelectPen(PS_NULL, 0, brush);
+            gdi.SelectBrush(brush);
+            const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            gdi.Polygon(corners, 4);
+        };
+        square(1, 2, 2, 30, 30);
+        square(2, 10, 10, 22, 22);
+        square(1, 14, 14, 18, 18);
+        square(2, 34, 2, 94, 62);
+        for (int cx = 42; cx < 94; cx += 12) {
+            gdi.SelectPen(PS_SOLID, 1, 4);
+            gdi.SelectBrush(4);
+            gdi.Ellipse(cx - 4, 28, cx + 4, 36);
+            gdi.SelectPen(PS_SOLID, 3, 3);
+            gdi.MoveTo(cx - 3, 32);
+            gdi.LineTo(cx + 3, 32);
+            gdi.MoveTo(cx, 29);
+            gdi.LineTo(cx, 35);
+        }
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), white = qRgb(255, 255, 254);
+    const struct {
+        QPoint at;
+        QRgb colour;
+        const char* what;
+    } expected[] = {
+        {{5, 5}, red, "first red"},
+        {{11, 11}, blue, "blue over it"},
+        {{16, 16}, red, "red over the blue"},
+        {{42, 32}, green, "first hole's cross"},
+        {{44, 34}, white, "first hole's disc"},
+        {{90, 32}, green, "last hole's cross"},
+        {{92, 34}, white, "last hole's disc"},
+        {{48, 32}, blue, "between the holes"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+}
+
 // A stamped picture is traced on its own from a copy: the caller may reuse the picture at once,
-// and what is drawn after it (another colour, a second picture, a whole ring) lies on top.
+// and what is drawn after it (a second picture, shapes of colours that meet, which go out while
+// the tracing may still run, a whole ring) lies on top.
 TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
 {
     QImage image(64, 64, QImage::Format_RGB32);
@@ -477,16 +532,25 @@ TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
         QPainter painter(&image);
         QPainterGdi gdi(&painter, table, true);
         EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 1));
-        // The caller's next picture, in the same buffer: a small square in the first one's corner.
-        picture.Fill(0);
+        // The caller's next picture, in the same buffer: a small square in the first one's corner,
+        // and far off the page a field of small squares that takes a while to trace.
+        picture.Resize(1024, 1024);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x)
                 picture.SetPixelAt(x, y, 1);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 256; x < 1024; ++x)
+                picture.SetPixelAt(x, y, uint8_t((x / 2 + y / 2) % 2));
         EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 2));
-        gdi.SelectPen(PS_NULL, 0, 2);
-        gdi.SelectBrush(2);
-        const QPoint square[4] = {{20, 20}, {28, 20}, {28, 28}, {20, 28}};
-        gdi.Polygon(square, 4);
+        const auto square = [&](int brush, int left, int top, int right, int bottom) {
+            gdi.SelectPen(PS_NULL, 0, brush);
+            gdi.SelectBrush(brush);
+            const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            gdi.Polygon(corners, 4);
+        };
+        square(2, 20, 20, 28, 28);
+        square(1, 25, 25, 27, 27);
+        square(2, 40, 2, 48, 10);
         gdi.SelectPen(PS_SOLID, 3, 1);
         gdi.Arc(36, 36, 60, 60, 60, 48, 60, 48); // equal radials: the whole ring
     }
@@ -498,7 +562,9 @@ TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
     } expected[] = {
         {{15, 15}, red, "first picture"},
         {{4, 4}, blue, "second picture over the first"},
-        {{24, 24}, blue, "polygon over the first picture"},
+        {{22, 22}, blue, "polygon over the first picture"},
+        {{26, 26}, red, "red over that polygon"},
+        {{44, 6}, blue, "a square beside them"},
         {{33, 15}, white, "beside the pictures"},
         {{59, 48}, red, "ring, right"},
         {{48, 37}, red, "ring, top"},

@@ -10,6 +10,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -124,7 +125,7 @@ uint8_t* QPainterGdi::Cells()
 QPainterGdi::Batch& QPainterGdi::BatchFor(int index, const QRect& box)
 {
     if (m_queued >= kBatchLimit)
-        Flush();
+        Release(false);
     size_t ord = 0;
     while (ord < m_batches.size() && m_batches[ord].index != index)
         ++ord;
@@ -149,7 +150,7 @@ QPainterGdi::Batch& QPainterGdi::BatchFor(int index, const QRect& box)
             }
         }
         if (ord < m_batches.size() ? last > ord + 1 : ord >= kMaxBatches) {
-            Flush();
+            Release(false);
             ord = 0;
         }
     }
@@ -235,7 +236,7 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
         ++slot;
     if (slot == kPolygonPaths) {
         // Every path has a polygon there: what was gathered goes out, and the gathering starts again.
-        Flush();
+        Release(false);
         batch = &BatchFor(index, box.adjusted(-1, -1, 1, 1));
         slot = 0;
     }
@@ -265,31 +266,44 @@ void QPainterGdi::DrawTraced()
     m_painter->drawPath(m_trace);
 }
 
-void QPainterGdi::Flush()
+void QPainterGdi::Emit(const Batch& batch)
 {
-    DrawTraced();
-    for (const Batch& batch : m_batches) {
-        const QColor colour = Colour(batch.index);
-        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-        if (!batch.fills.empty() || !batch.polygons.empty()) {
-            SetPainterPen(QPen(Qt::NoPen));
-            SetPainterBrush(QBrush(colour));
-            if (!batch.fills.empty())
-                m_painter->drawRects(batch.fills.data(), int(batch.fills.size()));
-            for (const QPainterPath& p : batch.polygons)
-                m_painter->drawPath(p);
-        }
-        if (!batch.strokes.empty()) {
-            SetPainterBrush(QBrush(Qt::NoBrush));
-            for (const auto& [width, path] : batch.strokes) {
-                SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                m_painter->drawPath(path);
-            }
-        }
-        for (const auto& [width, dots] : batch.dots) {
+    const QColor colour = Colour(batch.index);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    if (!batch.fills.empty() || !batch.polygons.empty()) {
+        SetPainterPen(QPen(Qt::NoPen));
+        SetPainterBrush(QBrush(colour));
+        if (!batch.fills.empty())
+            m_painter->drawRects(batch.fills.data(), int(batch.fills.size()));
+        for (const QPainterPath& p : batch.polygons)
+            m_painter->drawPath(p);
+    }
+    if (!batch.strokes.empty()) {
+        SetPainterBrush(QBrush(Qt::NoBrush));
+        for (const auto& [width, path] : batch.strokes) {
             SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            m_painter->drawPoints(dots.data(), int(dots.size()));
+            m_painter->drawPath(path);
         }
+    }
+    for (const auto& [width, dots] : batch.dots) {
+        SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_painter->drawPoints(dots.data(), int(dots.size()));
+    }
+}
+
+void QPainterGdi::Release(bool wait)
+{
+    if (!wait && m_traced.valid() && m_traced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The picture before them is still being traced: the batches wait with it.
+        for (Batch& batch : m_batches)
+            m_deferred.push_back(std::move(batch));
+    } else {
+        DrawTraced();
+        for (const Batch& batch : m_deferred)
+            Emit(batch);
+        m_deferred.clear();
+        for (const Batch& batch : m_batches)
+            Emit(batch);
     }
     m_batches.clear();
     for (uint32_t cell : m_cellsUsed)
@@ -297,6 +311,11 @@ void QPainterGdi::Flush()
     m_cellsUsed.clear();
     m_queued = 0;
     m_untracked = 0;
+}
+
+void QPainterGdi::Flush()
+{
+    Release(true);
 }
 
 QColor QPainterGdi::Colour(int index) const

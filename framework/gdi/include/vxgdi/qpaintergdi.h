@@ -19,8 +19,8 @@
 // the painter changes, and at the latest when the object ends (or Flush is called).
 //
 // A picture stamped while printing is traced into polygons on another thread, from a copy, while
-// the caller goes on (drawing the next layer's picture); its path reaches the painter before
-// anything drawn after it.
+// the caller goes on (drawing the next layer's picture, gathering what follows); its path reaches
+// the painter before anything drawn after it.
 
 #include "vxgdi/gdi.h"
 #include "vxgdi/indexedimage.h"
@@ -144,12 +144,19 @@ private:
     // shape near it (high four); m_untracked is the last batch with a shape off the grid.
     std::vector<Batch> m_batches;
     unsigned m_untracked = 0;
+    // Batches that went out while a picture before them was still being traced, in order.
+    std::vector<Batch> m_deferred;
     // The grid, mapped on first use and touched only where polygons fall (zeroed by the system).
     std::unique_ptr<uint8_t[], FreeBuffer> m_cells;
     std::vector<uint32_t> m_cellsUsed;
     size_t m_queued = 0;
     // Draws the picture being traced once its path is ready (first in every Flush).
     void DrawTraced();
+    // Hands a batch to the painter.
+    void Emit(const Batch& batch);
+    // Hands over what was gathered, then starts gathering afresh. Without wait, while a picture
+    // before it is still being traced, what was gathered is kept back with it instead.
+    void Release(bool wait);
     // The picture copied for tracing: rows in the buffer kept for it.
     IndexedPixels TraceCopy(const IndexedPixels& mask);
 
