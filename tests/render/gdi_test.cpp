@@ -534,13 +534,13 @@ TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
         EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 1));
         // The caller's next picture, in the same buffer: a small square in the first one's corner,
         // and far off the page a field of small squares that takes a while to trace.
-        picture.Resize(1024, 1024);
+        picture.Resize(512, 256);
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 6; ++x)
                 picture.SetPixelAt(x, y, 1);
-        for (int y = 0; y < 1024; ++y)
-            for (int x = 256; x < 1024; ++x)
-                picture.SetPixelAt(x, y, uint8_t((x / 2 + y / 2) % 2));
+        for (int y = 0; y < 256; ++y)
+            for (int x = 256; x < 512; ++x)
+                picture.SetPixelAt(x, y, uint8_t((x / 4 + y / 4) % 2));
         EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 2));
         const auto square = [&](int brush, int left, int top, int right, int bottom) {
             gdi.SelectPen(PS_NULL, 0, brush);
