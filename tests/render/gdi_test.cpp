@@ -399,6 +399,32 @@ TEST(QPainterGdi, DrawsTableColoursAndMerges)
     EXPECT_EQ(image.pixel(5, 1), qRgb(0, 0, 255));
 }
 
+namespace {
+
+// A printed page's pixel, as a table row: where, which colour, and what lies there.
+struct PagePixel {
+    QPoint at;
+    QRgb colour;
+    const char* what;
+};
+
+void ExpectPixels(const QImage& image, std::initializer_list<PagePixel> expected)
+{
+    for (const PagePixel& e : expected)
+        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+}
+
+// A filled square without an outline in a table colour.
+void FillSquare(QPainterGdi& gdi, int brush, int left, int top, int right, int bottom)
+{
+    gdi.SelectPen(PS_NULL, 0, brush);
+    gdi.SelectBrush(brush);
+    const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    gdi.Polygon(corners, 4);
+}
+
+} // namespace
+
 // On paper the shapes of one colour are gathered and drawn together: overlapping polygons stay
 // filled, holes stay open, a later colour stays on top, and lines, arcs, dots and a traced
 // picture all reach the page.
@@ -439,11 +465,7 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         EXPECT_TRUE(gdi.StampMask(ring.Pixels(), QPoint(2, 70), 1));
     }
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
-    const struct {
-        QPoint at;
-        QRgb colour;
-        const char* what;
-    } expected[] = {
+    ExpectPixels(image, {
         {{5, 5}, red, "first square"},
         {{12, 12}, red, "overlap of the squares"},
         {{25, 25}, red, "second square"},
@@ -457,9 +479,7 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         {{4, 72}, red, "traced ring"},
         {{12, 80}, white, "the ring's hole"},
         {{30, 80}, white, "beside the ring"},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+    });
 }
 
 // Colours gathered at once keep the order of the shapes that meet: red, blue over it, red over
@@ -476,16 +496,10 @@ TEST(QPainterGdi, PrintingKeepsTheOrderOfColoursThatMeet)
     {
         QPainter painter(&image);
         QPainterGdi gdi(&painter, table, true);
-        const auto square = [&](int brush, int left, int top, int right, int bottom) {
-            gdi.SelectPen(PS_NULL, 0, brush);
-            gdi.SelectBrush(brush);
-            const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            gdi.Polygon(corners, 4);
-        };
-        square(1, 2, 2, 30, 30);
-        square(2, 10, 10, 22, 22);
-        square(1, 14, 14, 18, 18);
-        square(2, 34, 2, 94, 62);
+        FillSquare(gdi, 1, 2, 2, 30, 30);
+        FillSquare(gdi, 2, 10, 10, 22, 22);
+        FillSquare(gdi, 1, 14, 14, 18, 18);
+        FillSquare(gdi, 2, 34, 2, 94, 62);
         for (int cx = 42; cx < 94; cx += 12) {
             gdi.SelectPen(PS_SOLID, 1, 4);
             gdi.SelectBrush(4);
@@ -498,11 +512,7 @@ TEST(QPainterGdi, PrintingKeepsTheOrderOfColoursThatMeet)
         }
     }
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), white = qRgb(255, 255, 254);
-    const struct {
-        QPoint at;
-        QRgb colour;
-        const char* what;
-    } expected[] = {
+    ExpectPixels(image, {
         {{5, 5}, red, "first red"},
         {{11, 11}, blue, "blue over it"},
         {{16, 16}, red, "red over the blue"},
@@ -511,9 +521,7 @@ TEST(QPainterGdi, PrintingKeepsTheOrderOfColoursThatMeet)
         {{90, 32}, green, "last hole's cross"},
         {{92, 34}, white, "last hole's disc"},
         {{48, 32}, blue, "between the holes"},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+    });
 }
 
 // A stamped picture is traced on its own from a copy: the caller may reuse the picture at once,
@@ -542,24 +550,14 @@ TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
             for (int x = 256; x < 512; ++x)
                 picture.SetPixelAt(x, y, uint8_t((x / 4 + y / 4) % 2));
         EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 2));
-        const auto square = [&](int brush, int left, int top, int right, int bottom) {
-            gdi.SelectPen(PS_NULL, 0, brush);
-            gdi.SelectBrush(brush);
-            const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            gdi.Polygon(corners, 4);
-        };
-        square(2, 20, 20, 28, 28);
-        square(1, 25, 25, 27, 27);
-        square(2, 40, 2, 48, 10);
+        FillSquare(gdi, 2, 20, 20, 28, 28);
+        FillSquare(gdi, 1, 25, 25, 27, 27);
+        FillSquare(gdi, 2, 40, 2, 48, 10);
         gdi.SelectPen(PS_SOLID, 3, 1);
         gdi.Arc(36, 36, 60, 60, 60, 48, 60, 48); // equal radials: the whole ring
     }
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
-    const struct {
-        QPoint at;
-        QRgb colour;
-        const char* what;
-    } expected[] = {
+    ExpectPixels(image, {
         {{15, 15}, red, "first picture"},
         {{4, 4}, blue, "second picture over the first"},
         {{22, 22}, blue, "polygon over the first picture"},
@@ -571,9 +569,7 @@ TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
         {{37, 48}, red, "ring, left"},
         {{48, 59}, red, "ring, bottom"},
         {{48, 48}, white, "inside the ring"},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+    });
 }
 
 // Coordinates at the 32-bit limits (saturated transforms produce them) draw without overflow and
