@@ -13,9 +13,45 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The import and the print fill about 100 MB of fresh memory, and on a virtual machine a fault
+// for each 4 KB page of it costs more than much of the work. So: one heap for all threads (set
+// before any starts), where what the import's reading threads free is reused by the job and the
+// print; every buffer below 32 MB comes from it, and it is never trimmed. Its first 240 MB are
+// laid out at once (only their bookkeeping is touched) and advised to come in huge pages where
+// the system has them: a fault per 2 MB.
+void ReserveHeap()
+{
+    constexpr size_t kMB = size_t(1) << 20;
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, int(32 * kMB));
+    mallopt(M_TRIM_THRESHOLD, int(512 * kMB));
+    mallopt(M_TOP_PAD, int(4 * kMB));
+    void* blocks[8];
+    for (void*& block : blocks)
+        block = std::malloc(30 * kMB);
+    const auto low = reinterpret_cast<std::uintptr_t>(blocks[0]);
+    for (void* block : blocks)
+        std::free(block);
+    const auto high = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    constexpr std::uintptr_t kHugePage = 2 * kMB;
+    const std::uintptr_t first = (low + kHugePage - 1) & ~(kHugePage - 1), last = high & ~(kHugePage - 1);
+    if (low != 0 && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    ReserveHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -28,6 +28,10 @@ double Angle(int64_t dx, int64_t dy)
     return a;
 }
 
+// A scratch picture takes room for its whole device at once up to this many pixels (a page at
+// 600 dots per inch is about 35 million).
+constexpr int64_t kScratchDevicePixels = int64_t(1) << 26;
+
 // While an image of its own is drawn, the surface draws into a scratch buffer: a surface with a
 // back buffer of its own gets the scratch as its back buffer (direct writes go there too); any
 // other gets a device context on the scratch, with direct writes kept off. Nothing reaches the
@@ -54,8 +58,18 @@ public:
             // The manager keeps the picture of each nesting level: mapping a page-sized picture
             // afresh for every layer costs far more than clearing the one of the layer before.
             const size_t level = size_t(mgr->m_scratchDepth++);
-            if (mgr->m_scratchImages.size() <= level)
-                mgr->m_scratchImages.push_back(std::make_unique<IndexedImage>());
+            if (mgr->m_scratchImages.size() <= level) {
+                auto image = std::make_unique<IndexedImage>();
+                // First sized for the whole device: the layers' pictures differ in size, and a
+                // buffer grown for a larger one would be mapped, and faulted in, all afresh.
+                CVXRect all = mgr->DeviceRect();
+                all.Normalize();
+                const int64_t allW = std::max<int64_t>(w, all.Width() + 1);
+                const int64_t allH = std::max<int64_t>(h, all.Height() + 1);
+                if (allW * allH <= kScratchDevicePixels)
+                    image->Resize(int(allW), int(allH));
+                mgr->m_scratchImages.push_back(std::move(image));
+            }
             m_image = mgr->m_scratchImages[level].get();
             m_image->Resize(w, h);
             m_gdi = std::make_unique<IndexedGdi>(m_image->Pixels());

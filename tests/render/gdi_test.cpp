@@ -399,6 +399,32 @@ TEST(QPainterGdi, DrawsTableColoursAndMerges)
     EXPECT_EQ(image.pixel(5, 1), qRgb(0, 0, 255));
 }
 
+namespace {
+
+// A printed page's pixel, as a table row: where, which colour, and what lies there.
+struct PagePixel {
+    QPoint at;
+    QRgb colour;
+    const char* what;
+};
+
+void ExpectPixels(const QImage& image, std::initializer_list<PagePixel> expected)
+{
+    for (const PagePixel& e : expected)
+        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+}
+
+// A filled square without an outline in a table colour.
+void FillSquare(QPainterGdi& gdi, int brush, int left, int top, int right, int bottom)
+{
+    gdi.SelectPen(PS_NULL, 0, brush);
+    gdi.SelectBrush(brush);
+    const QPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    gdi.Polygon(corners, 4);
+}
+
+} // namespace
+
 // On paper the shapes of one colour are gathered and drawn together: overlapping polygons stay
 // filled, holes stay open, a later colour stays on top, and lines, arcs, dots and a traced
 // picture all reach the page.
@@ -439,11 +465,7 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         EXPECT_TRUE(gdi.StampMask(ring.Pixels(), QPoint(2, 70), 1));
     }
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
-    const struct {
-        QPoint at;
-        QRgb colour;
-        const char* what;
-    } expected[] = {
+    ExpectPixels(image, {
         {{5, 5}, red, "first square"},
         {{12, 12}, red, "overlap of the squares"},
         {{25, 25}, red, "second square"},
@@ -457,9 +479,97 @@ TEST(QPainterGdi, PrintingGathersAColourWithoutChangingTheShapes)
         {{4, 72}, red, "traced ring"},
         {{12, 80}, white, "the ring's hole"},
         {{30, 80}, white, "beside the ring"},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(image.pixel(e.at), e.colour) << e.what;
+    });
+}
+
+// Colours gathered at once keep the order of the shapes that meet: red, blue over it, red over
+// the blue again; holes drawn as a white disc and a green cross each, on blue, alternate colours.
+TEST(QPainterGdi, PrintingKeepsTheOrderOfColoursThatMeet)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    IndexedColourTable table{};
+    table[1] = qRgb(255, 0, 0);
+    table[2] = qRgb(0, 0, 255);
+    table[3] = qRgb(0, 255, 0);
+    table[4] = qRgb(255, 255, 254);
+    {
+        QPainter painter(&image);
+        QPainterGdi gdi(&painter, table, true);
+        FillSquare(gdi, 1, 2, 2, 30, 30);
+        FillSquare(gdi, 2, 10, 10, 22, 22);
+        FillSquare(gdi, 1, 14, 14, 18, 18);
+        FillSquare(gdi, 2, 34, 2, 94, 62);
+        for (int cx = 42; cx < 94; cx += 12) {
+            gdi.SelectPen(PS_SOLID, 1, 4);
+            gdi.SelectBrush(4);
+            gdi.Ellipse(cx - 4, 28, cx + 4, 36);
+            gdi.SelectPen(PS_SOLID, 3, 3);
+            gdi.MoveTo(cx - 3, 32);
+            gdi.LineTo(cx + 3, 32);
+            gdi.MoveTo(cx, 29);
+            gdi.LineTo(cx, 35);
+        }
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0), white = qRgb(255, 255, 254);
+    ExpectPixels(image, {
+        {{5, 5}, red, "first red"},
+        {{11, 11}, blue, "blue over it"},
+        {{16, 16}, red, "red over the blue"},
+        {{42, 32}, green, "first hole's cross"},
+        {{44, 34}, white, "first hole's disc"},
+        {{90, 32}, green, "last hole's cross"},
+        {{92, 34}, white, "last hole's disc"},
+        {{48, 32}, blue, "between the holes"},
+    });
+}
+
+// A stamped picture is traced on its own from a copy: the caller may reuse the picture at once,
+// and what is drawn after it (a second picture, shapes of colours that meet, which go out while
+// the tracing may still run, a whole ring) lies on top.
+TEST(QPainterGdi, PrintingStampsPicturesBeforeWhatFollows)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(qRgb(255, 255, 255));
+    IndexedColourTable table{};
+    table[1] = qRgb(255, 0, 0);
+    table[2] = qRgb(0, 0, 255);
+    IndexedImage picture(30, 30);
+    picture.Fill(1);
+    {
+        QPainter painter(&image);
+        QPainterGdi gdi(&painter, table, true);
+        EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 1));
+        // The caller's next picture, in the same buffer: a small square in the first one's corner,
+        // and far off the page a field of small squares that takes a while to trace.
+        picture.Resize(512, 256);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                picture.SetPixelAt(x, y, 1);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 256; x < 512; ++x)
+                picture.SetPixelAt(x, y, uint8_t((x / 4 + y / 4) % 2));
+        EXPECT_TRUE(gdi.StampMask(picture.Pixels(), QPoint(2, 2), 2));
+        FillSquare(gdi, 2, 20, 20, 28, 28);
+        FillSquare(gdi, 1, 25, 25, 27, 27);
+        FillSquare(gdi, 2, 40, 2, 48, 10);
+        gdi.SelectPen(PS_SOLID, 3, 1);
+        gdi.Arc(36, 36, 60, 60, 60, 48, 60, 48); // equal radials: the whole ring
+    }
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    ExpectPixels(image, {
+        {{15, 15}, red, "first picture"},
+        {{4, 4}, blue, "second picture over the first"},
+        {{22, 22}, blue, "polygon over the first picture"},
+        {{26, 26}, red, "red over that polygon"},
+        {{44, 6}, blue, "a square beside them"},
+        {{33, 15}, white, "beside the pictures"},
+        {{59, 48}, red, "ring, right"},
+        {{48, 37}, red, "ring, top"},
+        {{37, 48}, red, "ring, left"},
+        {{48, 59}, red, "ring, bottom"},
+        {{48, 48}, white, "inside the ring"},
+    });
 }
 
 // Coordinates at the 32-bit limits (saturated transforms produce them) draw without overflow and

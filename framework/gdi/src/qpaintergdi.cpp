@@ -4,13 +4,22 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <cmath>
 #include <numbers>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 // Shapes gathered before they go out at once.
@@ -21,8 +30,31 @@ constexpr size_t kBatchLimit = 1 << 16;
 constexpr int kCellSize = 8;
 constexpr int kCellGrid = 2048;
 constexpr int64_t kLargeCells = 4096;
+// Bytes of a device's page for which the copy of a traced picture takes room at once (a page at
+// 600 dots per inch is about 35 million), in steps of a huge page.
+constexpr int64_t kTraceCopyPage = int64_t(1) << 26;
+constexpr size_t kHugePage = size_t(2) << 20;
 // Paths of polygons that do not overlap, at most (one bit each in a cell).
 constexpr size_t kPolygonPaths = 4;
+
+// Batches gathered at once, at most (numbered in four bits of a cell).
+constexpr size_t kMaxBatches = 8;
+
+// The cells a box touches; false where it is empty, off the grid or over more than kLargeCells.
+struct CellRange {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+bool CellsOf(const QRect& box, CellRange* cells)
+{
+    if (box.isEmpty() || box.left() < 0 || box.top() < 0)
+        return false;
+    cells->x0 = box.left() / kCellSize;
+    cells->y0 = box.top() / kCellSize;
+    cells->x1 = box.right() / kCellSize;
+    cells->y1 = box.bottom() / kCellSize;
+    return cells->x1 < kCellGrid && cells->y1 < kCellGrid &&
+           (int64_t(cells->x1) - cells->x0 + 1) * (int64_t(cells->y1) - cells->y0 + 1) <= kLargeCells;
+}
 
 // Appends the polygons to the path: an outline needs its closing edges, a fill closes itself.
 void AddPolygons(QPainterPath& path, const QPoint* points, const int* counts, int polygons, bool close)
@@ -50,7 +82,17 @@ QPainterGdi::QPainterGdi(QPainter* painter, const IndexedColourTable& colours, b
 
 QPainterGdi::~QPainterGdi()
 {
-    Flush();
+    // A failure here (the painter's or the tracing thread's) has nowhere to go: callers that
+    // need to know call Flush first.
+    try {
+        Flush();
+    } catch (...) {
+    }
+}
+
+void QPainterGdi::FreeBuffer::operator()(uint8_t* p) const
+{
+    std::free(p);
 }
 
 void QPainterGdi::SetPainterPen(const QPen& pen)
@@ -70,33 +112,95 @@ void QPainterGdi::SetPainterBrush(const QBrush& brush)
     m_brush = brush;
 }
 
-void QPainterGdi::StartBatch(int index)
+uint8_t* QPainterGdi::Cells()
 {
-    if (index != m_fillIndex || m_queued >= kBatchLimit)
-        Flush();
-    m_fillIndex = index;
+    if (!m_cells) {
+        m_cells.reset(static_cast<uint8_t*>(std::calloc(size_t(kCellGrid) * kCellGrid, 1)));
+        if (!m_cells)
+            throw std::bad_alloc();
+    }
+    return m_cells.get();
+}
+
+QPainterGdi::Batch& QPainterGdi::BatchFor(int index, const QRect& box)
+{
+    if (m_queued >= kBatchLimit)
+        Release(false);
+    size_t ord = 0;
+    while (ord < m_batches.size() && m_batches[ord].index != index)
+        ++ord;
+    // The cells the box touches, with a cell's margin: shapes of other colours that close keep
+    // their order too.
+    CellRange cells;
+    const bool tracked = CellsOf(box, &cells) && CellsOf(box.adjusted(-kCellSize, -kCellSize, kCellSize, kCellSize)
+                                                             .intersected(QRect(0, 0, kCellGrid * kCellSize,
+                                                                                kCellGrid * kCellSize)),
+                                                         &cells);
+    if (!m_batches.empty()) {
+        // The last batch with a shape the new one may meet.
+        unsigned last = m_untracked;
+        if (!tracked) {
+            last = unsigned(m_batches.size());
+        } else {
+            const uint8_t* grid = Cells();
+            for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+                const uint8_t* row = grid + size_t(cy) * kCellGrid;
+                for (int cx = cells.x0; cx <= cells.x1; ++cx)
+                    last = std::max(last, unsigned(row[cx] >> 4));
+            }
+        }
+        if (ord < m_batches.size() ? last > ord + 1 : ord >= kMaxBatches) {
+            Release(false);
+            ord = 0;
+        }
+    }
+    if (ord == m_batches.size())
+        m_batches.emplace_back().index = index;
+    const unsigned number = unsigned(ord + 1);
+    if (!tracked) {
+        m_untracked = std::max(m_untracked, number);
+    } else {
+        uint8_t* grid = Cells();
+        for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+            uint8_t* row = grid + size_t(cy) * kCellGrid;
+            for (int cx = cells.x0; cx <= cells.x1; ++cx) {
+                if (row[cx] == 0)
+                    m_cellsUsed.push_back(uint32_t(cy) * kCellGrid + uint32_t(cx));
+                if (unsigned(row[cx] >> 4) < number)
+                    row[cx] = uint8_t((number << 4) | (row[cx] & 0x0F));
+            }
+        }
+    }
     ++m_queued;
+    return m_batches[ord];
 }
 
 void QPainterGdi::QueueFill(const QRect& rect, int index)
 {
     if (rect.isEmpty())
         return;
-    StartBatch(index);
+    std::vector<QRect>& fills = BatchFor(index, rect).fills;
     // A row of the same extent right below the last one makes it one row taller.
-    if (!m_fills.empty()) {
-        QRect& last = m_fills.back();
+    if (!fills.empty()) {
+        QRect& last = fills.back();
         if (last.left() == rect.left() && last.width() == rect.width() && last.top() + last.height() == rect.top()) {
             last.setHeight(last.height() + rect.height());
             return;
         }
     }
-    m_fills.push_back(rect);
+    fills.push_back(rect);
 }
 
 bool QPainterGdi::PenBatches() const
 {
     return m_printing && m_state.penStyle == PS_SOLID;
+}
+
+QPainterPath& QPainterGdi::StrokeFor(const QRect& box)
+{
+    const int width = m_state.penWidth <= 1 ? 0 : m_state.penWidth;
+    const int pad = width / 2 + 1;
+    return BatchFor(m_state.penIndex, box.normalized().adjusted(-pad, -pad, pad, pad)).strokes[width];
 }
 
 void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int polygons, int index)
@@ -106,85 +210,112 @@ void QPainterGdi::QueuePolygons(const QPoint* points, const int* counts, int pol
     AddPolygons(path, points, counts, polygons, false);
     if (path.isEmpty())
         return;
-    StartBatch(index);
-    const QRectF box = path.controlPointRect();
-    const int left = int(box.left()), top = int(box.top()), right = int(box.right()), bottom = int(box.bottom());
-    const int cx0 = left / kCellSize, cx1 = right / kCellSize;
-    const int cy0 = top / kCellSize, cy1 = bottom / kCellSize;
-    if (left < 0 || top < 0 || cx1 >= kCellGrid || cy1 >= kCellGrid ||
-        (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kLargeCells) {
-        // Off the grid or larger than the cells are for: a path of its own.
+    const QRectF bounds = path.controlPointRect();
+    const QRect box(QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))),
+                    QPoint(int(std::ceil(bounds.right())), int(std::ceil(bounds.bottom()))));
+    CellRange cells;
+    if (!CellsOf(box, &cells)) {
+        // Off the grid or larger than the cells are for: a path of its own, after what was gathered.
+        Flush();
         m_painter->setCompositionMode(QPainter::CompositionMode_Source);
         SetPainterPen(QPen(Qt::NoPen));
         SetPainterBrush(QBrush(Colour(index)));
         m_painter->drawPath(path);
         return;
     }
-    if (m_cells.empty())
-        m_cells.assign(size_t(kCellGrid) * kCellGrid, 0);
+    Batch* batch = &BatchFor(index, box.adjusted(-1, -1, 1, 1));
+    uint8_t* grid = Cells();
     uint8_t taken = 0;
-    for (int cy = cy0; cy <= cy1; ++cy) {
-        const uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
-        for (int cx = cx0; cx <= cx1; ++cx)
+    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+        const uint8_t* row = grid + size_t(cy) * kCellGrid;
+        for (int cx = cells.x0; cx <= cells.x1; ++cx)
             taken |= row[cx];
     }
     size_t slot = 0;
-    while (slot < m_polygons.size() && (taken & (1u << slot)))
+    while (slot < batch->polygons.size() && (taken & (1u << slot)))
         ++slot;
     if (slot == kPolygonPaths) {
-        // Every path has a polygon there: they go out, and the gathering starts again.
-        const int keep = m_fillIndex;
-        Flush();
-        m_fillIndex = keep;
+        // Every path has a polygon there: what was gathered goes out, and the gathering starts again.
+        Release(false);
+        batch = &BatchFor(index, box.adjusted(-1, -1, 1, 1));
         slot = 0;
     }
-    if (slot == m_polygons.size())
-        m_polygons.emplace_back().setFillRule(Qt::OddEvenFill);
-    for (int cy = cy0; cy <= cy1; ++cy) {
-        uint8_t* row = m_cells.data() + size_t(cy) * kCellGrid;
-        for (int cx = cx0; cx <= cx1; ++cx) {
+    if (slot == batch->polygons.size())
+        batch->polygons.emplace_back().setFillRule(Qt::OddEvenFill);
+    for (int cy = cells.y0; cy <= cells.y1; ++cy) {
+        uint8_t* row = grid + size_t(cy) * kCellGrid;
+        for (int cx = cells.x0; cx <= cells.x1; ++cx) {
             if (row[cx] == 0)
                 m_cellsUsed.push_back(uint32_t(cy) * kCellGrid + uint32_t(cx));
             row[cx] |= uint8_t(1u << slot);
         }
     }
-    m_polygons[slot].addPath(path);
+    batch->polygons[slot].addPath(path);
 }
 
-void QPainterGdi::Flush()
+void QPainterGdi::DrawTraced()
 {
-    if (m_fillIndex >= 0) {
-        const QColor colour = Colour(m_fillIndex);
-        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-        if (!m_fills.empty() || !m_polygons.empty()) {
-            SetPainterPen(QPen(Qt::NoPen));
-            SetPainterBrush(QBrush(colour));
-            if (!m_fills.empty())
-                m_painter->drawRects(m_fills.data(), int(m_fills.size()));
-            for (const QPainterPath& p : m_polygons)
-                m_painter->drawPath(p);
-        }
-        if (!m_strokes.empty()) {
-            SetPainterBrush(QBrush(Qt::NoBrush));
-            for (const auto& [width, path] : m_strokes) {
-                SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                m_painter->drawPath(path);
-            }
-        }
-        for (const auto& [width, dots] : m_dots) {
+    if (!m_traced.valid())
+        return;
+    m_trace = m_traced.get();
+    if (m_trace.isEmpty())
+        return;
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    SetPainterPen(QPen(Qt::NoPen));
+    SetPainterBrush(QBrush(Colour(m_tracedIndex)));
+    m_painter->drawPath(m_trace);
+}
+
+void QPainterGdi::Emit(const Batch& batch)
+{
+    const QColor colour = Colour(batch.index);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    if (!batch.fills.empty() || !batch.polygons.empty()) {
+        SetPainterPen(QPen(Qt::NoPen));
+        SetPainterBrush(QBrush(colour));
+        if (!batch.fills.empty())
+            m_painter->drawRects(batch.fills.data(), int(batch.fills.size()));
+        for (const QPainterPath& p : batch.polygons)
+            m_painter->drawPath(p);
+    }
+    if (!batch.strokes.empty()) {
+        SetPainterBrush(QBrush(Qt::NoBrush));
+        for (const auto& [width, path] : batch.strokes) {
             SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            m_painter->drawPoints(dots.data(), int(dots.size()));
+            m_painter->drawPath(path);
         }
     }
-    m_fills.clear();
-    m_strokes.clear();
-    m_dots.clear();
-    m_polygons.clear();
+    for (const auto& [width, dots] : batch.dots) {
+        SetPainterPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        m_painter->drawPoints(dots.data(), int(dots.size()));
+    }
+}
+
+void QPainterGdi::Release(bool wait)
+{
+    if (!wait && m_traced.valid() && m_traced.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // The picture before them is still being traced: the batches wait with it.
+        for (Batch& batch : m_batches)
+            m_deferred.push_back(std::move(batch));
+    } else {
+        DrawTraced();
+        for (const Batch& batch : m_deferred)
+            Emit(batch);
+        m_deferred.clear();
+        for (const Batch& batch : m_batches)
+            Emit(batch);
+    }
+    m_batches.clear();
     for (uint32_t cell : m_cellsUsed)
         m_cells[cell] = 0;
     m_cellsUsed.clear();
     m_queued = 0;
-    m_fillIndex = -1;
+    m_untracked = 0;
+}
+
+void QPainterGdi::Flush()
+{
+    Release(true);
 }
 
 QColor QPainterGdi::Colour(int index) const
@@ -294,8 +425,7 @@ void QPainterGdi::LineTo(int x, int y)
     if (m_state.penStyle == PS_NULL)
         return;
     if (PenBatches() && from != QPoint(x, y)) {
-        StartBatch(m_state.penIndex);
-        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
+        QPainterPath& path = StrokeFor(QRect(from, QPoint(x, y)));
         if (path.elementCount() == 0 || path.currentPosition() != QPointF(from))
             path.moveTo(from);
         path.lineTo(x, y);
@@ -312,8 +442,10 @@ void QPainterGdi::Polyline(const QPoint* points, int count)
     if (count < 2 || m_state.penStyle == PS_NULL)
         return;
     if (PenBatches()) {
-        StartBatch(m_state.penIndex);
-        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
+        QRect box(points[0], points[0]);
+        for (int i = 1; i < count; ++i)
+            box |= QRect(points[i], points[i]);
+        QPainterPath& path = StrokeFor(box);
         path.moveTo(points[0]);
         for (int i = 1; i < count; ++i)
             path.lineTo(points[i]);
@@ -339,8 +471,18 @@ void QPainterGdi::PolyPolygon(const QPoint* points, const int* counts, int polyg
         (!outline || (m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
                       m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]))) {
         QueuePolygons(points, counts, polygons, m_state.brushIndex);
-        if (outline)
-            AddPolygons(m_strokes[0], points, counts, polygons, true);
+        if (outline) {
+            const QPoint* end = points;
+            for (int k = 0; k < polygons; ++k)
+                end += std::max(counts[k], 0);
+            if (end != points) {
+                QRect box(points[0], points[0]);
+                for (const QPoint* p = points + 1; p != end; ++p)
+                    box |= QRect(*p, *p);
+                AddPolygons(BatchFor(m_state.brushIndex, box.adjusted(-1, -1, 1, 1)).strokes[0], points, counts,
+                            polygons, true);
+            }
+        }
         return;
     }
     QPainterPath path;
@@ -376,8 +518,9 @@ void QPainterGdi::Ellipse(int left, int top, int right, int bottom)
     if (m_printing && right - left == bottom - top && right - left > 2 && m_state.brushIndex >= 0 &&
         m_state.penStyle == PS_SOLID && m_state.penWidth <= 1 &&
         m_colours[uint8_t(m_state.penIndex)] == m_colours[uint8_t(m_state.brushIndex)]) {
-        StartBatch(m_state.brushIndex);
-        m_dots[right - left].emplace_back((double(left) + right) / 2.0, (double(top) + bottom) / 2.0);
+        BatchFor(m_state.brushIndex, QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-1, -1, 1, 1))
+            .dots[right - left]
+            .emplace_back((double(left) + right) / 2.0, (double(top) + bottom) / 2.0);
         return;
     }
     Flush();
@@ -403,10 +546,12 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
     const int start = int(std::lround(a0 * toDeg16)), span = int(std::lround(sweep * toDeg16));
     if (PenBatches()) {
         // The painter's own arc, as a piece of the pen's path.
-        StartBatch(m_state.penIndex);
-        QPainterPath& path = m_strokes[m_state.penWidth <= 1 ? 0 : m_state.penWidth];
-        path.arcMoveTo(box, start / 16.0);
-        path.arcTo(box, start / 16.0, span / 16.0);
+        QPainterPath& path = StrokeFor(box.toAlignedRect());
+        // A whole ellipse starts on its axis: four quarter curves instead of five from wherever
+        // its start point lay, the same outline in fewer numbers.
+        const double from = span == 360 * 16 ? 0.0 : start / 16.0;
+        path.arcMoveTo(box, from);
+        path.arcTo(box, from, span / 16.0);
         return;
     }
     Flush();
@@ -415,22 +560,59 @@ void QPainterGdi::Arc(int left, int top, int right, int bottom, int xs, int ys, 
     m_painter->drawArc(box, start, span);
 }
 
+IndexedPixels QPainterGdi::TraceCopy(const IndexedPixels& mask)
+{
+    const int stride = IndexedStride(mask.width);
+    const size_t bytes = size_t(stride) * size_t(mask.height);
+    if (bytes > m_traceCopySize) {
+        // Room for the device's whole page at once (the pictures of a page differ in size), in
+        // huge pages where the system has them: the copy touches all of it, and a fault per 4 KB
+        // of fresh memory is what it would cost otherwise.
+        size_t room = bytes;
+        if (const QPaintDevice* device = m_painter->device()) {
+            const int64_t page = int64_t(IndexedStride(device->width())) * std::max(device->height(), 0);
+            if (page <= kTraceCopyPage)
+                room = std::max(room, size_t(page));
+        }
+        room = (room + kHugePage - 1) / kHugePage * kHugePage;
+        m_traceCopy.reset();
+        m_traceCopySize = 0;
+        m_traceCopy.reset(static_cast<uint8_t*>(std::aligned_alloc(kHugePage, room)));
+        if (!m_traceCopy)
+            throw std::bad_alloc();
+        m_traceCopySize = room;
+#ifdef __linux__
+        madvise(m_traceCopy.get(), room, MADV_HUGEPAGE);
+#endif
+    }
+    for (int y = 0; y < mask.height; ++y)
+        std::memcpy(m_traceCopy.get() + size_t(y) * size_t(stride), mask.Row(y), size_t(mask.width));
+    return {m_traceCopy.get(), mask.width, mask.height, stride};
+}
+
 bool QPainterGdi::StampMask(const IndexedPixels& mask, QPoint origin, int index)
 {
     if (!m_printing || mask.IsNull())
         return false;
     Flush();
     // The picture's shapes as polygons, edges straightened within one device unit, all in one
-    // path: they do not overlap. The fill closes each outline.
-    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    VXTraceMask(mask, origin, 1.0, [&](const QPolygonF& polygon) { path.addPolygon(polygon); });
-    if (!path.isEmpty()) {
-        SetPainterPen(QPen(Qt::NoPen));
-        SetPainterBrush(QBrush(Colour(index)));
-        m_painter->drawPath(path);
-    }
+    // path: they do not overlap. The fill closes each outline. The tracing works on a copy, so
+    // that the caller may draw its next picture meanwhile.
+    const IndexedPixels copy = TraceCopy(mask);
+    m_tracedIndex = index;
+    m_traced = std::async(std::launch::async, [copy, origin, path = std::move(m_trace)]() mutable {
+        path.clear();
+        path.setFillRule(Qt::OddEvenFill);
+        VXTraceMask(copy, origin, 1.0, [&](const QPolygonF& polygon) {
+            // The path's own room for a polygon is exactly what it needs, taken afresh for each
+            // one: here it grows by doubling.
+            const qsizetype needed = path.elementCount() + polygon.size() + 1;
+            if (needed > path.capacity())
+                path.reserve(int(std::max<qsizetype>(needed, 2 * qsizetype(path.capacity()))));
+            path.addPolygon(polygon);
+        });
+        return path;
+    });
     return true;
 }
 
