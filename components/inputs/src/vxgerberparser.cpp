@@ -3,10 +3,15 @@
 #include "vxip/vxnumber.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -19,6 +24,67 @@ constexpr size_t kMaxBlockDepth = 16;
 constexpr size_t kProgressStep = 1 << 16;
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The first '*', '%', line feed or carriage return in s[k, n), or n: sixteen or eight bytes a
+// step, as data blocks are short and a call per block to a library search costs more than the
+// search.
+size_t FindBlockStop(const char* s, size_t k, size_t n)
+{
+    static_assert(std::endian::native == std::endian::little);
+#if defined(__SSE2__)
+    const __m128i star = _mm_set1_epi8('*'), pct = _mm_set1_epi8('%'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; k + 16 <= n; k += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, star), _mm_cmpeq_epi8(w, pct)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(w, lf), _mm_cmpeq_epi8(w, cr)));
+        if (const unsigned bits = unsigned(_mm_movemask_epi8(hit)))
+            return k + size_t(std::countr_zero(bits));
+    }
+#endif
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // Bytes equal to c get their high bit set; bits above the first such byte may be wrong, which
+    // the lowest set bit never is.
+    const auto equal = [](uint64_t w, unsigned char c) {
+        const uint64_t x = w ^ (kOnes * c);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + k, 8);
+        const uint64_t m = equal(w, '*') | equal(w, '%') | equal(w, '\n') | equal(w, '\r');
+        if (m)
+            return k + size_t(std::countr_zero(m) >> 3);
+    }
+    while (k < n && s[k] != '*' && s[k] != '%' && s[k] != '\n' && s[k] != '\r')
+        ++k;
+    return k;
+}
+
+// The leading decimal digits of the eight bytes at p (at most eight): how many, and their value.
+int LeadingDigits8(const char* p, uint64_t* value)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A byte is a digit when its high nibble is 3 and stays 3 with 6 added.
+    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    const uint64_t v = ((w & kHighNibbles) ^ kThrees) | (((w + 0x0606060606060606ull) & kHighNibbles) ^ kThrees);
+    // The high bit of every byte of v that is not zero (without carries between bytes).
+    const uint64_t nonDigit = (v | ((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full)) & 0x8080808080808080ull;
+    const int n = nonDigit ? std::countr_zero(nonDigit) >> 3 : 8;
+    if (n == 0)
+        return 0;
+    // The digits to the top bytes (leading zeros below), then pairs, fours and eights combined.
+    uint64_t d = (w - kThrees) << (8 * (8 - n));
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    *value = d;
+    return n;
+}
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// A character of a coordinate word's value.
+bool IsCoordChar(char c) { return IsDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 std::string_view Trim(std::string_view s)
 {
@@ -1151,7 +1217,7 @@ struct VXGerberParser::State {
 
     void Operate(int op, int64_t tx, int64_t ty, bool haveIJ, int64_t i, int64_t j, bool iNeg, bool jNeg, int ln)
     {
-        const VXPoint64 s{Nm(curX), Nm(curY)}, e{Nm(tx), Nm(ty)};
+        const VXPoint64 e{Nm(tx), Nm(ty)};
         if (op == 2) {
             if (inRegion) {
                 FlushContour(ln);
@@ -1159,6 +1225,7 @@ struct VXGerberParser::State {
                 contourActive = true;
             }
         } else if (op == 1) {
+            const VXPoint64 s{Nm(curX), Nm(curY)};
             const bool circ = interp != 1;
             VXPoint64 c{};
             bool full = false;
@@ -1226,17 +1293,14 @@ struct VXGerberParser::State {
             ++p;
             if (uc == 'G' || uc == 'D' || uc == 'M' || uc == 'N') {
                 size_t q = p;
-                while (q < n && b[q] >= '0' && b[q] <= '9')
-                    ++q;
-                int64_t v = 0;
+                uint64_t u = 0;
+                while (q < n && IsDigit(b[q]))
+                    u = u * 10 + unsigned(b[q++] - '0');
                 if (q == p) {
                     Error(ln, std::string("letter ") + uc + " without a number; block ignored");
                     return;
                 }
-                if (q - p > 12)
-                    v = INT64_MAX;
-                else
-                    VXParseUInt(b.substr(p, q - p), &v);
+                const int64_t v = q - p > 12 ? INT64_MAX : int64_t(u);
                 p = q;
                 if (uc == 'G') {
                     switch (v) {
@@ -1282,16 +1346,36 @@ struct VXGerberParser::State {
                         Warn(ln, "unknown code M" + std::to_string(v) + " ignored");
                 }
             } else if (uc == 'X' || uc == 'Y' || uc == 'I' || uc == 'J') {
-                size_t q = p;
-                while (q < n && (b[q] == '+' || b[q] == '-' || b[q] == '.' || (b[q] >= '0' && b[q] <= '9')))
-                    ++q;
-                int64_t v = 0;
                 CheckFormatKnown(ln);
-                if (!VXDecodeCoord(b.substr(p, q - p), fmt, &v)) {
-                    Error(ln, std::string("bad coordinate ") + uc + std::string(b.substr(p, q - p)) + "; block ignored");
-                    return;
+                // The usual word, a sign and digits, is read in one pass; any other goes to the
+                // general decoding.
+                size_t q = p;
+                const bool neg = q < n && b[q] == '-';
+                q += q < n && (b[q] == '-' || b[q] == '+');
+                const size_t first = q;
+                int64_t raw = 0;
+                uint64_t eight = 0;
+                int got = 0;
+                if (q + 8 <= n && (got = LeadingDigits8(b.data() + q, &eight)) < 8) {
+                    raw = int64_t(eight);
+                    q += size_t(got);
+                } else {
+                    while (q < n && q - first < 18 && IsDigit(b[q]))
+                        raw = raw * 10 + (b[q++] - '0');
                 }
-                const bool neg = q > p && b[p] == '-';
+                int64_t v = 0;
+                const bool plain = q > first && q - first <= 18 && (q == n || !IsCoordChar(b[q]));
+                if (!plain || !VXScaleCoordDigits(raw, int(q - first), fmt, &v)) {
+                    q = p;
+                    while (q < n && IsCoordChar(b[q]))
+                        ++q;
+                    if (!VXDecodeCoord(b.substr(p, q - p), fmt, &v)) {
+                        Error(ln, std::string("bad coordinate ") + uc + std::string(b.substr(p, q - p)) + "; block ignored");
+                        return;
+                    }
+                } else if (neg) {
+                    v = -v;
+                }
                 p = q;
                 switch (uc) {
                 case 'X': x = v; haveX = true; break;
@@ -1395,12 +1479,9 @@ struct VXGerberParser::State {
                 size_t k = i;
                 int breaks = 0;
                 bool anyCr = false;
-                while (k < n) {
-                    const char ch = s[k];
-                    if (ch == '*' || ch == '%')
-                        break;
-                    breaks += ch == '\n';
-                    anyCr |= ch == '\r';
+                while ((k = FindBlockStop(s, k, n)) < n && s[k] != '*' && s[k] != '%') {
+                    breaks += s[k] == '\n';
+                    anyCr |= s[k] == '\r';
                     ++k;
                 }
                 const bool e = k < n && s[k] == '*';
@@ -1429,7 +1510,8 @@ struct VXGerberParser::State {
                 }
                 line += breaks;
                 std::string_view blk = breaks || anyCr ? Join(s + i, len) : std::string_view(s + i, len);
-                std::string_view tb = Trim(blk);
+                const bool padded = !blk.empty() && (blk.front() == ' ' || blk.front() == '\t' || blk.back() == ' ' || blk.back() == '\t');
+                std::string_view tb = padded ? Trim(blk) : blk;
                 blockText = tb.substr(0, 80);
                 if (unterminated && !tb.empty())
                     Warn(startLine, "data block without '*' at its end");

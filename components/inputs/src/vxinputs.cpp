@@ -4,6 +4,7 @@
 #include "vxip/vxgerberparser.h"
 #include "vxip/vxrecognize.h"
 #include "vxlayerbuilder.h"
+#include "vxstaging.h"
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxcomponent.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -220,18 +222,37 @@ void CVXImportListNode::SetExtractedFile(const QString& path)
     AddTempFileToDelete(path);
 }
 
-bool CVXImportListNode::ReadFile(QByteArray* data, QString* err) const
+bool CVXImportListNode::ReadFile(VXFileText* text, QString* err) const
 {
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Straight into the text's own room: no copy through the device's buffer.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *err = QStringLiteral("%1: %2").arg(m_path, f.errorString());
         return false;
     }
-    *data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *err = QStringLiteral("%1: %2").arg(m_path, f.errorString());
+    // Room for the whole file and a byte more, so the read that finds the end needs no more; a
+    // file that grows meanwhile is read to its end all the same.
+    size_t size = 0;
+    try {
+        text->Reserve(size_t(std::max<qint64>(f.size(), 0)) + 1);
+        for (;;) {
+            text->SetSize(size);
+            if (size == text->Capacity())
+                text->Reserve(size + std::max<size_t>(size, size_t(1) << 16));
+            const qint64 got = f.read(text->Data() + size, qint64(text->Capacity() - size));
+            if (got < 0) {
+                *err = QStringLiteral("%1: %2").arg(m_path, f.errorString());
+                return false;
+            }
+            if (got == 0)
+                break;
+            size += size_t(got);
+        }
+    } catch (const std::bad_alloc&) {
+        *err = QStringLiteral("%1: the file is too large to read into memory").arg(m_path);
         return false;
     }
+    text->SetSize(size);
     return true;
 }
 
@@ -503,12 +524,12 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
         return fail(QStringLiteral("No job to import into."));
     if (!OkForImport())
         return fail(m_error);
-    QByteArray data;
+    VXFileText data;
     QString err;
     if (!ReadFile(&data, &err))
         return fail(err);
     // An empty file reads as a layer without objects; it is a file that did not arrive.
-    if (data.isEmpty())
+    if (data.Size() == 0)
         return fail(QStringLiteral("%1: the file is empty").arg(GetFilenameText()));
 
     const CVXToolList* external = nullptr;
@@ -543,9 +564,9 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     parsed->externalSlot = externalSlot;
     VXLayerBuilder& builder = parsed->builder;
     if (!IsDrillOrRout())
-        builder.ReserveFor(size_t(data.size()));
+        builder.ReserveFor(data.Size());
     const std::string fileName = GetFilenameText().toStdString();
-    const std::string_view text(data.constData(), size_t(data.size()));
+    const std::string_view text = data.View();
     VXParseResult res;
     const bool userFormat = m_params.HasLoadPDF() && !m_params.IsGuessedPDF() && (m_userFormat || !m_bLayerFileConfident);
     if (IsDrillOrRout()) {

@@ -1,4 +1,5 @@
 #include "vxlayerbuilder.h"
+#include "vxstaging.h"
 
 #include "vxdb/vxjob.h"
 
@@ -280,16 +281,63 @@ void SetCustom(CVXAperture* t, std::vector<VXElement> elements)
 
 } // namespace
 
+struct VXLayerBuilder::Staging {
+    std::vector<CVXPointObj> points;
+    std::vector<CVXLineObj> lines;
+    std::vector<VXStagedPolygon> polys;
+    std::vector<CVXLineObj> polyRecords;
+    std::vector<uint32_t> order, orderSpare;
+    std::vector<uint64_t> keys, keySpare;
+
+    size_t CapacityBytes() const
+    {
+        const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+        return bytes(points) + bytes(lines) + bytes(polys) + bytes(polyRecords) + bytes(order) + bytes(orderSpare) +
+               bytes(keys) + bytes(keySpare);
+    }
+    static VXKeptBuffers<Staging>& Kept()
+    {
+        static VXKeptBuffers<Staging>* kept = new VXKeptBuffers<Staging>;
+        return *kept;
+    }
+};
+
+void VXLayerBuilder::SwapStaging(Staging& s)
+{
+    m_points.swap(s.points);
+    m_lines.swap(s.lines);
+    m_polys.swap(s.polys);
+    m_polyRecords.swap(s.polyRecords);
+    m_order.swap(s.order);
+    m_orderSpare.swap(s.orderSpare);
+    m_keys.swap(s.keys);
+    m_keySpare.swap(s.keySpare);
+}
+
 void VXLayerBuilder::ReserveFor(size_t textBytes)
 {
+    // Each staged object or region edge takes a data block of its own.
     const size_t n = textBytes / 16;
     m_order.reserve(n);
+    m_points.reserve(n);
     m_lines.reserve(n);
+    m_polyRecords.reserve(n);
+}
+
+VXLayerBuilder::~VXLayerBuilder()
+{
+    Staging s;
+    SwapStaging(s);
+    s.points.clear(), s.lines.clear(), s.polys.clear(), s.polyRecords.clear();
+    s.order.clear(), s.orderSpare.clear(), s.keys.clear(), s.keySpare.clear();
+    Staging::Kept().Give(s);
 }
 
 VXLayerBuilder::VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList)
     : m_flavor(flavor), m_fileName(fileName), m_external(externalList)
 {
+    Staging kept = Staging::Kept().Take();
+    SwapStaging(kept);
     if (!m_external) {
         if (flavor == LF_NCDRILL || flavor == LF_NCROUT)
             m_drills = std::make_unique<CVXDrillRack>();
@@ -840,7 +888,7 @@ int VXLayerBuilder::BlockTool(const VXAperture& block, const VXApTransform& xf)
 
 void VXLayerBuilder::OnObject(const VXObject& obj)
 {
-    if (obj.kind == VXObjKind::Flash) {
+    if (obj.kind == VXObjKind::Flash && !m_blocks.empty()) {
         auto b = m_blocks.find(obj.code);
         if (b != m_blocks.end()) {
             const VXAperture& block = b->second; // placing never adds to the map
@@ -1139,12 +1187,14 @@ void VXLayerBuilder::SortSpatially()
     int64_t all[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (uint32_t e : m_order)
         box(e, all);
-    const CVXRect area(Clamp32(all[0]), Clamp32(all[1]), Clamp32(all[2]), Clamp32(all[3]));
+    const VXHilbertMapper hilbert(CVXRect(Clamp32(all[0]), Clamp32(all[1]), Clamp32(all[2]), Clamp32(all[3])));
     // Hilbert keys of 16-bit cells fit 32 bits: key above, the unit's first entry below, so
     // sorting the words by key keeps the file's order among equal keys.
-    std::vector<uint64_t> packed;
+    std::vector<uint64_t>& packed = m_keys;
     std::vector<uint32_t> runEnds; // where each polarity run ends in packed
+    packed.clear();
     packed.reserve(m_order.size());
+    std::vector<uint8_t> unitLengths(m_order.size()); // at a unit's first entry
     bool clear = isClear(m_order[0]);
     for (uint32_t k = 0; k < m_order.size();) {
         if (isClear(m_order[k]) != clear) {
@@ -1152,27 +1202,30 @@ void VXLayerBuilder::SortSpatially()
             clear = !clear;
         }
         const uint32_t n = unitLength(k);
+        unitLengths[k] = uint8_t(n);
         int64_t b[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
         for (uint32_t j = k; j < k + n; ++j)
             box(m_order[j], b);
-        packed.push_back(VXHilbertKey(area, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2) << 32 | k);
+        packed.push_back(hilbert.Key((b[0] + b[2]) / 2, (b[1] + b[3]) / 2) << 32 | k);
         k += n;
     }
     runEnds.push_back(uint32_t(packed.size()));
-    std::vector<uint64_t> spare(packed.size());
-    std::vector<uint32_t> sorted;
+    std::vector<uint64_t>& spare = m_keySpare;
+    spare.resize(packed.size());
+    std::vector<uint32_t>& sorted = m_orderSpare;
+    sorted.clear();
     sorted.reserve(m_order.size());
     uint32_t begin = 0;
     for (uint32_t end : runEnds) {
         SortByHigh32(packed.data() + begin, spare.data() + begin, end - begin);
         for (uint32_t i = begin; i < end; ++i) {
             const uint32_t first = uint32_t(packed[i]);
-            const uint32_t n = unitLength(first);
+            const uint32_t n = unitLengths[first];
             sorted.insert(sorted.end(), m_order.begin() + first, m_order.begin() + first + n);
         }
         begin = end;
     }
-    m_order = std::move(sorted);
+    m_order.swap(sorted);
 }
 
 // ---------------------------------------------------------------- commit

@@ -29,6 +29,10 @@ public:
     // externalList: the job's list whose tools the file's codes select (RS-274-D, drill files
     // without sizes); null when the file brings its own tools.
     VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList);
+    // The staging vectors are kept, emptied, for the next import (vxstaging.h).
+    ~VXLayerBuilder() override;
+    VXLayerBuilder(const VXLayerBuilder&) = delete;
+    VXLayerBuilder& operator=(const VXLayerBuilder&) = delete;
 
     void OnFormat(const VXNumberFormat& fmt, bool declared) override;
     void OnAperture(const VXAperture& ap) override;
@@ -105,6 +109,8 @@ private:
     // Moves every object (image justification).
     void ShiftImage(VXPoint64 d);
     void NoteNet(uint32_t& w2);
+    struct Staging;
+    void SwapStaging(Staging& s);
     bool Storable(VXPoint64 p) const { return VXIsStorableCoord(p.x) && VXIsStorableCoord(p.y); }
 
     LoadFlavor m_flavor;
@@ -125,7 +131,10 @@ private:
     std::vector<VXStagedPolygon> m_polys;
     std::vector<CVXLineObj> m_polyRecords;
     std::vector<uint32_t> m_order;
-    std::vector<CVXLineObj> m_scratchEdges;
+    // The spatial sort's working room.
+    std::vector<uint32_t> m_orderSpare;
+    std::vector<uint64_t> m_keys;
+    std::vector<uint64_t> m_keySpare;
 
     // Step and repeat blocks: [first, end) of m_order, counts and steps.
     struct SRBlock {

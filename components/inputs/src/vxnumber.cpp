@@ -22,27 +22,12 @@ int64_t DivRound(__int128 num, __int128 den)
     return neg ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
 }
 
-constexpr int64_t kPow10[] = {1,         10,         100,         1000,         10000,
-                              100000,    1000000,    10000000,    100000000,    1000000000,
-                              10000000000LL, 100000000000LL, 1000000000000LL,
-                              10000000000000LL, 100000000000000LL, 1000000000000000LL,
-                              10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
-
 } // namespace
 
-int64_t VXE7ToNm(int64_t e7, int units)
+int64_t VXE7ToNmWide(int64_t e7, int units)
 {
-    // inch: 25,400,000 nm per unit = 254/100 nm per e7 step; mm: 1/10 nm per step.
     if (units == kVXFileMm)
         return DivRound(e7, 10);
-    // Every coordinate a reader accepts is far inside this range, where 64 bits hold the product
-    // and a plain division rounds the same way as the wide one.
-    constexpr int64_t kNarrow = INT64_MAX / 254 - 1;
-    if (e7 > -kNarrow && e7 < kNarrow) {
-        const int64_t num = (e7 < 0 ? -e7 : e7) * 254;
-        const int64_t q = (num + 50) / 100;
-        return e7 < 0 ? -q : q;
-    }
     return DivRound(static_cast<__int128>(e7) * 254, 100);
 }
 
@@ -98,29 +83,13 @@ bool VXDecodeCoord(std::string_view t, const VXNumberFormat& fmt, int64_t* e7)
         }
         for (size_t k = fp.size(); k < 7; ++k)
             fv *= 10;
-        v = iv * kPow10[7] + fv + (roundDigit >= 5 ? 1 : 0);
+        v = iv * kVXPow10[7] + fv + (roundDigit >= 5 ? 1 : 0);
         if (v > kVXMaxE7)
             return false;
     } else {
         int64_t raw = 0;
-        if (!VXParseUInt(t, &raw))
+        if (!VXParseUInt(t, &raw) || !VXScaleCoordDigits(raw, static_cast<int>(t.size()), fmt, &v))
             return false;
-        const int dec = fmt.decDigits;
-        if (fmt.zeroSuppression == 2) {
-            // Trailing zeros omitted: the digits are the leftmost of int+dec.
-            const int total = fmt.intDigits + fmt.decDigits;
-            const int n = static_cast<int>(t.size());
-            int exp = 7 - dec; // longer than the format: read as if the integer part grew
-            if (n <= total)
-                exp += total - n;  // the omitted trailing zeros
-            if (exp < 0 || exp > 18 || static_cast<__int128>(raw) * kPow10[exp] > kVXMaxE7)
-                return false;
-            v = raw * kPow10[exp];
-        } else {
-            if (static_cast<__int128>(raw) * kPow10[7 - dec] > kVXMaxE7)
-                return false;
-            v = raw * kPow10[7 - dec];
-        }
     }
     *e7 = neg ? -v : v;
     return true;

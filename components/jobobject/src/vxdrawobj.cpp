@@ -4,6 +4,50 @@
 #include "vxdb/vxtool.h"
 
 #include <cmath>
+#include <mutex>
+
+namespace {
+
+// Kept chunk arrays, linked through their first word.
+struct ChunkArrayStore {
+    static constexpr size_t kMax = (size_t(64) << 20) / (size_t(kVXChunkSlots) * 24);
+    std::mutex lock;
+    void* head = nullptr;
+    size_t count = 0;
+};
+
+// Never destroyed: chunks of static objects may be freed after it would be.
+ChunkArrayStore& Store()
+{
+    static ChunkArrayStore* store = new ChunkArrayStore;
+    return *store;
+}
+
+} // namespace
+
+void* VXTakeChunkArray()
+{
+    ChunkArrayStore& s = Store();
+    std::lock_guard<std::mutex> g(s.lock);
+    void* p = s.head;
+    if (p) {
+        s.head = *static_cast<void**>(p);
+        --s.count;
+    }
+    return p;
+}
+
+bool VXKeepChunkArray(void* array)
+{
+    ChunkArrayStore& s = Store();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.count >= ChunkArrayStore::kMax)
+        return false;
+    *static_cast<void**>(array) = s.head;
+    s.head = array;
+    ++s.count;
+    return true;
+}
 
 CVXPointObj CVXPointObj::Make(int32_t x, int32_t y, int tool)
 {

@@ -359,25 +359,82 @@ bool ArcQuadrantTest(double px, double py, int pcode, double sx, double sy, int 
     return direction == 0 ? ccwInside : !ccwInside;
 }
 
-uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y)
+namespace {
+
+// One step of the curve on four levels at once. The classic walk takes a bit of x and y from
+// the top and, by the quadrant, swaps the coordinates and complements their lower bits; those
+// two changes commute, so what stands between a level and the file's bits is one of four states
+// (bit 0 swap, bit 1 complement). Entry [state][x nibble][y nibble]: the four quadrant digits in
+// bits 0-7, the state after them in bits 8-9.
+struct HilbertSteps {
+    uint16_t next[4][16][16];
+    constexpr HilbertSteps() : next()
+    {
+        for (unsigned state = 0; state < 4; ++state)
+            for (unsigned bx = 0; bx < 16; ++bx)
+                for (unsigned by = 0; by < 16; ++by) {
+                    unsigned swap = state & 1, comp = state >> 1, digits = 0;
+                    for (int level = 3; level >= 0; --level) {
+                        unsigned x = ((bx >> level) & 1) ^ comp, y = ((by >> level) & 1) ^ comp;
+                        if (swap) {
+                            const unsigned t = x;
+                            x = y;
+                            y = t;
+                        }
+                        digits = digits << 2 | ((3 * x) ^ y);
+                        if (y == 0) {
+                            comp ^= x;
+                            swap ^= 1;
+                        }
+                    }
+                    next[state][bx][by] = uint16_t(digits | (swap | comp << 1) << 8);
+                }
+    }
+};
+constexpr HilbertSteps kHilbertSteps;
+
+uint64_t HilbertOfCells(uint32_t hx, uint32_t hy)
 {
-    const int64_t w = std::max<int64_t>(1, box.Width()), h = std::max<int64_t>(1, box.Height());
-    uint32_t hx = uint32_t(std::clamp<int64_t>((x - box.left) * 65535 / w, 0, 65535));
-    uint32_t hy = uint32_t(std::clamp<int64_t>((y - box.top) * 65535 / h, 0, 65535));
     uint64_t d = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
-        d += uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
-                hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
-            }
-            std::swap(hx, hy);
-        }
+    unsigned state = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const uint16_t e = kHilbertSteps.next[state][(hx >> shift) & 15][(hy >> shift) & 15];
+        d = d << 8 | (e & 0xFF);
+        state = e >> 8;
     }
     return d;
 }
+
+} // namespace
+
+uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y) { return VXHilbertMapper(box).Key(x, y); }
+
+void VXHilbertMapper::Axis::Set(int64_t lo, int64_t width)
+{
+    origin = lo;
+    span = std::max<int64_t>(1, width);
+    // floor(n / span) = floor(n * magic / 2^shift) for every n below 2^49 (n is at most
+    // 65535 * 2^33), with shift = 49 + ceil(log2 span) and magic = floor(2^shift / span) + 1.
+    int l = 0;
+    while ((int64_t(1) << l) < span)
+        ++l;
+    shift = 49 + l;
+    magic = uint64_t(((unsigned __int128)1 << shift) / uint64_t(span)) + 1;
+}
+
+uint32_t VXHilbertMapper::Axis::Cell(int64_t v) const
+{
+    const int64_t n = std::clamp<int64_t>(v - origin, 0, span);
+    return uint32_t((unsigned __int128)(uint64_t(n) * 65535u) * magic >> shift);
+}
+
+VXHilbertMapper::VXHilbertMapper(const CVXRect& box)
+{
+    m_x.Set(box.left, box.Width());
+    m_y.Set(box.top, box.Height());
+}
+
+uint64_t VXHilbertMapper::Key(int64_t x, int64_t y) const { return HilbertOfCells(m_x.Cell(x), m_y.Cell(y)); }
 
 double NormAngle(double a)
 {

@@ -1172,6 +1172,7 @@ void CVXDataLayer::SortSpatially()
     const CVXRect box = GetExtents();
     if (box.IsEmpty())
         return;
+    const VXHilbertMapper hilbert(box);
     std::vector<int64_t> pointStarts{0}, lineStarts{0};
     for (const VXPolarityRun& r : m_runs) {
         pointStarts.push_back(r.pointStart);
@@ -1191,7 +1192,7 @@ void CVXDataLayer::SortSpatially()
     for (int32_t c = 0; c < m_points.GetChunkCount(); ++c) {
         const auto& ch = *m_points.GetChunk(c);
         for (int32_t s = 0; s < ch.GetCount(); ++s, ++ordinal)
-            points.emplace_back(advance(pointStarts, pointRun, ordinal), VXHilbertKey(box, ch[s].x0, ch[s].y), ch[s]);
+            points.emplace_back(advance(pointStarts, pointRun, ordinal), hilbert.Key(ch[s].x0, ch[s].y), ch[s]);
     }
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) {
         return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
@@ -1248,7 +1249,7 @@ void CVXDataLayer::SortSpatially()
                     ub.Include(e);
             }
             const CVXPoint centre = ub.IsEmpty() ? CVXPoint{o.x0, o.x0} : ub.CenterPoint();
-            u.key = VXHilbertKey(box, centre.x, centre.y);
+            u.key = hilbert.Key(centre.x, centre.y);
             units.push_back(std::move(u));
             s += n;
             ordinal += n;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -254,6 +255,61 @@ TEST(ArcTest, QuadrantTestAgreesWithAngles)
         }
     }
     ASSERT_GT(checked, 30000); // the comparison really ran
+}
+
+// Imported layers are sorted by these keys, so a change of key changes what a workfile holds:
+// the keys stay those of the classic walk (a bit of x and y a level, by division per point).
+TEST(HilbertTest, KeysAreThoseOfTheClassicWalk)
+{
+    const auto classic = [](const CVXRect& box, int64_t x, int64_t y) {
+        const int64_t w = std::max<int64_t>(1, box.Width()), h = std::max<int64_t>(1, box.Height());
+        uint32_t hx = uint32_t(std::clamp<int64_t>((x - box.left) * 65535 / w, 0, 65535));
+        uint32_t hy = uint32_t(std::clamp<int64_t>((y - box.top) * 65535 / h, 0, 65535));
+        uint64_t d = 0;
+        for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+            const uint32_t rx = (hx & s) ? 1 : 0, ry = (hy & s) ? 1 : 0;
+            d += uint64_t(s) * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    hx = s - 1 - (hx & (s - 1)) + (hx & ~(s - 1));
+                    hy = s - 1 - (hy & (s - 1)) + (hy & ~(s - 1));
+                }
+                std::swap(hx, hy);
+            }
+        }
+        return d;
+    };
+    std::mt19937_64 rng(34);
+    const auto in = [&](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+    const int64_t lim = 2147473647; // the coordinate limit of the records
+    int checked = 0;
+    for (int b = 0; b < 2000; ++b) {
+        CVXRect box;
+        // Boards, thin strips, the whole drawing area, and boxes turned inside out.
+        switch (b % 4) {
+        case 0: box = CVXRect(int32_t(in(-lim, 0)), int32_t(in(-lim, 0)), int32_t(in(0, lim)), int32_t(in(0, lim))); break;
+        case 1: box = CVXRect(int32_t(in(-1000, 1000)), int32_t(in(-lim, 0)), int32_t(in(1000, 1100)), int32_t(in(0, lim))); break;
+        case 2: box = CVXRect(-int32_t(lim), -int32_t(lim), int32_t(lim), int32_t(lim)); break;
+        default: box = CVXRect(int32_t(in(0, lim)), int32_t(in(0, lim)), int32_t(in(-lim, 0)), int32_t(in(-lim, 0))); break;
+        }
+        const VXHilbertMapper mapper(box);
+        for (int k = 0; k < 100; ++k) {
+            // Inside the box mostly, its edges, and outside it.
+            int64_t x = in(std::min<int64_t>(box.left, box.right) - 2, std::max<int64_t>(box.left, box.right) + 2);
+            int64_t y = in(std::min<int64_t>(box.top, box.bottom) - 2, std::max<int64_t>(box.top, box.bottom) + 2);
+            if (k == 0)
+                x = box.left, y = box.top;
+            else if (k == 1)
+                x = box.right, y = box.bottom;
+            else if (k % 10 == 2)
+                x = in(-lim, lim), y = in(-lim, lim);
+            const uint64_t want = classic(box, x, y);
+            ASSERT_EQ(mapper.Key(x, y), want) << box.left << "," << box.top << "," << box.right << "," << box.bottom << " at " << x << "," << y;
+            ASSERT_EQ(VXHilbertKey(box, x, y), want);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 200000);
 }
 
 } // namespace

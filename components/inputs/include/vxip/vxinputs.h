@@ -17,6 +17,7 @@
 class CVXJob;
 class CVXDataLayer;
 struct appinfo_struct;
+class VXFileText;
 
 enum ImportDestination : int {
     IMPDEST_HOLES_ROUTS = 0,
@@ -190,7 +191,7 @@ private:
     struct TempFile;
     struct Retained;
     struct Parsed;
-    bool ReadFile(QByteArray* data, QString* err) const;
+    bool ReadFile(VXFileText* text, QString* err) const;
     int Fail(const QString& why);
     // A failed reload's layers get back what Unload(…, 1) set aside.
     void RestoreRetained(Retained& retained);

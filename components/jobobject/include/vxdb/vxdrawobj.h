@@ -332,12 +332,29 @@ void VXCellIndex::Build(const Obj* records, int32_t n)
     count = n;
 }
 
+// Record arrays of full chunks (1,024 records of 24 bytes, either kind) freed by one layer serve
+// the next chunk made: filling a job after another was freed then takes no fresh pages from the
+// system, which on some machines costs more than writing them. Up to 64 MiB are kept.
+void* VXTakeChunkArray();
+// False when the store is full: the caller frees the array.
+bool VXKeepChunkArray(void* array);
+
+template <class Obj>
+struct VXChunkArrayDeleter {
+    int32_t capacity = 0;
+    void operator()(Obj* p) const
+    {
+        static_assert(std::is_trivially_destructible_v<Obj>);
+        if (capacity != kVXChunkSlots || !VXKeepChunkArray(p))
+            ::operator delete(p);
+    }
+};
+
 // One chunk: a fixed block of records (oversize only for a polygon of more than 1,024 edges).
 template <class Obj>
 class VXChunk {
 public:
-    explicit VXChunk(int32_t capacity = kVXChunkSlots)
-        : m_capacity(capacity), m_records(std::make_unique<Obj[]>(size_t(capacity)))
+    explicit VXChunk(int32_t capacity = kVXChunkSlots) : m_capacity(capacity), m_records(NewRecords(capacity), {capacity})
     {
     }
     int32_t GetCapacity() const { return m_capacity; }
@@ -371,9 +388,19 @@ public:
     }
 
 private:
+    static Obj* NewRecords(int32_t capacity)
+    {
+        void* p = capacity == kVXChunkSlots ? VXTakeChunkArray() : nullptr;
+        if (!p)
+            p = ::operator new(size_t(capacity) * sizeof(Obj));
+        Obj* records = static_cast<Obj*>(p);
+        std::uninitialized_value_construct_n(records, size_t(capacity));
+        return records;
+    }
+
     int32_t m_capacity;
     int32_t m_count = 0;
-    std::unique_ptr<Obj[]> m_records;
+    std::unique_ptr<Obj[], VXChunkArrayDeleter<Obj>> m_records;
     std::vector<VXChunkPolygon> m_polygons;
     VXCellIndex m_cells;
 };

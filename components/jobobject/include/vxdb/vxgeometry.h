@@ -119,6 +119,25 @@ public:
 // curve are close on the board, which keeps spatially sorted chunks small.
 uint64_t VXHilbertKey(const CVXRect& box, int64_t x, int64_t y);
 
+// The same keys for many points over one box, without a division a point.
+class VXHilbertMapper {
+public:
+    explicit VXHilbertMapper(const CVXRect& box);
+    uint64_t Key(int64_t x, int64_t y) const;
+
+private:
+    // floor(v * 65535 / span) of v brought into [0, span], as a multiply and a shift.
+    struct Axis {
+        int64_t origin = 0;
+        int64_t span = 1;
+        uint64_t magic = 0;
+        int shift = 0;
+        void Set(int64_t lo, int64_t width);
+        uint32_t Cell(int64_t v) const;
+    };
+    Axis m_x, m_y;
+};
+
 int VectorLength(int dx, int dy);
 double VectorAngle(int dy, int dx);
 // An angle brought into [0, 2 pi); 0 for infinities and NaN.
