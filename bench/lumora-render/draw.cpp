@@ -1,0 +1,59 @@
+// lumora-render's drawing and PNG writing (see drawmodule.h).
+
+#include "drawmodule.h"
+
+#include "render/vxcolor.h"
+#include "render/vxjobraster.h"
+#include "render/vxpngwriter.h"
+
+#include "vxgdi/indexedimage.h"
+
+#include "vxdb/vxjob.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr double kNmPerInch = 25'400'000.0;
+
+void* MakePicture(int width, int height)
+{
+    return new IndexedImage(width, height);
+}
+
+void Draw(void* picture, CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
+{
+    using Clock = std::chrono::steady_clock;
+    auto& image = *static_cast<IndexedImage*>(picture);
+    VXJobRasterMapping mapping;
+    if (o.dpi > 0) {
+        mapping.pixelsPerUnit = o.dpi / kNmPerInch;
+        mapping.left = o.originX * kNmPerInch;
+        mapping.bottom = o.originY * kNmPerInch;
+    } else {
+        VXFitJobToImage(job, o.width, o.height, &mapping);
+    }
+    const std::function<bool()> halt = [&] { return o.stop && o.stop(); };
+    const auto t0 = Clock::now();
+    for (int r = 0; r < o.repeat; ++r)
+        if (!VXDrawJobRaster(job, image, mapping, halt, &result->objects)) {
+            result->stopped = true;
+            return;
+        }
+    const auto t1 = Clock::now();
+    const CVXColor colours(COLORREF(0));
+    result->written = VXWriteIndexedPng(*o.output, image.Pixels(), colours.ToRgbTable());
+    const auto t2 = Clock::now();
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    result->renderMs = ms(t1 - t0) / o.repeat;
+    result->writeMs = ms(t2 - t1);
+}
+
+const LumoraDrawModule kModule{MakePicture, Draw};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const LumoraDrawModule* LumoraRenderDrawModule()
+{
+    return &kModule;
+}
