@@ -35,14 +35,20 @@ void Draw(void* picture, CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResu
     }
     const std::function<bool()> halt = [&] { return o.stop && o.stop(); };
     const auto t0 = Clock::now();
-    for (int r = 0; r < o.repeat; ++r)
-        if (!VXDrawJobRaster(job, image, mapping, halt, &result->objects)) {
+    // The last drawing's bands deflate their own rows as soon as they are drawn.
+    VXPngStrips png;
+    for (int r = 0; r < o.repeat; ++r) {
+        std::function<void(int, int)> rowsDrawn;
+        if (r + 1 == o.repeat)
+            rowsDrawn = [&](int y0, int y1) { png.Deflate(image.Pixels(), y0, y1); };
+        if (!VXDrawJobRaster(job, image, mapping, halt, &result->objects, 0, rowsDrawn)) {
             result->stopped = true;
             return;
         }
+    }
     const auto t1 = Clock::now();
     const CVXColor colours(COLORREF(0));
-    result->written = VXWriteIndexedPng(*o.output, image.Pixels(), colours.ToRgbTable());
+    result->written = png.Write(*o.output, image.Pixels(), colours.ToRgbTable());
     const auto t2 = Clock::now();
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     result->renderMs = ms(t1 - t0) / o.repeat;
