@@ -16,15 +16,11 @@ namespace {
 
 constexpr double kNmPerInch = 25'400'000.0;
 
-void* MakePicture(int width, int height)
-{
-    return new IndexedImage(width, height);
-}
-
-void Draw(void* picture, CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
+void Draw(CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
 {
     using Clock = std::chrono::steady_clock;
-    auto& image = *static_cast<IndexedImage*>(picture);
+    // Never freed, as the job is not: the process ends when the picture is written.
+    auto& image = *new IndexedImage(o.width, o.height);
     VXJobRasterMapping mapping;
     if (o.dpi > 0) {
         mapping.pixelsPerUnit = o.dpi / kNmPerInch;
@@ -55,7 +51,7 @@ void Draw(void* picture, CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResu
     result->writeMs = ms(t2 - t1);
 }
 
-const LumoraDrawModule kModule{MakePicture, Draw};
+const LumoraDrawModule kModule{Draw};
 
 } // namespace
 

@@ -24,11 +24,8 @@ struct LumoraDrawResult {
 };
 
 struct LumoraDrawModule {
-    // The picture to draw into, zeroed: made on the loading thread, so that the page faults of
-    // its first touch happen while the files are still being read.
-    void* (*makePicture)(int width, int height);
-    // Draws the job into the picture and writes it to the output.
-    void (*draw)(void* picture, CVXJob& job, const LumoraDrawOptions& options, LumoraDrawResult* result);
+    // Draws the job into a picture and writes it to the output.
+    void (*draw)(CVXJob& job, const LumoraDrawOptions& options, LumoraDrawResult* result);
 };
 
 extern "C" const LumoraDrawModule* LumoraRenderDrawModule();

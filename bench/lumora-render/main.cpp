@@ -111,12 +111,11 @@ bool Stopped()
     return g_stop.load();
 }
 
-// The drawing module, loaded on a thread of its own while the files are read (Qt Gui and the
-// libraries it brings take about as long to load as the largest file takes to read), with the
-// picture made and touched there too.
+// The drawing module, loaded on a thread of its own while the files are read: Qt Gui and the
+// thirty libraries it brings are not needed before the job is complete.
 class DrawModuleLoader {
 public:
-    DrawModuleLoader(int width, int height) : m_thread([this, width, height] { Load(width, height); }) {}
+    DrawModuleLoader() : m_thread([this] { Load(); }) {}
     ~DrawModuleLoader()
     {
         if (m_thread.joinable())
@@ -132,10 +131,9 @@ public:
             *error = m_error;
         return m_module;
     }
-    void* Picture() const { return m_picture; }
 
 private:
-    void Load(int width, int height)
+    void Load()
     {
         // Beside the program.
         std::string path(4096, '\0');
@@ -151,11 +149,9 @@ private:
             return;
         }
         m_module = entry();
-        m_picture = m_module->makePicture(width, height);
     }
 
     const LumoraDrawModule* m_module = nullptr;
-    void* m_picture = nullptr;
     QString m_error;
     std::thread m_thread;
 };
@@ -217,7 +213,7 @@ int Run(int argc, char** argv)
     std::signal(SIGINT, OnInterrupt);
     std::unique_ptr<DrawModuleLoader> loader;
     if (o.exportPng)
-        loader = std::make_unique<DrawModuleLoader>(o.width, o.height);
+        loader = std::make_unique<DrawModuleLoader>();
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     // Never freed: the process ends when the picture is written, and handing back the whole job
@@ -275,7 +271,7 @@ int Run(int argc, char** argv)
     draw.output = &o.output;
     draw.stop = Stopped;
     LumoraDrawResult result;
-    module->draw(loader->Picture(), job, draw, &result);
+    module->draw(job, draw, &result);
     if (result.stopped) {
         std::fprintf(stderr, "lumora-render: stopped by the user\n");
         return 1;

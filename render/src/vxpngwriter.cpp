@@ -46,7 +46,9 @@ void VXPngStrips::Deflate(const IndexedPixels& px, int y0, int y1)
     part.y0 = y0, part.y1 = y1;
     const size_t rowBytes = size_t(px.width) + 1;
     z_stream z{};
-    if (px.bits && y0 >= 0 && y0 < y1 && y1 <= px.height && deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_RLE) == Z_OK) {
+    // Run-length matching uses no hash chains: a smaller hash table (memory level 6) takes less
+    // fresh memory per strip and deflates these pictures a little faster than the default.
+    if (px.bits && y0 >= 0 && y0 < y1 && y1 <= px.height && deflateInit2(&z, 1, Z_DEFLATED, -15, 6, Z_RLE) == Z_OK) {
         const size_t bytes = rowBytes * size_t(y1 - y0);
         // Not cleared: only the compressed bytes are ever touched.
         const size_t capacity = deflateBound(&z, uLong(bytes)) + 16;
