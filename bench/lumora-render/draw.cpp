@@ -10,6 +10,8 @@
 
 #include "vxdb/vxjob.h"
 
+#include <sys/mman.h>
+
 #include <chrono>
 
 namespace {
@@ -19,8 +21,12 @@ constexpr double kNmPerInch = 25'400'000.0;
 void Draw(CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
 {
     using Clock = std::chrono::steady_clock;
-    // Never freed, as the job is not: the process ends when the picture is written.
-    auto& image = *new IndexedImage(o.width, o.height);
+    // Never freed, as the job is not: the process ends when the picture is written. Its pages are
+    // mapped in one call: touched one by one (a page fault each) they cost several milliseconds.
+    IndexedPixels image{nullptr, o.width, o.height, IndexedStride(o.width)};
+    const size_t bytes = size_t(image.stride) * size_t(image.height);
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    image.bits = mapped != MAP_FAILED ? static_cast<uint8_t*>(mapped) : (new IndexedImage(o.width, o.height))->Bits();
     VXJobRasterMapping mapping;
     if (o.dpi > 0) {
         mapping.pixelsPerUnit = o.dpi / kNmPerInch;
@@ -36,7 +42,7 @@ void Draw(CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
     for (int r = 0; r < o.repeat; ++r) {
         std::function<void(int, int)> rowsDrawn;
         if (r + 1 == o.repeat)
-            rowsDrawn = [&](int y0, int y1) { png.Deflate(image.Pixels(), y0, y1); };
+            rowsDrawn = [&](int y0, int y1) { png.Deflate(image, y0, y1); };
         if (!VXDrawJobRaster(job, image, mapping, halt, &result->objects, 0, rowsDrawn)) {
             result->stopped = true;
             return;
@@ -44,7 +50,7 @@ void Draw(CVXJob& job, const LumoraDrawOptions& o, LumoraDrawResult* result)
     }
     const auto t1 = Clock::now();
     const CVXColor colours(COLORREF(0));
-    result->written = png.Write(*o.output, image.Pixels(), colours.ToRgbTable());
+    result->written = png.Write(*o.output, image, colours.ToRgbTable());
     const auto t2 = Clock::now();
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     result->renderMs = ms(t1 - t0) / o.repeat;

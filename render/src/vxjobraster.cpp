@@ -187,25 +187,35 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
     return DrawRaster(job, w, h, mapping, nullptr, use, halt, objects, bands);
 }
 
-bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
+bool VXDrawJobRaster(CVXJob& job, const IndexedPixels& pixels, const VXJobRasterMapping& mapping,
                      const std::function<bool()>& halt, int64_t* objects, int bands,
                      const std::function<void(int, int)>& rowsDrawn)
 {
-    image.Fill(0);
-    const int w = image.Width(), h = image.Height();
-    IndexedPixels pixels = image.Pixels();
-    // Bands draw straight into the image; a single band into a raster of its own, copied. A halted
-    // draw leaves the image cleared, whichever way it was drawn.
+    const int w = pixels.width, h = pixels.height;
+    const auto clear = [&] {
+        for (int y = 0; y < h && pixels.bits; ++y)
+            std::memset(pixels.Row(y), 0, size_t(w));
+    };
+    clear();
+    // Bands draw straight into the pixels; a single band into a raster of its own, copied. A halted
+    // draw leaves the pixels cleared, whichever way it was drawn.
     const bool finished = DrawRaster(
         job, w, h, mapping, &pixels,
         [&](const IndexedPixels& drawn) {
             if (drawn.bits == pixels.bits)
                 return;
             for (int y = 0; y < h && drawn.bits; ++y)
-                std::memcpy(image.Row(y), drawn.PixelAddress(0, y), size_t(w));
+                std::memcpy(pixels.Row(y), drawn.PixelAddress(0, y), size_t(w));
         },
         halt, objects, bands, rowsDrawn);
     if (!finished)
-        image.Fill(0);
+        clear();
     return finished;
+}
+
+bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt, int64_t* objects, int bands,
+                     const std::function<void(int, int)>& rowsDrawn)
+{
+    return VXDrawJobRaster(job, image.Pixels(), mapping, halt, objects, bands, rowsDrawn);
 }

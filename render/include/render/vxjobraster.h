@@ -33,6 +33,10 @@ bool VXFitJobToImage(CVXJob& job, int width, int height, VXJobRasterMapping* map
 bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
                      const std::function<bool()>& halt = {}, int64_t* objects = nullptr, int bands = 0,
                      const std::function<void(int, int)>& rowsDrawn = {});
+// The same into pixels the caller owns (their stride a whole number of 4-byte words).
+bool VXDrawJobRaster(CVXJob& job, const IndexedPixels& pixels, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt = {}, int64_t* objects = nullptr, int bands = 0,
+                     const std::function<void(int, int)>& rowsDrawn = {});
 // The same into a raster of width x height that is handed to `use` (when the drawing finished)
 // and freed afterwards, for callers that need no copy of their own.
 bool VXDrawJobRaster(CVXJob& job, int width, int height, const VXJobRasterMapping& mapping,
