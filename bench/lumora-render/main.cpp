@@ -6,12 +6,7 @@
 // image. Exit codes: 0 success, 1 input error (FILE:LINE: reason on stderr), 2 usage error.
 // The last line of an export gives the times and the number of objects drawn.
 
-#include "render/vxcolor.h"
-#include "render/vxjobraster.h"
-#include "render/vxpngwriter.h"
-
-#include "vxgdi/indexedimage.h"
-
+#include "drawmodule.h"
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxdrawref.h"
@@ -27,9 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,6 +106,56 @@ LayerCounts Count(CVXDataLayer* layer)
     return n;
 }
 
+bool Stopped()
+{
+    return g_stop.load();
+}
+
+// The drawing module, loaded on a thread of its own while the files are read: Qt Gui and the
+// thirty libraries it brings are not needed before the job is complete.
+class DrawModuleLoader {
+public:
+    DrawModuleLoader() : m_thread([this] { Load(); }) {}
+    ~DrawModuleLoader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Waits for the module; null (and why in error) when it could not be loaded.
+    const LumoraDrawModule* Module(QString* error)
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (!m_module)
+            *error = m_error;
+        return m_module;
+    }
+
+private:
+    void Load()
+    {
+        // Beside the program.
+        std::string path(4096, '\0');
+        const ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
+        path.resize(n > 0 ? size_t(n) : 0);
+        path = path.substr(0, path.rfind('/') + 1) + "lumora-render-draw.so";
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const auto entry =
+            handle ? reinterpret_cast<LumoraRenderDrawModuleFn>(dlsym(handle, "LumoraRenderDrawModule")) : nullptr;
+        if (!entry) {
+            const char* why = dlerror();
+            m_error = QString::fromLocal8Bit(why ? why : path.c_str());
+            return;
+        }
+        m_module = entry();
+    }
+
+    const LumoraDrawModule* m_module = nullptr;
+    QString m_error;
+    std::thread m_thread;
+};
+
 int Run(int argc, char** argv)
 {
     QStringList args;
@@ -163,6 +211,9 @@ int Run(int argc, char** argv)
         return Usage(QStringLiteral("--dpi and --origin go together"));
 
     std::signal(SIGINT, OnInterrupt);
+    std::unique_ptr<DrawModuleLoader> loader;
+    if (o.exportPng)
+        loader = std::make_unique<DrawModuleLoader>();
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     // Never freed: the process ends when the picture is written, and handing back the whole job
@@ -207,44 +258,31 @@ int Run(int argc, char** argv)
     if (!o.exportPng)
         return 0;
 
-    VXJobRasterMapping mapping;
-    if (o.dpi > 0) {
-        mapping.pixelsPerUnit = o.dpi / kNmPerInch;
-        mapping.left = o.originX * kNmPerInch;
-        mapping.bottom = o.originY * kNmPerInch;
-    } else {
-        VXFitJobToImage(job, o.width, o.height, &mapping);
+    QString loadError;
+    const LumoraDrawModule* module = loader->Module(&loadError);
+    if (!module) {
+        std::fprintf(stderr, "lumora-render: the drawing module could not be loaded: %s\n", qPrintable(loadError));
+        return 1;
     }
-    int64_t objects = 0;
-    bool finished = true;
-    bool written = false;
-    const auto t2 = Clock::now();
-    auto t3 = t2, t4 = t2;
-    for (int r = 0; r < o.repeat && finished; ++r) {
-        const bool last = r + 1 == o.repeat;
-        finished = VXDrawJobRaster(
-            job, o.width, o.height, mapping,
-            [&](const IndexedPixels& drawn) {
-                if (!last)
-                    return;
-                t3 = Clock::now();
-                const CVXColor colours(COLORREF(0));
-                written = VXWriteIndexedPng(o.output, drawn, colours.ToRgbTable());
-                t4 = Clock::now();
-            },
-            [] { return g_stop.load(); }, &objects);
-    }
-    if (!finished) {
+    LumoraDrawOptions draw;
+    draw.width = o.width, draw.height = o.height;
+    draw.dpi = o.dpi, draw.originX = o.originX, draw.originY = o.originY;
+    draw.repeat = o.repeat;
+    draw.output = &o.output;
+    draw.stop = Stopped;
+    LumoraDrawResult result;
+    module->draw(job, draw, &result);
+    if (result.stopped) {
         std::fprintf(stderr, "lumora-render: stopped by the user\n");
         return 1;
     }
-    if (!written) {
+    if (!result.written) {
         std::fprintf(stderr, "%s:0: the image could not be written\n", qPrintable(o.output));
         return 1;
     }
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), ms(t3 - t2) / o.repeat,
-                ms(t4 - t3), (long long)objects);
+    std::printf("import_ms=%.3f render_ms=%.3f write_ms=%.3f objects=%lld\n", ms(t1 - t0), result.renderMs,
+                result.writeMs, (long long)result.objects);
     return 0;
 }
 

@@ -114,10 +114,11 @@ std::vector<int> BandRows(const RasterLayers& rl, int h, const VXJobRasterMappin
 namespace {
 
 // Draws into target (zeroed, the stride of an 8-bit DIB; bands draw straight into it) or, when it
-// is null, into a raster of its own handed to use.
+// is null, into a raster of its own handed to use. rowsDrawn is told of each band's rows of the
+// target as soon as they are final (on the band's thread), or of all rows once use has run.
 bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, const IndexedPixels* target,
                 const std::function<void(const IndexedPixels&)>& use, const std::function<bool()>& halt,
-                int64_t* objects, int bands)
+                int64_t* objects, int bands, const std::function<void(int, int)>& rowsDrawn = {})
 {
     if (w <= 0 || h <= 0)
         return true;
@@ -135,6 +136,8 @@ bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, co
             *objects = painter.ObjectsDrawn();
         if (!halted && use)
             use(mgr.BackSurface()->BackBuffer()->Pixels());
+        if (!halted && rowsDrawn)
+            rowsDrawn(0, h);
         return !halted;
     }
 
@@ -160,6 +163,8 @@ bool DrawRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mapping, co
             painter.m_haltRequested = bandHalt;
             const bool halted = DrawLayers(layers, painter);
             counts[size_t(i)] = painter.ObjectsDrawn();
+            if (!halted && rowsDrawn)
+                rowsDrawn(y0, y1);
             return halted;
         },
         halt, true);
@@ -182,24 +187,35 @@ bool VXDrawJobRaster(CVXJob& job, int w, int h, const VXJobRasterMapping& mappin
     return DrawRaster(job, w, h, mapping, nullptr, use, halt, objects, bands);
 }
 
-bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
-                     const std::function<bool()>& halt, int64_t* objects, int bands)
+bool VXDrawJobRaster(CVXJob& job, const IndexedPixels& pixels, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt, int64_t* objects, int bands,
+                     const std::function<void(int, int)>& rowsDrawn)
 {
-    image.Fill(0);
-    const int w = image.Width(), h = image.Height();
-    IndexedPixels pixels = image.Pixels();
-    // Bands draw straight into the image; a single band into a raster of its own, copied. A halted
-    // draw leaves the image cleared, whichever way it was drawn.
+    const int w = pixels.width, h = pixels.height;
+    const auto clear = [&] {
+        for (int y = 0; y < h && pixels.bits; ++y)
+            std::memset(pixels.Row(y), 0, size_t(w));
+    };
+    clear();
+    // Bands draw straight into the pixels; a single band into a raster of its own, copied. A halted
+    // draw leaves the pixels cleared, whichever way it was drawn.
     const bool finished = DrawRaster(
         job, w, h, mapping, &pixels,
         [&](const IndexedPixels& drawn) {
             if (drawn.bits == pixels.bits)
                 return;
             for (int y = 0; y < h && drawn.bits; ++y)
-                std::memcpy(image.Row(y), drawn.PixelAddress(0, y), size_t(w));
+                std::memcpy(pixels.Row(y), drawn.PixelAddress(0, y), size_t(w));
         },
-        halt, objects, bands);
+        halt, objects, bands, rowsDrawn);
     if (!finished)
-        image.Fill(0);
+        clear();
     return finished;
+}
+
+bool VXDrawJobRaster(CVXJob& job, IndexedImage& image, const VXJobRasterMapping& mapping,
+                     const std::function<bool()>& halt, int64_t* objects, int bands,
+                     const std::function<void(int, int)>& rowsDrawn)
+{
+    return VXDrawJobRaster(job, image.Pixels(), mapping, halt, objects, bands, rowsDrawn);
 }

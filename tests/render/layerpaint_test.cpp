@@ -23,7 +23,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <set>
+#include <utility>
 
 using ::testing::ElementsAre;
 
@@ -260,6 +264,39 @@ TEST_F(LayerPaint, CircleWithASquareHoleKeepsItsHeight)
     ASSERT_TRUE(VXDrawJobRaster(m_job, banded, m, {}, nullptr, 10));
     EXPECT_NE(PixelArt(serial)[88][50], '.');
     EXPECT_EQ(PixelArt(banded), PixelArt(serial));
+}
+
+// Each band tells of its rows once they are final, on its own thread; the bands' rows cover the
+// picture once, and a single band tells of all rows.
+TEST_F(LayerPaint, BandsTellOfTheirRowsWhenDrawn)
+{
+    Import(kHead + "%ADD10C,0.800*%\nD10*\nX500Y500D03*\nX200Y100D02*\nX900Y800D01*\nM02*\n");
+    VXJobRasterMapping m;
+    m.pixelsPerUnit = 1.0 / 10000;
+    IndexedImage serial(100, 100);
+    ASSERT_TRUE(VXDrawJobRaster(m_job, serial, m, {}, nullptr, 1));
+    for (const int bands : {1, 10}) {
+        SCOPED_TRACE(bands);
+        IndexedImage image(100, 100);
+        std::mutex mutex;
+        std::vector<std::pair<int, int>> told;
+        bool final = true;
+        ASSERT_TRUE(VXDrawJobRaster(m_job, image, m, {}, nullptr, bands, [&](int y0, int y1) {
+            std::lock_guard lock(mutex);
+            told.emplace_back(y0, y1);
+            for (int y = y0; y < y1; ++y)
+                final = final && std::memcmp(image.Row(y), serial.Row(y), 100) == 0;
+        }));
+        EXPECT_TRUE(final);
+        std::sort(told.begin(), told.end());
+        int next = 0;
+        for (const auto& [y0, y1] : told) {
+            EXPECT_EQ(y0, next);
+            next = y1;
+        }
+        EXPECT_EQ(next, 100);
+        EXPECT_EQ(told.size(), size_t(bands));
+    }
 }
 
 // A negative layer darkens the board and its objects clear it.

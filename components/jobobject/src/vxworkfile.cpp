@@ -229,9 +229,11 @@ std::unique_ptr<CVXResult> ReadResult(CVXArchive& ar, int depth, int* nodesLeft)
 
 // ---- recognition of other job formats ----
 
+constexpr qsizetype kEdifHeadBytes = 4096;
+
 bool LooksLikeEdif(const QByteArray& head)
 {
-    const QByteArray t = head.left(4096).trimmed();
+    const QByteArray t = head.left(kEdifHeadBytes).trimmed();
     return t.size() >= 5 && t.left(5).toLower() == "(edif";
 }
 
@@ -936,9 +938,13 @@ int CVXJob::FileIsJobFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray head = f.read(kRecognitionBytes);
+    // The first bytes tell a workfile and an EDIF file; only an archive is read further (every
+    // file of an import is looked at here, and most are layer files).
+    QByteArray head = f.read(kEdifHeadBytes);
     if (head.size() >= 8 && std::memcmp(head.constData(), kMagic.data(), 8) == 0)
         return 1;
+    if (IsTar(head) || IsGzip(head))
+        head += f.read(kRecognitionBytes - head.size());
     if (OtherJobContent(head) != 0)
         return 2;
     const QString suffix = QFileInfo(path).suffix().toLower();

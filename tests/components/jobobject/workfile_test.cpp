@@ -486,6 +486,12 @@ TEST(Workfile, OtherJobFormatsAreRecognisedAndRefused)
     std::memcpy(tar.data(), "job/matrix/matrix", 17);
     std::memcpy(tar.data() + 124, "00000000000", 11);
     std::memcpy(tar.data() + 257, "ustar", 5);
+    // The matrix past the first few kilobytes, behind a file of 5,000 bytes.
+    QByteArray deepTar(5632, '\0');
+    std::memcpy(deepTar.data(), "job/misc/info", 13);
+    std::memcpy(deepTar.data() + 124, "00000011610", 11);
+    std::memcpy(deepTar.data() + 257, "ustar", 5);
+    deepTar += tar;
     CVXJob job;
     const QByteArray workfile = Save(job);
 
@@ -500,6 +506,7 @@ TEST(Workfile, OtherJobFormatsAreRecognisedAndRefused)
         {"renamed.txt", workfile, 1, ""},
         {"b.edf", "(EDIF x)", 2, "is an EDIF file. Reading EDIF job files is not supported."},
         {"c.tar", tar, 2, "is an ODB++ archive. Reading ODB++ jobs is not supported."},
+        {"c2.tar", deepTar, 2, "is an ODB++ archive. Reading ODB++ jobs is not supported."},
         {"d.OBU", "anything", 2, "is an Orbotech backup file. Reading it is not supported."},
         {"e.JOB", "anything", 2, "is a job file of another CAM system. Reading it is not supported."},
         {"f.gbr", "G04 gerber*", 0, "is not a workfile."},
