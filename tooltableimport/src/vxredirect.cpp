@@ -77,6 +77,9 @@ void CVXRedirect::ReadOutput(QProcess& process, QStringDecoder& decoder)
         const QByteArray bytes = process.read(kReadChunk);
         if (bytes.isEmpty())
             break;
+        // What a stopped command wrote before it was killed would land after "Cancelled.".
+        if (m_terminating)
+            continue;
         AppendText(CleanText(decoder.decode(bytes)));
     }
 }
