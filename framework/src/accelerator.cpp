@@ -423,9 +423,13 @@ public:
             // An override that nobody takes travels up to the parents; the walk ran once.
             if (m_walked && IsSameKey(*key))
                 return false;
-            Remember(*key);
+            // The same event object reaches the top-level QWindow before the focus widget;
+            // only a delivery to a widget counts as the walk.
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (!widget || ProgressPump::Active() || !PreTranslateKey(widget, *key))
+            if (!widget)
+                return false;
+            Remember(*key);
+            if (ProgressPump::Active() || !PreTranslateKey(widget, *key))
                 return false;
             key->accept();
             m_swallowKey = key->key();
