@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libarchive-dev zlib1g-dev
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox xdotool scrot
   poppler-utils
   python3
 )
