@@ -65,11 +65,12 @@ int GetCommonSelectionType(const std::vector<CVXExplorerTreeNode*>& nodes)
         return layer ? layer->GetToolListNum() : -1;
     };
     auto classOf = [](int slot) {
-        if (slot == 384)
-            return kBom;
-        if (slot < 128)
-            return kAperture;
-        return slot <= 255 ? kDrill : kNone;
+        switch (VXToolListKindOfSlot(slot)) {
+        case VXToolListKind::BOM: return kBom;
+        case VXToolListKind::Apertures: return kAperture;
+        case VXToolListKind::Drills: return kDrill;
+        default: return kNone;
+        }
     };
     if (type == ENT_DATA_LAYER)
         slotClass = classOf(slotOf(nodes.front()));
@@ -96,7 +97,7 @@ int ExplorerPageTemplateFor(const std::vector<CVXExplorerTreeNode*>& nodes)
     case ENT_DATA_LAYER: {
         const auto* node = dynamic_cast<const CVXDataLyrTreeNode*>(nodes.front());
         const CVXDataLayer* layer = node ? node->GetDataLayer() : nullptr;
-        return layer && layer->GetToolListNum() < 128 ? IDD_DATA_LAYER_PAGE : IDD_DRILL_LAYER_PAGE;
+        return layer && VXIsAperSlot(layer->GetToolListNum()) ? IDD_DATA_LAYER_PAGE : IDD_DRILL_LAYER_PAGE;
     }
     case ENT_PHYS_LAYER: return IDD_PHYS_LAYER_PAGE;
     case ENT_DRILL_TABLE: return IDD_DRILL_TABLE_PAGE;

@@ -128,10 +128,10 @@ bool AssignTools(CVXImportNodeArray& nodes, const std::vector<int>& needingTools
 
 int SessionDestination(int session, int table, int current)
 {
-    const bool drill = table >= 128 && table <= 255;
+    const bool drill = VXIsDrillSlot(table);
     switch (session) {
     case IMPORT_SESSION_HOLES_ROUTS:
-        return drill ? IMPDEST_HOLES_ROUTS : table < 128 ? IMPDEST_UNASSIGNED : current;
+        return drill ? IMPDEST_HOLES_ROUTS : VXIsAperSlot(table) ? IMPDEST_UNASSIGNED : current;
     case IMPORT_SESSION_UNASSIGNED:
         return IMPDEST_UNASSIGNED;
     default:

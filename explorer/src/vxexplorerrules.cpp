@@ -8,16 +8,13 @@
 
 int ClassifyDataLayerType(const CVXDataLayer& layer)
 {
-    const int slot = layer.GetToolListNum();
-    if (slot >= 0 && slot < 128)
-        return DLC_PAD_TRACE;
-    if (slot >= 128 && slot < 256)
-        return DLC_HOLE_ROUT;
-    if (slot == 384)
-        return DLC_PART;
-    if (slot >= 256 && slot < 384)
-        return DLC_PROBE;
-    return DLC_MIXED;
+    switch (VXToolListKindOfSlot(layer.GetToolListNum())) {
+    case VXToolListKind::Apertures: return DLC_PAD_TRACE;
+    case VXToolListKind::Drills: return DLC_HOLE_ROUT;
+    case VXToolListKind::Probes: return DLC_PROBE;
+    case VXToolListKind::BOM: return DLC_PART;
+    default: return DLC_MIXED;
+    }
 }
 
 int GetCommonDataLayerClass(const std::vector<CVXDataLayer*>& layers)

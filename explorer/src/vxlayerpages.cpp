@@ -92,7 +92,7 @@ namespace {
 // materials or an empty slot.
 int TableKind(CVXJob* job, int slot)
 {
-    if (slot == 384 || !job)
+    if (slot == kVXBOMSlot || !job)
         return -1;
     const CVXToolList* list = job->GetToolList(slot);
     return list ? list->GetKind() : -1;

@@ -349,9 +349,9 @@ bool CVXDrawrefPropPage::OnInitDialog()
     CVXDataLayer* layer = m_ref->GetLayer();
     const int listNumber = layer ? layer->GetToolListNum() : 0;
     if (const auto* line = dynamic_cast<const CVXLineRef*>(m_ref))
-        m_tabText = LoadStr(line->IsArc() ? (listNumber < 128 ? 20086 : 20087) : (listNumber < 128 ? 20080 : 20081));
+        m_tabText = LoadStr(line->IsArc() ? (VXIsAperSlot(listNumber) ? 20086 : 20087) : (VXIsAperSlot(listNumber) ? 20080 : 20081));
     else
-        m_tabText = LoadStr(listNumber < 128 ? 20082 : listNumber == kVXBOMSlot ? 20085 : 20084);
+        m_tabText = LoadStr(VXIsAperSlot(listNumber) ? 20082 : listNumber == kVXBOMSlot ? 20085 : 20084);
     UpdateLocationPanel(m_start, m_end, m_centre);
     SetCaption(m_tabText);
     if (vx::PropertySheet* sheet = GetParentSheet())

@@ -33,15 +33,13 @@ double RoundToDecimals(double value, int decimals)
 
 VXLayerKind VXLayerKindOfSlot(int toolListSlot)
 {
-    if (toolListSlot == kVXBOMSlot)
-        return VXLayerKind::Parts;
-    if (toolListSlot >= 256 && toolListSlot < kVXBOMSlot)
-        return VXLayerKind::Testpoints;
-    if (toolListSlot >= 128 && toolListSlot < 256)
-        return VXLayerKind::Drills;
-    if (toolListSlot >= 0 && toolListSlot < 128)
-        return VXLayerKind::PadsTraces;
-    return VXLayerKind::None;
+    switch (VXToolListKindOfSlot(toolListSlot)) {
+    case VXToolListKind::Apertures: return VXLayerKind::PadsTraces;
+    case VXToolListKind::Drills: return VXLayerKind::Drills;
+    case VXToolListKind::Probes: return VXLayerKind::Testpoints;
+    case VXToolListKind::BOM: return VXLayerKind::Parts;
+    default: return VXLayerKind::None;
+    }
 }
 
 QString VXLayerInfoNumber(double value)

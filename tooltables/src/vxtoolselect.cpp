@@ -238,11 +238,11 @@ void CVXToolSelectDlg::OnCancel()
 
 namespace {
 
-// The tables of the slots that hold tools or carry a name (never the editor's backup).
-QList<CVXToolList*> OfferedTables(CVXJob* job, int first, int last)
+// The tables of one kind's slots that hold tools or carry a name (never the editor's backup).
+QList<CVXToolList*> OfferedTables(CVXJob* job, int first)
 {
     QList<CVXToolList*> tables;
-    for (int slot = first; slot <= last && job; ++slot) {
+    for (int slot = first; slot < first + kVXToolListsPerKind && job; ++slot) {
         CVXToolList* list = job->GetToolList(slot);
         if (list && !list->IsEmpty() && !list->IsEditorBackup())
             tables << list;
@@ -263,9 +263,9 @@ bool ChooseOne(const QList<CVXToolList*>& tables, QList<CVXToolSelectDlg::SelToo
 bool VXSelectAperture(CVXJob* job, int* list, int* tool, const QString& title)
 {
     QList<CVXToolSelectDlg::SelToolInfo> result;
-    if (!ChooseOne(OfferedTables(job, 0, 127), result, title))
+    if (!ChooseOne(OfferedTables(job, kVXFirstAperSlot), result, title))
         return false;
-    *list = result.front().listNumber;
+    *list = result.front().listNumber - kVXFirstAperSlot;
     *tool = result.front().toolIndex;
     return true;
 }
@@ -273,9 +273,9 @@ bool VXSelectAperture(CVXJob* job, int* list, int* tool, const QString& title)
 bool VXSelectDrill(CVXJob* job, int* rack, int* tool, const QString& title)
 {
     QList<CVXToolSelectDlg::SelToolInfo> result;
-    if (!ChooseOne(OfferedTables(job, 128, 255), result, title))
+    if (!ChooseOne(OfferedTables(job, kVXFirstDrillSlot), result, title))
         return false;
-    *rack = result.front().listNumber - 128;
+    *rack = result.front().listNumber - kVXFirstDrillSlot;
     *tool = result.front().toolIndex;
     return true;
 }

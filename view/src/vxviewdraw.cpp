@@ -616,7 +616,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     const CVXViewInfo& info = VXViewInfo();
     const bool screen = !mgr->IsDirect();
     const bool holes = layer->IsHoleOrRoutLayer();
-    const bool pads = !holes && layer->GetToolListNum() < 128;
+    const bool pads = !holes && VXIsAperSlot(layer->GetToolListNum());
     const bool quickPanels = info.panelDrawing == 0;
     const bool panelize = info.panelize;
     // Paper: everything in black when the run asks for it; marked objects in index 7, or in their

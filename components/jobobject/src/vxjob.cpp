@@ -54,14 +54,12 @@ CVXJob::CVXJob(IVXDocument* doc, IVXAppServices* app, const CVXAppFunctionPtrs& 
         m_physLayers[size_t(i)] = std::make_unique<CVXPhysicalLayer>(this, i);
     for (int i = 0; i < kVXToolListSlots; ++i) {
         std::unique_ptr<CVXToolList> list;
-        if (i < 128)
-            list = std::make_unique<CVXAperList>();
-        else if (i < 256)
-            list = std::make_unique<CVXDrillRack>();
-        else if (i < 384)
-            list = std::make_unique<CVXProbeTable>();
-        else
-            list = std::make_unique<CVXBOM>();
+        switch (VXToolListKindOfSlot(i)) {
+        case VXToolListKind::Apertures: list = std::make_unique<CVXAperList>(); break;
+        case VXToolListKind::Drills: list = std::make_unique<CVXDrillRack>(); break;
+        case VXToolListKind::Probes: list = std::make_unique<CVXProbeTable>(); break;
+        default: list = std::make_unique<CVXBOM>(); break;
+        }
         list->SetJob(this);
         list->SetToolListNumber(i);
         m_toolLists[size_t(i)] = std::move(list);
@@ -101,17 +99,17 @@ CVXToolList* CVXJob::GetToolList(int slot) const
 
 CVXAperList* CVXJob::GetAperList(int k) const
 {
-    return k >= 0 && k < 128 ? static_cast<CVXAperList*>(m_toolLists[size_t(k)].get()) : nullptr;
+    return k >= 0 && k < kVXToolListsPerKind ? static_cast<CVXAperList*>(m_toolLists[size_t(kVXFirstAperSlot + k)].get()) : nullptr;
 }
 
 CVXDrillRack* CVXJob::GetDrillRack(int k) const
 {
-    return k >= 0 && k < 128 ? static_cast<CVXDrillRack*>(m_toolLists[size_t(128 + k)].get()) : nullptr;
+    return k >= 0 && k < kVXToolListsPerKind ? static_cast<CVXDrillRack*>(m_toolLists[size_t(kVXFirstDrillSlot + k)].get()) : nullptr;
 }
 
 CVXProbeTable* CVXJob::GetProbeTable(int k) const
 {
-    return k >= 0 && k < 128 ? static_cast<CVXProbeTable*>(m_toolLists[size_t(256 + k)].get()) : nullptr;
+    return k >= 0 && k < kVXToolListsPerKind ? static_cast<CVXProbeTable*>(m_toolLists[size_t(kVXFirstProbeSlot + k)].get()) : nullptr;
 }
 
 CVXBOM* CVXJob::GetBOM() const { return static_cast<CVXBOM*>(m_toolLists[kVXBOMSlot].get()); }
@@ -763,9 +761,18 @@ List* CVXJob::FirstEmptyList(int from, int to, int& ok)
     return nullptr;
 }
 
-CVXAperList* CVXJob::GetNewAperList(int& ok) { return FirstEmptyList<CVXAperList>(0, 128, ok); }
-CVXDrillRack* CVXJob::GetNewDrillRack(int& ok) { return FirstEmptyList<CVXDrillRack>(128, 256, ok); }
-CVXProbeTable* CVXJob::GetNewProbeTable(int& ok) { return FirstEmptyList<CVXProbeTable>(256, 384, ok); }
+CVXAperList* CVXJob::GetNewAperList(int& ok)
+{
+    return FirstEmptyList<CVXAperList>(kVXFirstAperSlot, kVXFirstDrillSlot, ok);
+}
+CVXDrillRack* CVXJob::GetNewDrillRack(int& ok)
+{
+    return FirstEmptyList<CVXDrillRack>(kVXFirstDrillSlot, kVXFirstProbeSlot, ok);
+}
+CVXProbeTable* CVXJob::GetNewProbeTable(int& ok)
+{
+    return FirstEmptyList<CVXProbeTable>(kVXFirstProbeSlot, kVXBOMSlot, ok);
+}
 
 bool CVXJob::HandleDeleteToolList(CVXToolList* list, QString& err, int* count, std::vector<int>* layersOut)
 {

@@ -25,8 +25,33 @@ class CVXBOM;
 
 inline constexpr int kVXDataLayerSlots = 256;
 inline constexpr int kVXPhysicalLayerSlots = 128;
-inline constexpr int kVXToolListSlots = 385;
-inline constexpr int kVXBOMSlot = 384;
+// The job's tool-list slots: 128 aperture lists, then 128 drill racks, then 128 probe tables,
+// then the bill of materials.
+inline constexpr int kVXToolListsPerKind = 128;
+inline constexpr int kVXFirstAperSlot = 0;
+inline constexpr int kVXFirstDrillSlot = kVXFirstAperSlot + kVXToolListsPerKind;
+inline constexpr int kVXFirstProbeSlot = kVXFirstDrillSlot + kVXToolListsPerKind;
+inline constexpr int kVXBOMSlot = kVXFirstProbeSlot + kVXToolListsPerKind;
+inline constexpr int kVXToolListSlots = kVXBOMSlot + 1;
+static_assert(kVXBOMSlot == 384 && kVXToolListSlots == 385, "workfiles store these slot numbers");
+
+// What a tool-list slot holds; a data layer's slot says what it draws.
+enum class VXToolListKind { None, Apertures, Drills, Probes, BOM };
+
+constexpr VXToolListKind VXToolListKindOfSlot(int slot)
+{
+    if (slot < kVXFirstAperSlot || slot >= kVXToolListSlots)
+        return VXToolListKind::None;
+    if (slot < kVXFirstDrillSlot)
+        return VXToolListKind::Apertures;
+    if (slot < kVXFirstProbeSlot)
+        return VXToolListKind::Drills;
+    if (slot < kVXBOMSlot)
+        return VXToolListKind::Probes;
+    return VXToolListKind::BOM;
+}
+constexpr bool VXIsAperSlot(int slot) { return VXToolListKindOfSlot(slot) == VXToolListKind::Apertures; }
+constexpr bool VXIsDrillSlot(int slot) { return VXToolListKindOfSlot(slot) == VXToolListKind::Drills; }
 inline constexpr int kVXMaxPlacements = 65'535;
 
 // One placement of a data layer: an orthogonal matrix and an offset. Placement 0 is the
