@@ -72,6 +72,9 @@ void UserShell::Stop()
         return;
     QPointer<CMainFrame> frame = Frame();
     if (frame) {
+        // The test's changes are not kept.
+        if (Doc() && Doc()->IsModified())
+            vx::test::Prompter().Answer(vx::IDNO);
         vx::SendCommand(frame, vx::ID_APP_EXIT);
         EXPECT_TRUE(WaitUntil([&] { return frame.isNull(); })) << "the main frame did not close";
     }

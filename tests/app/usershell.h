@@ -48,7 +48,8 @@ protected:
     // is shown and active.
     bool Start(const QStringList& arguments);
     bool Start() { return Start(DefaultJob()); }
-    // Ends the run as File > Exit does (the frame closes, then the application's exit).
+    // Ends the run as File > Exit does (the frame closes, then the application's exit); a
+    // modified job is not saved.
     void Stop();
     bool Running() const { return m_app != nullptr; }
 
