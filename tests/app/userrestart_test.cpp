@@ -71,6 +71,24 @@ TEST_F(UserRestart, ALayoutSavedFromAMaximisedFrameComesBack)
     }
 }
 
+// The profile a real exit from a maximised frame left under a window manager; every later start
+// crashed while showing the frame.
+TEST_F(UserRestart, StartsOnTheProfileOfAnExitFromAMaximisedFrame)
+{
+    QFile saved(QStringLiteral(LUMORA_TEST_DATA "/profiles/maximised-frame.ini"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    {
+        QFile profile(Profile().Path());
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+        profile.write(saved.readAll());
+    }
+    vx::AppProfile().UseFile(Profile().Path()); // read again
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil([&] { return Frame()->isMaximized(); }));
+    EXPECT_TRUE(Frame()->ExplorerBar()->isVisible());
+    Stop();
+}
+
 // A saved layout that does not fit the program's bars is dropped, and the defaults are used.
 TEST_F(UserRestart, ALayoutThatCannotBeRestoredGivesTheDefaults)
 {
