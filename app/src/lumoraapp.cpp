@@ -41,6 +41,7 @@
 #include "vx/messagebox.h"
 #include "vx/privatemessages.h"
 #include "vx/profile.h"
+#include "vx/progresspump.h"
 #include "vx/recentfilelist.h"
 #include "vx/resources.h"
 #include "vxdb/vxfont.h"
@@ -249,10 +250,10 @@ void CLumoraApp::OpenDemoJob(const QString& folder)
     // A new job that holds nothing of the user's yet: closing it asks nothing.
     document->SetModifiedFlag(false);
     document->AfterLoad();
-    // Said once the main window shows, over it rather than over the splash.
+    // Said once the main window shows, over it rather than over the splash, and never from the
+    // first draw's progress pump, where it could not be answered.
     if (!problems.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [problems] { vx::MessageBox(problems, vx::MB_OK | vx::MB_ICONEXCLAMATION); }, Qt::QueuedConnection);
+        vx::PostOutsidePumps(this, [problems] { vx::MessageBox(problems, vx::MB_OK | vx::MB_ICONEXCLAMATION); });
 }
 
 void CLumoraApp::RecordStartDirectory()

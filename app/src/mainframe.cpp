@@ -153,8 +153,16 @@ bool CMainFrame::OnCreate()
     RestoreWindowPlacement();
     if (!CreateDockingBars())
         return false;
-    // Qt restores the layout of bars that exist, so the saved layout comes after every bar.
+    // Qt restores the layout of bars that exist, so the saved layout comes after every bar. It
+    // goes into the frame in its normal state: restored into a hidden maximised frame, Qt lays
+    // it out with dangling items when the frame shows, and every start after an exit from a
+    // maximised frame crashed.
+    const bool maximised = windowState() & Qt::WindowMaximized;
+    if (maximised)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
     m_toolBarMgr->LoadToolBarState();
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
     SetAboutMenuText();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "vx/progresspump.h"
 #include "vx/view.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -235,6 +236,8 @@ void CVXStatusBar::ShowActivity()
 
 bool CVXStatusBar::BeginProgress(const QString& text, bool cancelable)
 {
+    if (!g_progressShown)
+        m_focusBefore = QApplication::focusWidget();
     m_progress->Show(this);
     SetPaneWidget(0, m_progress);
     m_statusText = text;
@@ -255,10 +258,19 @@ void CVXStatusBar::EndProgress(bool giveFocusBack)
     SetPaneWidget(0, nullptr);
     m_progress->Hide();
     g_progressShown = false;
+    QPointer<QWidget> before = m_focusBefore;
+    m_focusBefore = nullptr;
     if (giveFocusBack) {
         if (vx::MDIFrameWnd* frame = vx::MainWnd()) {
-            // The main window passes its focus on to the view of its active child window, so
-            // that the view keeps steering the overview and taking the keys.
+            // A control of the main window that had the focus keeps it (the explorer's keys
+            // work after the draw its click started); otherwise the main window passes the
+            // focus on to the view of its active child window, so that the view keeps steering
+            // the overview and taking the keys.
+            if (before && before != m_progress && !m_progress->isAncestorOf(before) && before->isVisible()
+                && before->window() == frame) {
+                before->setFocus();
+                return;
+            }
             vx::DocFrame* child = frame->MDIGetActive();
             QWidget* view = child ? child->GetActiveView() : nullptr;
             (view ? view : static_cast<QWidget*>(frame))->setFocus();

@@ -7,6 +7,7 @@
 #include "vx/timerthread.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -98,6 +99,8 @@ private:
     const vx::TickSource* m_ticks;
     QString m_statusText;
     CVXProgressWnd* m_progress = nullptr;
+    // Where the keyboard focus was when the progress began; it goes back there at the end.
+    QPointer<QWidget> m_focusBefore;
     uint32_t m_lastActivityTick = 0;
     uint32_t m_lastHaltTick = 0;
 };

@@ -19,7 +19,8 @@ CVXAutosaveSettings CVXAutosaveSettings::Load()
 {
     vx::Profile& p = vx::AppProfile();
     CVXAutosaveSettings s;
-    s.autosave = p.GetProfileString(kSection, QStringLiteral("AUTOSAVE"), QStringLiteral("FALSE")) == QLatin1String("TRUE");
+    // On unless the user switched it off: a crash must not lose everything since the last save.
+    s.autosave = p.GetProfileString(kSection, QStringLiteral("AUTOSAVE"), QStringLiteral("TRUE")) == QLatin1String("TRUE");
     s.backup = p.GetProfileString(kSection, QStringLiteral("BACKUP"), QStringLiteral("FALSE")) == QLatin1String("TRUE");
     bool ok = false;
     const int minutes = p.GetProfileString(kSection, QStringLiteral("AUTOSAVEMINS"), QStringLiteral("10")).toInt(&ok);

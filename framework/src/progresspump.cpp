@@ -7,10 +7,19 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <vector>
+
 namespace vx {
 
 namespace {
 int g_depth = 0;
+
+struct Deferred {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+};
+// Calls that came due while a pump lived; posted again when the last pump ends.
+std::vector<Deferred> g_deferred;
 
 bool IsInside(QObject* object, const QWidget* window)
 {
@@ -90,8 +99,15 @@ ProgressPump::~ProgressPump()
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(m_filter);
     delete m_filter;
-    if (--g_depth == 0)
+    if (--g_depth == 0) {
         EndHoldingMessages();
+        std::vector<Deferred> deferred;
+        deferred.swap(g_deferred);
+        for (Deferred& d : deferred) {
+            if (d.context)
+                PostOutsidePumps(d.context, std::move(d.fn));
+        }
+    }
 }
 
 void ProgressPump::Pump()
@@ -107,6 +123,21 @@ bool ProgressPump::Active()
 void PumpMessage()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void PostOutsidePumps(QObject* context, std::function<void()> fn)
+{
+    if (!context)
+        return;
+    QMetaObject::invokeMethod(
+        context,
+        [context, fn = std::move(fn)]() mutable {
+            if (ProgressPump::Active())
+                g_deferred.push_back(Deferred{context, std::move(fn)});
+            else
+                fn();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace vx

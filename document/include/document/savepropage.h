@@ -8,7 +8,7 @@
 // The autosave settings in the profile's section "Settings": AUTOSAVE and BACKUP as "TRUE" or
 // "FALSE", AUTOSAVEMINS as decimal text (outside 1-120 it reads as 10).
 struct CVXAutosaveSettings {
-    bool autosave = false;
+    bool autosave = true;
     bool backup = false;
     int minutes = 10;
 

@@ -34,4 +34,8 @@ private:
 // One pass that delivers everything, like a message pump step. Callers guard re-entry.
 void PumpMessage();
 
+// Runs fn from the event loop (while context lives) once no pump lives. A pump delivers queued
+// calls but swallows input, so a message or dialog shown from inside one could not be answered.
+void PostOutsidePumps(QObject* context, std::function<void()> fn);
+
 } // namespace vx
