@@ -42,7 +42,8 @@ tsan: setup
 # libFuzzer binaries (clang) in build/fuzz/bin; run one with a scratch folder (where libFuzzer
 # writes what it finds) and its seed folders, e.g.
 #   build/fuzz/bin/vxip_gerber_fuzz -max_total_time=600 /tmp/corpus tests/data/gerber
-# `make test` checks that this preset configures (FuzzPresetConfigures).
+# `make test` checks that this preset configures (FuzzPresetConfigures) and that one target that
+# pulls in the framework and the view builds with clang (FuzzTargetBuilds).
 fuzz:
 	bash scripts/setup-deps.sh fuzz
 	cmake --preset fuzz

@@ -3,8 +3,9 @@
 //   BM_ConvertApertureReport     a 10,000-line aperture report converted and written (target < 50 ms);
 //   BM_ConvertMatchingFiles      100 reports of 1,000 lines through one wildcard (target < 1 s);
 //   BM_ShapeNameScan/...         bytes per second of ApimpFileContainsShapeNames on 16 MB without a
-//                                shape word: drill-program text, and prose of short words (target
-//                                100 MB/s or more).
+//                                shape word, of which it reads the head (kApimpShapeScanBytes):
+//                                drill-program text, and prose of short words (target 100 MB/s or
+//                                more).
 
 #include "toolreports.h"
 
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,7 +116,7 @@ void BM_ShapeNameScan(benchmark::State& state)
             return;
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * std::min<int64_t>(text.size(), kApimpShapeScanBytes));
 }
 BENCHMARK(BM_ShapeNameScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the benchmarks need; with the
-# argument `fuzz` also clang and its libFuzzer runtime, which only `make fuzz` needs.
-# Installs nothing when everything is already there.
+# Installs the Debian 12 packages the build, the tests, the fuzz targets and the benchmarks need
+# (clang and its libFuzzer runtime: `make test` builds one fuzz target too). The argument `fuzz`
+# is still taken and adds nothing. Installs nothing when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -13,10 +13,8 @@ packages=(
   xvfb xauth openbox xdotool scrot
   poppler-utils
   python3
+  clang libclang-rt-14-dev
 )
-if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

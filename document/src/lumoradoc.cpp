@@ -53,12 +53,32 @@ CLumoraDoc::~CLumoraDoc()
 void CLumoraDoc::Serialize(CVXArchive& ar)
 {
     m_job.Serialize(ar);
-    if (ar.IsLoading()) {
-        LoadViewInfoFromJob(m_job);
-        UpdateAllViews(nullptr, 8);
-        if (IVXAppServices* app = Services())
-            app->RefreshDFMViews(7);
-    }
+    if (ar.IsLoading())
+        ShowLoadedJob();
+}
+
+void CLumoraDoc::ShowLoadedJob()
+{
+    LoadViewInfoFromJob(m_job);
+    UpdateAllViews(nullptr, 8);
+    if (IVXAppServices* app = Services())
+        app->RefreshDFMViews(7);
+}
+
+void CLumoraDoc::LoadContents(CVXArchive& ar)
+{
+    // An empty job would bear the file's name, and a later Save would write it over the file.
+    if (const QIODevice* device = ar.GetDevice(); device && device->size() == 0)
+        throw CVXArchiveException(CVXArchiveException::endOfFile, ar.FileText() + QStringLiteral(" is empty."),
+                                  ar.GetFileName());
+    // A damaged file changes nothing: the open job is cleared only once the whole file is read.
+    CVXJob scratch(this, Services(), m_job.GetFunctionPtrs());
+    scratch.Serialize(ar);
+    DeleteContents();
+    SetModifiedFlag(true);
+    m_job.SwapContents(scratch);
+    m_job.ClearChangeFlag();
+    ShowLoadedJob();
 }
 
 void CLumoraDoc::UpdateAllViews(QObject* sender, int hint, const VXHintObject& object)

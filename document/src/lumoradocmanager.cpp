@@ -153,16 +153,9 @@ vx::Document* VXSingleDocTemplate::OpenDocumentFile(const QString& path, bool vi
             opened = doc->OnOpenDocument(path);
         }
         if (!opened) {
-            if (created) {
+            // A file that cannot be read changes nothing: the open job stays as it was.
+            if (created)
                 doc->OnCloseDocument();
-            } else {
-                // The job was cleared by the failed read: the document becomes a new untitled
-                // one, so that no later Save writes it over the file it came from.
-                SetDefaultTitle(doc);
-                doc->OnNewDocument();
-                ++m_nUntitledCount;
-                doc->UpdateAllViews(nullptr, 0);
-            }
             return nullptr;
         }
         doc->SetPathName(path);

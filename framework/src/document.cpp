@@ -28,6 +28,7 @@ QString FailedToSave() { return QStringLiteral("Failed to save document."); }
 QString FailedToCreate() { return QStringLiteral("Failed to create empty document."); }
 QString SaveChanges() { return QStringLiteral("Save changes to %1?"); }
 QString CannotOpen() { return QStringLiteral("Cannot open '%1': %2"); }
+QString NotARegularFile() { return QStringLiteral("not a regular file"); }
 QString CannotSave() { return QStringLiteral("Cannot save '%1': %2"); }
 } // namespace DocText
 
@@ -136,24 +137,34 @@ bool Document::OnOpenDocument(const QString& path)
         ReportSaveLoadException(path, &e, false, DocText::FailedToOpen());
         return false;
     }
-    DeleteContents();
-    SetModifiedFlag(true);
     try {
-        if (file->size() != 0) {
-            WaitCursor wait;
-            CVXArchive ar(file.get(), CVXArchive::load, path);
-            Serialize(ar);
-        }
+        WaitCursor wait;
+        CVXArchive ar(file.get(), CVXArchive::load, path);
+        LoadContents(ar);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         file.reset();
-        DeleteContents();
         ReportSaveLoadException(path, &e, false, DocText::FailedToOpen());
         return false;
     }
     SetModifiedFlag(false);
     return true;
+}
+
+void Document::LoadContents(CVXArchive& ar)
+{
+    DeleteContents();
+    SetModifiedFlag(true);
+    QIODevice* device = ar.GetDevice();
+    if (device && device->size() == 0)
+        return;
+    try {
+        Serialize(ar);
+    } catch (...) {
+        DeleteContents();
+        throw;
+    }
 }
 
 bool Document::OnSaveDocument(const QString& path)
@@ -244,6 +255,16 @@ std::unique_ptr<QIODevice> Document::GetFile(const QString& path, QIODevice::Ope
 {
     const bool writing = (mode & QIODevice::WriteOnly) != 0;
     std::unique_ptr<QFileDevice> file;
+    if (!writing) {
+        // Opening a pipe waits for a writer, and a device may never end: only a regular file
+        // (or a link to one) is read. A path that names nothing is left to open() to explain.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
+            if (error)
+                *error = DocText::CannotOpen().arg(path, DocText::NotARegularFile());
+            return nullptr;
+        }
+    }
     if (writing)
         file = std::make_unique<QSaveFile>(path);
     else

@@ -34,6 +34,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -248,6 +251,79 @@ TEST_F(DocumentFlow, AFileThatIsNotAWorkfileStopsTheStart)
     EXPECT_EQ(Prompter().Log().size(), 1);
     EXPECT_EQ(app.MainWnd(), nullptr);
     EXPECT_EQ(Bytes(Path("bad.vwk")), "this is not a job");
+}
+
+// Files that hold no job, each with the message it gets: on the command line and through
+// File > Open over an open job, which then stays as it was. A pipe is refused before it is
+// opened (opening it would wait for a writer).
+struct NoJobFile {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* says;
+};
+
+std::vector<NoJobFile> NoJobFiles(const std::function<QString(const QString&)>& writeJob)
+{
+    return {
+        {"fifo.vwk", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "not a regular file"},
+        {"empty.vwk", [](const QString& p) { WriteBytes(p, {}); }, "is empty"},
+        {"folder.vwk", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, "not a regular file"},
+        {"damaged.vwk",
+         [writeJob](const QString& p) {
+             QByteArray bytes = Bytes(writeJob(QStringLiteral("whole.vwk")));
+             bytes.chop(10);
+             WriteBytes(p, bytes);
+         },
+         "damaged.vwk"},
+    };
+}
+
+TEST_F(DocumentFlow, AFileWithoutAJobStopsTheStartWithAMessage)
+{
+    for (const NoJobFile& c : NoJobFiles([this](const QString& n) { return WriteJob(n, {"TOP"}); })) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        c.make(path);
+        CLumoraApp app;
+        app.SetArguments({path});
+        Prompter().Answer(vx::IDOK);
+        EXPECT_EQ(vx::RunApplication(app), 1);
+        ASSERT_EQ(Prompter().Log().size(), 1);
+        EXPECT_TRUE(Prompter().Log().front().text.contains(c.says)) << Prompter().Log().front().text.toStdString();
+        EXPECT_TRUE(Prompter().Log().front().text.contains(c.name)) << Prompter().Log().front().text.toStdString();
+        EXPECT_EQ(app.MainWnd(), nullptr);
+        Prompter().Clear();
+    }
+}
+
+TEST_F(DocumentFlow, AFileWithoutAJobOpenedOverAJobLeavesThatJobAsItWas)
+{
+    const QString base = WriteJob("base.vwk", {"TOP", "BOT"});
+    CLumoraApp app;
+    app.SetArguments({base});
+    ASSERT_TRUE(app.InitInstance());
+    CLumoraDoc* doc = app.GetActiveLumoraDoc();
+    ASSERT_TRUE(doc);
+    vx::test::RunIdleNow();
+    for (const NoJobFile& c : NoJobFiles([this](const QString& n) { return WriteJob(n, {"OTHER"}); })) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        c.make(path);
+        AnswerFile(path);
+        Prompter().Answer(vx::IDOK);
+        Pick(app, vx::ID_FILE_OPEN);
+        ASSERT_EQ(Prompter().Log().size(), 1);
+        EXPECT_TRUE(Prompter().Log().front().text.contains(c.says)) << Prompter().Log().front().text.toStdString();
+        ASSERT_EQ(app.GetActiveLumoraDoc(), doc);
+        EXPECT_EQ(doc->GetPathName(), base);
+        EXPECT_EQ(LayerNames(doc->GetJob()), (QStringList{"TOP", "BOT"}));
+        EXPECT_FALSE(doc->IsModified());
+        vx::test::RunIdleNow();
+        EXPECT_EQ(app.MainFrame()->windowTitle(), "Lumora - base.vwk");
+        Prompter().Clear();
+    }
+    app.ExitInstance();
 }
 
 TEST_F(DocumentFlow, TheCopyARunLeavesBehindIsOfferedAtTheNextStart)

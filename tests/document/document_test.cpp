@@ -76,7 +76,7 @@ TEST_F(DocumentTest, NewWhileModifiedAsksFirstAndReusesTheSameDocument)
     EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
-TEST_F(DocumentTest, ACorruptWorkfileLeavesANewUntitledJobThatCannotOverwriteTheGoodFile)
+TEST_F(DocumentTest, ACorruptWorkfileLeavesTheOpenJobAsItWas)
 {
     const QString good = WriteJob("good.vwk", {"TOP", "BOT"});
     const QByteArray goodBytes = Bytes(good);
@@ -92,15 +92,12 @@ TEST_F(DocumentTest, ACorruptWorkfileLeavesANewUntitledJobThatCannotOverwriteThe
     ASSERT_EQ(Prompter().Log().size(), 1);
     EXPECT_TRUE(Prompter().Log()[0].text.contains("bad.vwk")) << Prompter().Log()[0].text.toStdString();
     EXPECT_EQ(Doc(), doc);
-    EXPECT_TRUE(doc->GetPathName().isEmpty());
-    EXPECT_EQ(doc->GetTitle(), "VWK1");
+    EXPECT_EQ(doc->GetPathName(), good);
+    EXPECT_EQ(doc->GetTitle(), "good.vwk");
+    EXPECT_EQ(LayerNames(doc->GetJob()), (QStringList{"TOP", "BOT"}));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetFileFormat(), 0);
-
-    // Save asks for a name; cancelled, nothing is written anywhere.
-    ScriptedUiSeam().AnswerFileDialog({});
-    doc->OnFileSave();
-    EXPECT_EQ(ScriptedUiSeam().FileRequests().last().mode, vx::FileDialogRequest::Save);
+    EXPECT_EQ(Bytes(Path("bad.vwk")), corrupt);
     EXPECT_EQ(Bytes(good), goodBytes);
 
     // Other systems' job files are recognised and refused the same way.

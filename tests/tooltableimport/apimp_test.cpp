@@ -337,6 +337,41 @@ TEST(AssistantShapeTest, WhetherAFileNamesShapes)
     EXPECT_EQ(Prompter().Log().size(), 1);
 }
 
+// Recognition runs the scan on every file it does not know: only the head of a file is read, so
+// a huge file or a device without end answers at once.
+TEST(AssistantShapeTest, OnlyTheHeadOfAFileIsScanned)
+{
+    QTemporaryDir dir;
+    CVXJob job;
+    struct Case {
+        const char* name;
+        qint64 wordAt;
+        qint64 size;
+        int result;
+    };
+    const qint64 head = kApimpShapeScanBytes;
+    const Case cases[] = {
+        {"a word at the end of the head", head - 16, head, 1},
+        {"a word just past the head", head + 16, head + 64, 0},
+        {"a word at the end of a sparse file of 6 GB", (qint64(6) << 30) - 16, qint64(6) << 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("sparse.txt");
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(c.size));
+        ASSERT_TRUE(f.seek(c.wordAt));
+        ASSERT_EQ(f.write("\nD10 ROUND 5\n"), 13);
+        f.close();
+        EXPECT_EQ(ApimpFileContainsShapeNames(path, &job), c.result);
+    }
+    const QString zero = dir.filePath("zero.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    EXPECT_EQ(ApimpFileContainsShapeNames(zero, &job), 0);
+}
+
 TEST(AssistantFileDialog, TheCallersBufferGetsThePathOrNothing)
 {
     QTemporaryDir dir;

@@ -242,4 +242,34 @@ TEST(PrintLogo, OnlyRegularFilesWithImagesOfSaneSizeAreUsed)
         EXPECT_TRUE(VXLoadLogoImage(path).isNull()) << path.toStdString();
 }
 
+// A bitmap whose pixel data or header would start past its end holds no picture, from a file or
+// from memory (where a decoder that cannot seek there would read the bytes it stands on instead).
+TEST(PrintLogo, ABitmapWhosePartsStartPastItsEndIsRefusedFromMemoryAndFromAFile)
+{
+    QTemporaryDir dir;
+    QImage logo(6, 4, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    logo.save(&buffer, "BMP");
+    ASSERT_EQ(VXDecodeLogoImage(bmp).size(), QSize(6, 4));
+    struct Case {
+        int field; // the pixel data's offset, or the size of the header after the file header
+        quint32 value;
+    };
+    const quint32 size = quint32(bmp.size());
+    const Case cases[] = {{10, size + 1}, {10, size + 4096}, {10, 0x7fffffff}, {14, 0x00fb0028}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        QByteArray past = bmp;
+        std::memcpy(past.data() + c.field, &c.value, 4);
+        EXPECT_TRUE(VXDecodeLogoImage(past).isNull());
+        QFile f(dir.filePath(QStringLiteral("past.bmp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(past);
+        f.close();
+        EXPECT_TRUE(VXLoadLogoImage(f.fileName()).isNull());
+    }
+}
+
 } // namespace

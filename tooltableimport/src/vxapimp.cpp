@@ -288,11 +288,14 @@ int ApimpFileContainsShapeNames(const QString& file, CVXJob* job)
     const KeywordMatcher matcher(keywords);
 
     // The text is taken a line at a time through a window of 16 KiB: a line longer than that is
-    // tested in pieces of the window's size. The window slides over a larger read buffer.
+    // tested in pieces of the window's size. The window slides over a larger read buffer. Only
+    // the file's head is read (kApimpShapeScanBytes): the rest of a huge file, or of a device
+    // without end, is left unread.
     constexpr qsizetype kWindow = 16'384;
     constexpr qsizetype kBuffer = 1 << 20;
     std::vector<char> buffer(size_t(kBuffer + kWindow));
     qsizetype pos = 0, end = 0;
+    qint64 total = 0;
     bool atEnd = false;
     for (;;) {
         if (end - pos < kWindow && !atEnd) {
@@ -300,12 +303,13 @@ int ApimpFileContainsShapeNames(const QString& file, CVXJob* job)
             end -= pos;
             pos = 0;
             while (end < kBuffer && !atEnd) {
-                const qint64 n = in.read(buffer.data() + end, kBuffer - end);
+                const qint64 n = in.read(buffer.data() + end, std::min<qint64>(kBuffer - end, kApimpShapeScanBytes - total));
                 if (n < 0) {
                     Reporter(job).WarnReadFail(file, nullptr, 2, 0);
                     return 0;
                 }
-                if (n == 0)
+                total += n;
+                if (n == 0 || total >= kApimpShapeScanBytes)
                     atEnd = true;
                 end += qsizetype(n);
             }

@@ -8,6 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Bytes in memory that read as a file does. A file may be positioned past its end, where reads
+// find nothing; a QBuffer refuses such a seek and stays where it was, and a decoder that does not
+// check (a bitmap whose pixel data or header would lie past the end) then reads the wrong bytes
+// and makes a picture of them.
+class FileLikeBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    bool seek(qint64 pos) override { return pos > size() ? QIODevice::seek(pos) : QBuffer::seek(pos); }
+};
+
+} // namespace
+
 QImage VXDecodeLogoImage(QIODevice* device)
 {
     if (!device)
@@ -29,7 +43,7 @@ QImage VXDecodeLogoImage(QIODevice* device)
 QImage VXDecodeLogoImage(const QByteArray& bytes)
 {
     QByteArray copy = bytes;
-    QBuffer buffer(&copy);
+    FileLikeBuffer buffer(&copy);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     return VXDecodeLogoImage(&buffer);

@@ -393,7 +393,9 @@ bool CVXView::DrawLayersInBands(JobLayersPass& p, int bands)
     // Bands of about equal numbers of objects.
     const CDib* backDib = mgr->BackSurface()->BackBuffer();
     const int height = backDib->GetDimensions().height();
-    const auto [top, bottom] = p.partial ? BandedRows(p, height) : std::pair{0, height};
+    // Plain variables, not a structured binding: the band lambdas capture them.
+    const std::pair<int, int> rowRange = p.partial ? BandedRows(p, height) : std::pair{0, height};
+    const int top = rowRange.first, bottom = rowRange.second;
     const int originY = mgr->BackSurface()->m_originY;
     VXBandWeights weights(bottom - top);
     const auto rowOf = [&](double y) {

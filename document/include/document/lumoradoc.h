@@ -31,6 +31,9 @@ public:
     bool IsModified() override { return vx::Document::IsModified(); }
     void SetModifiedFlag(bool modified = true) override { vx::Document::SetModifiedFlag(modified); }
     void DeleteContents() override;
+    // The file is read in full into a scratch job; the open job gives way only once that read
+    // has succeeded. An empty file is refused.
+    void LoadContents(CVXArchive& ar) override;
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
@@ -116,7 +119,8 @@ private:
 
     // Format becomes 0, the path takes the workfile extension and joins the recent-file list.
     void ConvertToWorkfile();
-    // Presents the document as a new untitled job (after an open into it failed).
+    // The views, the view settings and the DFM views follow a job just read.
+    void ShowLoadedJob();
     friend class VXSingleDocTemplate;
 
     CVXJob m_job;

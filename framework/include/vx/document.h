@@ -38,6 +38,7 @@ QString FailedToCreate();      // "Failed to create empty document."
 QString SaveChanges();         // "Save changes to %1?"
 QString CannotOpen();          // "Cannot open '%1': %2" (the path as given, the reason)
 QString CannotSave();          // "Cannot save '%1': %2"
+QString NotARegularFile();     // "not a regular file" (a reason of CannotOpen)
 } // namespace DocText
 
 class Document : public QObject, public CommandTarget {
@@ -83,9 +84,14 @@ public:
     virtual void OnCloseDocument();
     virtual void DeleteContents();
     virtual void Serialize(CVXArchive& ar);
+    // Reads the file's contents in place of the present ones (an empty file reads as nothing).
+    // Here the contents are cleared first and again when the read fails; a document that reads
+    // into scratch storage overrides this, so that a file it cannot read changes nothing.
+    virtual void LoadContents(CVXArchive& ar);
 
     // Opens the file: reading a QFile, writing a QSaveFile (committed by the caller). Null
-    // with error filled when it cannot be opened ("Cannot open/save 'path': reason").
+    // with error filled when it cannot be opened ("Cannot open/save 'path': reason"); a path
+    // that names no regular file (a pipe, a device, a folder) is not opened for reading.
     virtual std::unique_ptr<QIODevice> GetFile(const QString& path, QIODevice::OpenMode mode, QString* error);
     // An exclamation box with the exception's own text (a CVXException), else defaultText.
     virtual void ReportSaveLoadException(const QString& path, const std::exception* e, bool saving,

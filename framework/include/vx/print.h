@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
@@ -120,7 +121,7 @@ public:
     void Cancel() { m_cancelled = true; }
 
 private:
-    class QLabel* m_page = nullptr;
+    QLabel* m_page = nullptr;
     bool m_cancelled = false;
 };
 

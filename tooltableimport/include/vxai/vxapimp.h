@@ -28,7 +28,11 @@ VXAI_EXPORT int ApimpGetFormatForLoad(CVXJob* job, const QString& reportFile, QS
 VXAI_EXPORT void ApimpCmdLineNonInteractive(CVXJob* job, char* converterFile, char* inputPattern, char* outputFile,
                                             unsigned& flavor, unsigned char unused);
 
-// 1 when the text file names aperture shapes, else 0.
+// How much of a file the shape-name scan reads: a tool report is small, and recognition runs the
+// scan on every file it does not know (a huge or endless file must not stall it).
+inline constexpr qint64 kApimpShapeScanBytes = qint64(4) << 20;
+
+// 1 when the text file names aperture shapes in its first kApimpShapeScanBytes bytes, else 0.
 VXAI_EXPORT int ApimpFileContainsShapeNames(const QString& file, CVXJob* job);
 
 // Asks for a report file; path holds room for 256 bytes, in and out. Answers path.
