@@ -31,6 +31,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using vx::test::HelpSeam;
@@ -207,6 +210,8 @@ TEST_F(RealStart, TheDemoFolderMakesANewUntitledJobAndListsTheFilesLeftOut)
         QList<std::pair<QString, QByteArray>> others;
         int loaded;
         QStringList messageParts;
+        QStringList pipes = {};
+        QStringList loops = {};
     };
     const Case cases[] = {
         {"a board folder",
@@ -219,6 +224,14 @@ TEST_F(RealStart, TheDemoFolderMakesANewUntitledJobAndListsTheFilesLeftOut)
          2,
          {"board.gbrjob: ", "pick-place.csv: ", "netlist.ipc: ", "drill.bin: "}},
         {"no layer files", {}, {{"README", "nothing else here"}}, 0, {"There are no layer files in '"}},
+        // Never opened (a pipe would wait for a writer), and never left out unsaid.
+        {"a pipe and a link loop",
+         {"example_flash_circle.gbr"},
+         {},
+         1,
+         {"pipe.gbr: a named pipe", "loop.gbr: a symbolic link that leads round in a loop"},
+         {"pipe.gbr"},
+         {"loop.gbr"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +244,10 @@ TEST_F(RealStart, TheDemoFolderMakesANewUntitledJobAndListsTheFilesLeftOut)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
+        for (const QString& name : c.pipes)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(demo.filePath(name)).constData(), 0600), 0);
+        for (const QString& name : c.loops)
+            ASSERT_EQ(::symlink(QFile::encodeName(name).constData(), QFile::encodeName(demo.filePath(name)).constData()), 0);
         Prompter().Clear();
         Prompter().Answer(vx::IDOK);
         CLumoraApp app;

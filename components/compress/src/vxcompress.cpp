@@ -135,6 +135,8 @@ QString StripCompressionExt(const QString& name)
     return name;
 }
 
+QString Megabytes(int64_t bytes) { return QString::number(double(bytes) / (1 << 20), 'f', bytes < (10 << 20) ? 1 : 0); }
+
 } // namespace
 
 QString VXCleanMemberName(const QString& memberPath)
@@ -221,6 +223,11 @@ bool CVXBaseCompressFile::Extract(QStringList& tempFiles)
         return false;
     };
 
+    // Says how far the unpacking went, and which limit stopped it.
+    auto TooMuch = [&](int64_t bytes) {
+        return QStringLiteral("stopped at %1 MB unpacked: beyond the limit (%2 times the packed size, at most %3 MB)")
+            .arg(Megabytes(bytes), QString::number(m_limits.maxRatio), Megabytes(m_limits.maxTotalBytes));
+    };
     ArchivePtr a = OpenReader(m_path);
     if (!a)
         return fail(QStringLiteral("cannot be opened as an archive"));
@@ -251,6 +258,16 @@ bool CVXBaseCompressFile::Extract(QStringList& tempFiles)
         if (archive_entry_is_encrypted(e)) {
             skipped << name;
             continue;
+        }
+        // A member whose stated size is already beyond a limit is refused before anything of it
+        // is written.
+        if (archive_entry_size_is_set(e)) {
+            const int64_t stated = archive_entry_size(e);
+            if (stated > m_limits.maxMemberBytes)
+                return fail(QStringLiteral("member %1 is larger than the limit (%2 MB)")
+                                .arg(name, Megabytes(m_limits.maxMemberBytes)));
+            if (stated > m_limits.maxTotalBytes - total || stated > m_limits.maxRatio * archiveSize - total)
+                return fail(TooMuch(total + stated));
         }
         QString base = m_raw ? VXCleanMemberName(StripCompressionExt(QFileInfo(m_path).fileName()))
                              : VXCleanMemberName(name);
@@ -296,9 +313,14 @@ bool CVXBaseCompressFile::Extract(QStringList& tempFiles)
                 ::close(fd);
                 return fail(QStringLiteral("member %1 is larger than the limit").arg(name));
             }
-            if (total > m_limits.maxTotalBytes || total > m_limits.maxRatio * archiveSize) {
+            // Measured against what was read of the archive so far as well as its whole size, so
+            // that a small run of packed bytes that unpacks to a flood stops within the first
+            // few blocks, not after the limit's worth of the whole archive was written.
+            const int64_t readSoFar = std::max<int64_t>(archive_filter_bytes(a.get(), -1), int64_t(kBlock));
+            if (total > m_limits.maxTotalBytes || total > m_limits.maxRatio * archiveSize ||
+                total > m_limits.maxRatio * readSoFar) {
                 ::close(fd);
-                return fail(QStringLiteral("unpacked size beyond the limit (%1 times the archive)").arg(m_limits.maxRatio));
+                return fail(TooMuch(total));
             }
             const char* p = buf.data();
             la_ssize_t left = n;

@@ -294,14 +294,31 @@ struct VXGerberParser::State {
     }
 
     // ----- messages -----
+    // Control bytes in a message would cut or garble it wherever it is shown (a NUL ends a C
+    // string): they are named instead.
+    static std::string Legible(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u == 0)
+                out += "<NUL>";
+            else if (u < 0x20 && c != '\t')
+                out += "<0x" + std::string(1, "0123456789ABCDEF"[u >> 4]) + "0123456789ABCDEF"[u & 15] + '>';
+            else
+                out += c;
+        }
+        return out;
+    }
     void Message(int severity, int ln, const std::string& text)
     {
         VXParseMessage msg;
         msg.severity = severity;
         msg.line = ln;
         msg.block = blockIndex;
-        msg.blockText = std::string(blockText.substr(0, 80));
-        msg.text = "Line " + std::to_string(ln) + ": " + text;
+        msg.blockText = Legible(blockText.substr(0, 80));
+        msg.text = "Line " + std::to_string(ln) + ": " + Legible(text);
         sink.OnMessage(msg);
     }
     void Warn(int ln, const std::string& text)
@@ -324,7 +341,7 @@ struct VXGerberParser::State {
         ++res.errors;
         Message(2, ln, text);
         res.ok = false;
-        res.error = file + ": line " + std::to_string(ln) + ": " + text;
+        res.error = file + ": line " + std::to_string(ln) + ": " + Legible(text);
     }
 
     // ----- units and coordinates -----
@@ -1383,6 +1400,9 @@ struct VXGerberParser::State {
                 case 'I': i = v; iNeg = neg; haveIJ = true; break;
                 default: j = v; jNeg = neg; haveIJ = true; break;
                 }
+            } else if (c == '\0') {
+                Error(ln, "NUL byte inside the block; block ignored");
+                return;
             } else {
                 Error(ln, std::string("unexpected character '") + c + "'; block ignored");
                 return;

@@ -5,7 +5,9 @@
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
+#include "vxuz/vxcompress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,11 +62,32 @@ bool ReadsOnItsOwn(const CVXImportListNode& node)
     return !node.GetNeedsTools() && !node.IsToolTableType() && !GuessesFromArtwork(node);
 }
 
+// One file to import: a file named on the command line, or a member unpacked from an archive
+// there (then path is the unpacked copy, deleted when the import is done), or an archive that
+// could not be unpacked (then failure says why).
+struct ImportEntry {
+    QString path;
+    bool jobFile = false; // a workfile, or a job of another system
+    QString archive;
+    QString member;
+    QString failure;
+
+    // The name the user knows the file by.
+    QString Shown() const { return archive.isEmpty() ? path : archive + QLatin1Char('/') + member; }
+};
+
+VXImportFailure EntryError(const ImportEntry& entry, const QString& error)
+{
+    VXImportFailure f = InputError(entry.path, error);
+    f.path = entry.Shown();
+    return f;
+}
+
 // Reads the layer files paths[first, last) into the job: recognised in order, read and parsed
 // on threads of their own (those that read on their own), committed in order. A file that fails
 // is added to failures; without keepGoing the import ends there, and the job then holds the files
 // before it, as when they are read one after the other. Returns how many files were imported.
-int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last, bool keepGoing,
+int ImportLayerFiles(CVXJob& job, const std::vector<ImportEntry>& paths, int first, int last, bool keepGoing,
                      QList<VXImportFailure>& failures)
 {
     const int n = last - first;
@@ -73,8 +96,11 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
     std::vector<char> known(size_t(n), 0);
     int looked = n; // files from here on were not looked at
     for (int i = 0; i < n; ++i) {
-        nodes.push_back(std::make_unique<CVXImportListNode>(&job, paths[first + i]));
-        known[size_t(i)] = nodes.back()->Recognize();
+        const ImportEntry& entry = paths[size_t(first + i)];
+        nodes.push_back(std::make_unique<CVXImportListNode>(&job, entry.path));
+        if (!entry.archive.isEmpty())
+            nodes.back()->SetArchiveSource(entry.archive, entry.member);
+        known[size_t(i)] = entry.failure.isEmpty() && nodes.back()->Recognize();
         if (!known[size_t(i)] && !keepGoing) {
             looked = i + 1;
             break;
@@ -137,11 +163,11 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
                 order.push_back(i);
     for (int i : order) {
         CVXImportListNode& node = *nodes[size_t(i)];
-        const QString& path = paths[first + i];
+        const ImportEntry& entry = paths[size_t(first + i)];
         if (!known[size_t(i)]) {
-            failures << InputError(path, node.GetImportErrorStr().isEmpty()
-                                             ? QStringLiteral("the file type was not recognised")
-                                             : node.GetImportErrorStr());
+            failures << EntryError(entry, !entry.failure.isEmpty()              ? entry.failure
+                                          : node.GetImportErrorStr().isEmpty() ? QStringLiteral("the file type was not recognised")
+                                                                               : node.GetImportErrorStr());
             if (!keepGoing)
                 return finish();
             continue;
@@ -158,7 +184,7 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
         const int dest = node.IsDrillOrRout() ? IMPDEST_HOLES_ROUTS : IMPDEST_UNASSIGNED;
         const bool ok = read ? node.CommitParsed(dest, 0) == 1 : node.ImportLyrTypeFile(dest, 0) == 1;
         if (!ok) {
-            failures << InputError(path, node.GetImportErrorStr());
+            failures << EntryError(entry, node.GetImportErrorStr());
             if (!keepGoing)
                 return finish();
             continue;
@@ -169,21 +195,46 @@ int ImportLayerFiles(CVXJob& job, const QStringList& paths, int first, int last,
 }
 
 // A workfile replaces what the job holds; one that cannot be read leaves the job as it was.
-bool ReadWorkfile(CVXJob& job, const QString& path, QList<VXImportFailure>& failures)
+bool ReadWorkfile(CVXJob& job, const ImportEntry& entry, QList<VXImportFailure>& failures)
 {
-    QFile f(path);
+    QFile f(entry.path);
     if (!f.open(QIODevice::ReadOnly)) {
-        failures << VXImportFailure{path, 0, f.errorString()};
+        failures << VXImportFailure{entry.Shown(), 0, f.errorString()};
         return false;
     }
     try {
-        CVXArchive ar(&f, CVXArchive::load, path);
+        CVXArchive ar(&f, CVXArchive::load, entry.path);
         job.Serialize(ar);
     } catch (const CVXException& e) {
-        failures << VXImportFailure{path, 0, e.message()};
+        failures << VXImportFailure{entry.Shown(), 0, e.message()};
         return false;
     }
     return true;
+}
+
+// Archives and compressed files are unpacked as the explorer's import unpacks them: each member
+// becomes a file of its own, in the archive's place. An archive that cannot be unpacked, or
+// members left out (links, encrypted ones), are listed in that place too.
+std::vector<ImportEntry> UnpackArchives(const QStringList& paths)
+{
+    std::vector<ImportEntry> entries;
+    for (const QString& path : paths) {
+        // A job of another system (an ODB++ tar) is not unpacked: the workfile reader says what it is.
+        std::unique_ptr<CVXBaseCompressFile> archive;
+        if (CVXJob::FileIsJobFile(path) == 0)
+            archive = CVXBaseCompressFile::Create(path, 0);
+        if (!archive) {
+            entries.push_back({path, CVXJob::FileIsJobFile(path) != 0, {}, {}, {}});
+            continue;
+        }
+        QStringList extracted;
+        const bool ok = archive->Extract(extracted);
+        for (const QString& temp : extracted)
+            entries.push_back({temp, CVXJob::FileIsJobFile(temp) == 1, path, QFileInfo(temp).fileName(), {}});
+        if (!ok || !archive->GetError().isEmpty())
+            entries.push_back({path, false, {}, {}, archive->GetError()});
+    }
+    return entries;
 }
 
 // Whatever follows an import (fitting the view, drawing, the layer figures) first needs the
@@ -212,13 +263,27 @@ void UpdateLayerExtents(CVXJob& job)
         t.join();
 }
 
-int ImportFiles(CVXJob& job, const QStringList& paths, bool keepGoing, QList<VXImportFailure>& failures)
+int ImportFiles(CVXJob& job, const QStringList& files, bool keepGoing, QList<VXImportFailure>& failures)
 {
+    const std::vector<ImportEntry> paths = UnpackArchives(files);
+    // The unpacked copies go when the import is done, read or not, each with its own folder.
+    struct Unpacked {
+        const std::vector<ImportEntry>& entries;
+        ~Unpacked()
+        {
+            for (const ImportEntry& e : entries)
+                if (!e.archive.isEmpty()) {
+                    QFile::remove(e.path);
+                    QDir().rmdir(QFileInfo(e.path).path());
+                }
+        }
+    } unpacked{paths};
+    const int count = int(paths.size());
     int imported = 0;
     int i = 0;
-    while (i < paths.size()) {
-        if (CVXJob::FileIsJobFile(paths[i]) == 1) {
-            if (ReadWorkfile(job, paths[i], failures))
+    while (i < count) {
+        if (paths[size_t(i)].jobFile) {
+            if (ReadWorkfile(job, paths[size_t(i)], failures))
                 ++imported;
             else if (!keepGoing)
                 break;
@@ -227,7 +292,7 @@ int ImportFiles(CVXJob& job, const QStringList& paths, bool keepGoing, QList<VXI
         }
         // The run of layer files up to the next workfile.
         int end = i + 1;
-        while (end < paths.size() && CVXJob::FileIsJobFile(paths[end]) != 1)
+        while (end < count && !paths[size_t(end)].jobFile)
             ++end;
         imported += ImportLayerFiles(job, paths, i, end, keepGoing, failures);
         if (!failures.isEmpty() && !keepGoing)

@@ -708,18 +708,28 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     std::vector<bool> physSeen(kVXPhysicalLayerSlots, false), listSeen(kVXToolListSlots, false);
     bool netsSeen = false;
     bool dfmSeen = false;
+    QStringList skipped;
     uint32_t sections = 0;
     bool ended = false;
     while (!ended) {
         const VXSectionHeader s = ar.NextSection();
         const bool known = s.tag == kTagJob || s.tag == kTagPhys || s.tag == kTagToolList || s.tag == kTagLayer ||
                            s.tag == kTagPoints || s.tag == kTagLines || s.tag == kTagNets || s.tag == kTagDfm || s.tag == kTagEnd;
-        if (!known || (s.flags & ~kRequired)) {
-            if (s.flags & kRequired)
+        // Only the sections this program writes are read: in any other (a later version's fields
+        // or encoding) objects could go missing unseen. Such a section refuses the file unless it
+        // is marked optional; then it is left out, and the user is told.
+        if (!known || (s.flags & ~kRequired) || s.version != kSectionVersion) {
+            const QString what = known && !(s.flags & ~kRequired)
+                                     ? QStringLiteral("section %1, version %2").arg(VXTagText(s.tag)).arg(s.version)
+                                 : known ? QStringLiteral("section %1, flags %2").arg(VXTagText(s.tag)).arg(s.flags)
+                                         : QStringLiteral("section %1").arg(VXTagText(s.tag));
+            if (s.flags & kRequired) {
+                if (known && s.version == 0)
+                    ar.Fail(CVXArchiveException::badValue, QStringLiteral("version 0"));
                 ar.Fail(CVXArchiveException::newerVersion,
-                        QStringLiteral("was written by a newer version of the program and cannot be read "
-                                       "(section %1).")
-                            .arg(VXTagText(s.tag)));
+                        QStringLiteral("was written by a newer version of the program and cannot be read (%1).").arg(what));
+            }
+            skipped << what;
             ar.SkipSection();
             ++sections;
             continue;
@@ -923,6 +933,11 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     SwapContents(job);
     m_loadState = 3;
     m_changed = false;
+    if (!skipped.isEmpty())
+        Warn(QStringLiteral("The file '%1' holds parts this version of the program does not read; they were left "
+                            "out: %2.")
+                 .arg(ar.FileNameText(), skipped.join(QStringLiteral("; "))),
+             nullptr, 1);
 }
 
 void CVXJob::Serialize(CVXArchive& ar)

@@ -205,6 +205,51 @@ TEST(Compress, LimitsFailAndLeaveNothingBehind)
     EXPECT_EQ(countFiles(), before);
 }
 
+// A flood hidden in a large archive stops within its first packed blocks, not after the ratio
+// limit's worth of the whole archive was written; a member whose stated size is beyond the limit
+// is refused before anything of it is written.
+TEST(Compress, AFloodStopsEarlyAndSaysHowFarItGot)
+{
+    QTemporaryDir dir;
+    // 64 gzip members of 16 MiB of zeros each, one after the other: 1 GiB from about 1 MiB.
+    const QString one = MakeArchive(dir, "one.gz", Kind::Gz, {{"data", std::string(16 << 20, '0')}});
+    const QByteArray member = ReadAll(one);
+    const QString flood = dir.path() + "/flood.gtl.gz";
+    {
+        QFile f(flood);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 64; ++i)
+            f.write(member);
+    }
+    const QString root = VXCompressPrivateFolder();
+    int64_t most = 0;
+    const auto written = [&] {
+        int64_t n = 0;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            n += QFileInfo(it.next()).size();
+        most = std::max(most, n);
+        return false;
+    };
+    auto c = CVXBaseCompressFile::Create(flood, 0);
+    ASSERT_NE(c, nullptr);
+    c->SetHaltCheck(written);
+    QStringList files;
+    EXPECT_FALSE(c->Extract(files));
+    EXPECT_TRUE(c->GetError().contains("stopped at")) << c->GetError().toStdString();
+    EXPECT_TRUE(c->GetError().contains("beyond the limit")) << c->GetError().toStdString();
+    EXPECT_LT(most, int64_t(32) << 20);
+    // Stated in a zip's header: refused before a byte is written.
+    const QString zip = MakeArchive(dir, "flood.zip", Kind::Zip, {{"flood.gtl", std::string(64 << 20, '0')}});
+    auto z = CVXBaseCompressFile::Create(zip, 0);
+    ASSERT_NE(z, nullptr);
+    most = 0;
+    z->SetHaltCheck(written);
+    EXPECT_FALSE(z->Extract(files));
+    EXPECT_TRUE(z->GetError().contains("beyond the limit")) << z->GetError().toStdString();
+    EXPECT_EQ(most, 0);
+}
+
 TEST(Compress, EncryptedMembersAreSkipped)
 {
     QTemporaryDir dir;

@@ -350,6 +350,37 @@ TEST(GerberOperations, ReservedCodesAreWarnedAndIgnored)
     EXPECT_EQ(p->sink.objects.size(), 1u);
 }
 
+// A NUL byte inside a command loses that command: it is said, in a message that a NUL does not
+// cut short wherever it is shown. Between commands it is harmless and unsaid.
+TEST(GerberOperations, ANulByteInsideACommandIsSaid)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string body;
+        size_t objects;
+        bool said;
+    } cases[] = {
+        {"in a coordinate", "X10\0" "00Y0D03*"s, 1, true},
+        {"before the operation code", "X1000Y0\0D03*"s, 1, true},
+        {"in an extended command", "%LPC\0*%X1000Y0D03*"s, 2, true},
+        {"at an extended command's start", "%\0LPC*%X1000Y0D03*"s, 2, true},
+        {"between commands", "X1000Y0D03*\0\0"s, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Parse(Mm("%ADD10C,0.1*%D10*"s + c.body + "X2000Y0D03*M02*"));
+        EXPECT_TRUE(p->res.ok);
+        EXPECT_EQ(p->sink.objects.size(), c.objects);
+        EXPECT_EQ(p->sink.messages.size(), c.said ? 1u : 0u);
+        for (const VXParseMessage& m : p->sink.messages) {
+            EXPECT_EQ(m.text.find('\0'), std::string::npos) << m.text;
+            EXPECT_NE(m.text.find("NUL"), std::string::npos) << m.text;
+            EXPECT_EQ(m.blockText.find('\0'), std::string::npos) << m.blockText;
+        }
+    }
+}
+
 struct ArcCase {
     const char* name;
     const char* body;

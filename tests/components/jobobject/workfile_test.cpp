@@ -10,6 +10,7 @@
 
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxprompter.h"
 
 namespace {
 
@@ -443,6 +444,64 @@ TEST(Workfile, UnknownOptionalSectionIsSkipped)
     CVXJob loaded;
     Load(loaded, bytes);
     EXPECT_EQ(loaded.GetNthDataLayer(0)->GetName(), "Signal top");
+}
+
+// A section in a version or with flags this program does not write may hold objects it would drop
+// unseen: it refuses the file, naming the section, unless it is marked optional; then the file
+// reads without it, and a note names what was left out.
+TEST(Workfile, SectionsThisProgramDoesNotWriteRefuseTheFileOrAreNamed)
+{
+    CVXJob job;
+    FillJob(job);
+    const QByteArray bytes = Save(job);
+    const auto secs = Sections(bytes);
+    // The section's version and flags set, its checksum made right again.
+    const auto header = [&](const char* tag, uint16_t version, uint16_t flags) {
+        QByteArray b = bytes;
+        const Section& s = Find(secs, tag);
+        std::memcpy(b.data() + s.offset + 4, &version, 2);
+        std::memcpy(b.data() + s.offset + 6, &flags, 2);
+        FixCrc(b, s);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* section;
+        bool loads;
+        CVXArchiveException::Cause cause;
+    };
+    const std::vector<Case> cases = {
+        {"layer section of version 2", header("DLAY", 2, 1), "DLAY", false, CVXArchiveException::newerVersion},
+        {"object section of version 0", header("OBJL", 0, 1), "OBJL", false, CVXArchiveException::badValue},
+        {"object section with an unknown flag", header("OBJP", 1, 1 | 4), "OBJP", false,
+         CVXArchiveException::newerVersion},
+        {"optional net section of version 2", header("NETS", 2, 0), "NETS", true, {}},
+        {"optional DFM section with an unknown flag", header("DFMR", 1, 2), "DFMR", true, {}},
+        {"unknown optional section", InsertBeforeEnd(bytes, MakeSection("ZZZZ", 0, "later")), "ZZZZ", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXScriptedPrompter prompter;
+        IVXPrompter* before = VXSetPrompter(&prompter);
+        CVXJob target;
+        try {
+            Load(target, c.bytes);
+            EXPECT_TRUE(c.loads) << "loaded";
+            EXPECT_EQ(target.GetNthDataLayer(0)->GetName(), "Signal top");
+            EXPECT_EQ(prompter.Log().size(), 1);
+            for (const VXPrompt& note : prompter.Log()) {
+                EXPECT_TRUE(note.text.contains("job.vwk")) << note.text.toStdString();
+                EXPECT_TRUE(note.text.contains(c.section)) << note.text.toStdString();
+            }
+        } catch (const CVXArchiveException& e) {
+            EXPECT_FALSE(c.loads) << e.message().toStdString();
+            EXPECT_EQ(e.cause(), c.cause) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.section)) << e.message().toStdString();
+            EXPECT_TRUE(prompter.Log().isEmpty());
+        }
+        VXSetPrompter(before);
+    }
 }
 
 TEST(Workfile, EveryPrefixAndEveryBitFlipFailsCleanly)
