@@ -11,6 +11,7 @@
 #include "vxdb/vxappservices.h"
 #include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
+#include "vxdb/vxprompter.h"
 #include "vxdb/vxtool.h"
 #include "vxip/vxinputs.h"
 
@@ -43,6 +44,18 @@ public:
 };
 
 using PlainBatch = int (*)(const char*, const char*, const char*, int);
+
+// What the library says while converting (lines that made no tool, why nothing was converted)
+// goes to standard error, a line each.
+class StderrPrompter final : public IVXPrompter {
+public:
+    int Ask(const VXPrompt& prompt) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(prompt.text));
+        return VXDefaultAnswer(prompt);
+    }
+    void Beep() override {}
+};
 
 // Counts of the written tool list: tools, defined ones, ones of unknown shape.
 bool CountTools(const QString& path, int flavor, int counts[3])
@@ -96,10 +109,13 @@ int Convert(int argc, char** argv)
     Services services;
     services.job = withJob ? &job : nullptr;
     VXSetProcessAppServices(&services);
+    StderrPrompter prompter;
+    IVXPrompter* previous = VXSetPrompter(&prompter);
     QElapsedTimer timer;
     timer.start();
     const int flavor = batch(converter.constData(), argv[2], argv[3], 0);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    VXSetPrompter(previous);
     VXSetProcessAppServices(nullptr);
     int counts[3] = {0, 0, 0};
     if (flavor != 0 && !CountTools(QFile::decodeName(argv[3]), flavor, counts))

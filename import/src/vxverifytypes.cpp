@@ -371,10 +371,13 @@ void CVXImportVerifyTypesDlg::OnOK()
             CVXImportListNode& node = (*m_files)[i];
             if (!node.m_bInclude || node.OkForImport())
                 continue;
-            const QString text =
-                node.GetFilenameText() + (node.IsToolTableType()
-                                              ? QStringLiteral(": Cannot import a tool table with no specified converter")
-                                              : QStringLiteral(": Cannot import a file of unrecognized type"));
+            // A tool table's converter is made in the assistant, which its Format cell opens.
+            const QString text = node.GetFilenameText() +
+                                 (node.IsToolTableType()
+                                      ? QStringLiteral(": Cannot import a tool table with no specified converter. "
+                                                       "Double-click its Format cell to make one with the Tool "
+                                                       "Table Import Assistant.")
+                                      : QStringLiteral(": Cannot import a file of unrecognized type"));
             if (CVXJob* job = node.GetJobRef())
                 job->Warn(text, nullptr, 3, 0);
             else

@@ -85,7 +85,10 @@ TEST_F(VerifyTypes, AToolReportWithoutConverterIsRefused)
         d.EndDialog(vx::IDCANCEL);
     });
     EXPECT_EQ(report.DoModal(), vx::IDCANCEL);
-    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("apertures.rep: Cannot import a tool table with no specified converter")});
+    // The message says how to get a converter: the Format cell opens the assistant.
+    EXPECT_EQ(Prompts(), QStringList{QStringLiteral("apertures.rep: Cannot import a tool table with no specified "
+                                                    "converter. Double-click its Format cell to make one with the "
+                                                    "Tool Table Import Assistant.")});
 }
 
 TEST_F(VerifyTypes, QueuedRemovesAndChecksActOnlyOnTheFileTheyNamed)

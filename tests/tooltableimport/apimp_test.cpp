@@ -280,17 +280,57 @@ TEST_F(Batch, TheDecoratedFormConvertsWithACompletedConverterName)
     ASSERT_TRUE(rack);
     EXPECT_EQ(rack->GetNTools(), 14);
 
-    // A converter that names no file converts with the default format; without a job, or a
-    // match, the flavour is untouched.
-    QByteArray missing = Path("fmt.txt");
-    flavor = 0;
-    ApimpCmdLineNonInteractive(&job, missing.data(), pattern.data(), out.data(), flavor, 0);
-    EXPECT_EQ(flavor, 12u);
+    // Without a job, or a match, the flavour is untouched; the job is told why.
     flavor = 99;
     ApimpCmdLineNonInteractive(nullptr, converter.data(), pattern.data(), out.data(), flavor, 0);
     QByteArray none = Path("in/*.none");
+    Prompter().Answer(kVXAnswerOk);
     ApimpCmdLineNonInteractive(&job, converter.data(), none.data(), out.data(), flavor, 0);
     EXPECT_EQ(flavor, 99u);
+    EXPECT_EQ(Prompter().Log().last().text, "No file matches " + dir.filePath("in/*.none") + ".");
+}
+
+// A converter that cannot be read converts nothing: the default format would give wrong tools.
+TEST_F(Batch, AConverterThatCannotBeReadConvertsNothing)
+{
+    QByteArray pattern = Path("in/*.drr"), out = Path("out.rck");
+    for (const char* name : {"missing.cnv", "missing", "in"}) {
+        SCOPED_TRACE(name);
+        QByteArray converter = Path(name);
+        unsigned flavor = 0;
+        Prompter().Answer(kVXAnswerOk);
+        ApimpCmdLineNonInteractive(&job, converter.data(), pattern.data(), out.data(), flavor, 0);
+        EXPECT_EQ(flavor, 0u);
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.rck")));
+        ASSERT_FALSE(Prompter().Log().isEmpty());
+        const QString reason = QString::fromLatin1(name) == "in" ? "it is a folder" : "No such file or directory";
+        EXPECT_EQ(Prompter().Log().last().text,
+                  "Cannot read converter file '" + dir.filePath(QString::fromLatin1(name)) + "': " + reason);
+        EXPECT_EQ(Prompter().Log().last().level, 2);
+    }
+    // The plain export answers failure the same way.
+    Services services;
+    services.job = &job;
+    ServicesScope scope(&services);
+    const QByteArray missing = Path("missing.cnv");
+    Prompter().Answer(kVXAnswerOk);
+    EXPECT_EQ(ApimpCmdLineNonInteractive(missing.constData(), pattern.constData(), out.constData(), 0), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.rck")));
+}
+
+// The batch road says which lines made no tool.
+TEST_F(Batch, LinesThatMakeNoToolAreSaid)
+{
+    // A banner between the rack's tools.
+    const QString report = dir.filePath("in/board.DRR");
+    WriteFile(report, ReadFile(report).replace("T12 ", "**** NPTH ****\r\nT12 "));
+    QByteArray converter = Path("limesdr-drr.cnv"), pattern = Path("in/board.DRR"), out = Path("out.rck");
+    unsigned flavor = 0;
+    Prompter().Answer(kVXAnswerOk);
+    ApimpCmdLineNonInteractive(&job, converter.data(), pattern.data(), out.data(), flavor, 0);
+    EXPECT_EQ(flavor, 13u);
+    ASSERT_FALSE(Prompter().Log().isEmpty());
+    EXPECT_EQ(Prompter().Log().last().text, "1 line made no tool: its tool code does not read.");
 }
 
 TEST_F(Batch, ThePlainFormUsesTheActiveJob)

@@ -73,7 +73,7 @@ TEST_F(Conversion, RowsShapesAndUnknownShapes)
         {11, kShapeRectangle, Inch(0.030), Inch(0.020), true, false}, // turned a quarter: sizes swap
         {12, kShapeOblong, Inch(0.020), Inch(0.040), true, false},
         {13, kShapeCustom, 0, 0, true, false},
-        {0, kShapeRound, 0, 0, false, false}, // an unknown shape word: no code, not defined
+        {14, kShapeRound, 0, 0, false, false}, // an unknown shape word: its code, not defined
         {15, kShapeRectangle, 0, 0, true, true},
     };
     for (int i = 0; i < 6; ++i) {
@@ -196,22 +196,114 @@ TEST_F(Conversion, RowRangesAndTheToolLimit)
     CVXToolListParser& p = ApertureEngine();
     p.SetStartRow(2);
     p.SetTrailingRows(5);
-    ASSERT_TRUE(Convert("a\nb\nc\n", Out()));
-    EXPECT_EQ(lines, 0u);
-    auto list = ReadToolList<CVXAperList>(Out());
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->GetNTools(), 0);
+    // No line in the row range: no tool, so nothing is written.
+    EXPECT_FALSE(Convert("a\nb\nc\n", Out()));
+    EXPECT_EQ(p.GetConvertError(),
+              dir.filePath("report.txt") +
+                  " gives no tool: no line in its row range has a tool code that reads (lines in the range: 0).");
+    EXPECT_FALSE(QFile::exists(Out()));
 
     p.SetStartRow(0);
     p.SetTrailingRows(0);
     QByteArray report;
     for (int i = 0; i < kVXMaxTools + 1; ++i)
-        report += "D10 ROUND 0.01\n";
+        report += "D" + QByteArray::number(10 + i) + " ROUND 0.01\n";
     ASSERT_TRUE(Convert(report, Out()));
-    EXPECT_EQ(lines, unsigned(kVXMaxTools + 1));
-    list = ReadToolList<CVXAperList>(Out());
+    EXPECT_EQ(lines, unsigned(kVXMaxTools));
+    EXPECT_EQ(p.GetConversionNotes(), "Lines that made no tool because a tool list holds at most 16384 tools: 1.");
+    auto list = ReadToolList<CVXAperList>(Out());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetNTools(), kVXMaxTools);
+}
+
+// What a line gives: formula corners, lines that are no tools, repeated codes, zero sizes.
+TEST_F(Conversion, LinesAndTheToolsTheyMake)
+{
+    struct Tool {
+        int code, shape;
+        int32_t width;
+        int32_t corner; // of a formula shape; -1: none
+        bool defined, unknown;
+    };
+    struct Case {
+        const char* name;
+        QByteArray report;
+        std::vector<Tool> tools; // none: the conversion fails
+        unsigned skipped;
+        QString notes;
+    };
+    // The start of a binary file: three lines, no tool code.
+    static const char binary[] = "\x7f""ELF\x02\x01\n\x00\x00\xff\n****\n";
+    const Case cases[] = {
+        {"the rounded rectangle keeps its corner, as the chamfered one does",
+         "D10 RRECT 2 1 0 0.1\nD11 CRECT 2 1 0 0.1\nD12 RRECT 0.4 0.3 0 0.05\n",
+         {{10, kShapeCustom, 0, 100'000, true, false},
+          {11, kShapeCustom, 0, 100'000, true, false},
+          // Narrower than the default corner allows: valid only with its own.
+          {12, kShapeCustom, 0, 50'000, true, false}},
+         0,
+         ""},
+        {"banners, repeated headings and comments between sections",
+         "**** Apertures: section 1 ****\nD-Code Shape Size\nD10 ROUND 0.5\n; flashed pads\n"
+         "**** Apertures: section 2 ****\nD-Code Shape Size\nD11 ROUND 0.6\n\n",
+         {{10, kShapeRound, 500'000, -1, true, false}, {11, kShapeRound, 600'000, -1, true, false}},
+         6,
+         "6 lines made no tool: their tool code does not read."},
+        {"a repeated code makes its tools and is said",
+         "D10 ROUND 0.5\nD11 ROUND 0.6\nD10 ROUND 0.7\nD11 SQUARE 0.5\nD10 ROUND 0.5\n**\n",
+         {{10, kShapeRound, 500'000, -1, true, false},
+          {11, kShapeRound, 600'000, -1, true, false},
+          {10, kShapeRound, 700'000, -1, true, false},
+          {11, kShapeSquare, 500'000, -1, true, false},
+          {10, kShapeRound, 500'000, -1, true, false}},
+         1,
+         "1 line made no tool: its tool code does not read.\n"
+         "Given by more than one line (each line made a tool): D10, D11."},
+        {"a zero-size round is a defined round", "D11 ROUND 0.0000\n", {{11, kShapeRound, 0, -1, true, false}}, 0,
+         ""},
+        {"a report without a tool code converts nothing", QByteArray(binary, sizeof binary - 1), {}, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVXToolListParser& p = ApertureEngine();
+        p.GetLayout().units = 1;
+        p.GetLayout().cornerRadius = 6;
+        p.SetShapeKeyword("ROUNDED RECTANGLE", "RRECT");
+        p.SetShapeKeyword("CHAMFERED RECTANGLE", "CRECT");
+        QFile::remove(Out());
+        const bool converted = Convert(c.report, Out());
+        EXPECT_EQ(p.GetConversionCounts().skipped, c.skipped);
+        if (c.tools.empty()) {
+            EXPECT_FALSE(converted);
+            EXPECT_TRUE(p.GetConvertError().endsWith(" gives no tool: no line in its row range has a tool code that "
+                                                     "reads (lines in the range: 3)."))
+                << p.GetConvertError().toStdString();
+            EXPECT_FALSE(QFile::exists(Out()));
+            continue;
+        }
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(lines, unsigned(c.tools.size()));
+        EXPECT_EQ(p.GetConversionNotes(), c.notes);
+        auto list = ReadToolList<CVXAperList>(Out());
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->GetNTools(), int(c.tools.size()));
+        for (size_t i = 0; i < c.tools.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Tool& t = c.tools[i];
+            const CVXAperture* a = list->GetTool(int(i));
+            EXPECT_EQ(a->GetToolSelectCode(), t.code);
+            EXPECT_EQ(a->GetShape(), t.shape);
+            EXPECT_EQ(a->IsDefined(), t.defined);
+            EXPECT_EQ(a->IsUnknownShape(), t.unknown);
+            if (t.corner >= 0) {
+                const auto& params = a->GetConstCustomToolDescription()->GetParams();
+                ASSERT_EQ(params.size(), 8u);
+                EXPECT_EQ(params[2].nmValue, t.corner);
+            } else {
+                EXPECT_EQ(a->GetWidth(), t.width);
+            }
+        }
+    }
 }
 
 TEST_F(Conversion, FailuresWriteNothing)

@@ -215,6 +215,40 @@ TEST_F(Results, AFailedConversionSaysWhy)
     });
 }
 
+// The page says how many tools the report gives and which lines made none; a report that gives no
+// tool is refused.
+TEST_F(Results, ThePageSaysWhatTheConversionMade)
+{
+    QByteArray text = "Aperture report\r\nCode Shape Size\r\n";
+    for (int i = 0; i < 40; ++i)
+        text += i == 20 ? QByteArray("**** section 2 ****\r\n")
+                : i == 21 ? QByteArray("Code Shape Size\r\n")
+                          : "D" + QByteArray::number(10 + i % 36) + " ROUND 0.01\r\n";
+    text += "end of report\r\n";
+    WriteFile(report, text);
+    const QString junk = dir.filePath("junk.rep");
+    WriteFile(junk, "Aperture report\r\nCode Shape Size\r\n****\r\nend of report\r\n");
+    Wizard([&](CVXALAPropertySheet& sheet) {
+        CVXTTAResultsPage* results = ToResults(sheet);
+        ASSERT_NE(results, nullptr);
+        EXPECT_EQ(results->ConversionNote(), "Tools converted: 38\n"
+                                             "2 lines made no tool: their tool code does not read.\n"
+                                             "Given by more than one line (each line made a tool): "
+                                             "D10, D11, D12, D13.");
+        EXPECT_EQ(results->GetDlgItemText(CVXTTAResultsPage::IDC_CONVERSION_NOTE), results->ConversionNote());
+
+        Prompter().Answer(kVXAnswerOk);
+        EXPECT_FALSE(results->ConvertAndSave(junk, saved));
+        const QString said =
+            junk + " gives no tool: no line in its row range has a tool code that reads (lines in the range: 1).";
+        EXPECT_EQ(Prompter().Log().last().text, "Error saving aperture file " + saved + ".\n" + said);
+        EXPECT_EQ(results->ConversionNote(), said);
+        EXPECT_FALSE(QFile::exists(saved));
+        EXPECT_FALSE(sheet.IsConverted());
+        sheet.PressButton(vx::PSBTN_CANCEL);
+    });
+}
+
 TEST_F(Results, Memorize)
 {
     QDir().mkpath(dir.filePath("blocked"));

@@ -211,9 +211,9 @@ TEST_F(GridTest, RightPastTheLastToolAppendsOne)
 
 TEST_F(GridTest, ARefusedRowHoldsTheUser)
 {
-    // An aperture of width 0 is not a valid round: leaving its row brings the user back.
+    // An octagon of width 0 is not valid (a round of width 0 is): leaving its row brings the user back.
     AddAperture(kShapeRound, 1'000'000);
-    CVXAperture* bad = AddAperture(kShapeRound, 1'000'000);
+    CVXAperture* bad = AddAperture(kShapeOctagon, 1'000'000);
     AddAperture(kShapeRound, 1'000'000);
     grid().SetToolList(apers);
     Show();

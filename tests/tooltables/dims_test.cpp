@@ -181,7 +181,8 @@ TEST_F(DimsTest, TypedValuesAreCheckedOnSave)
     const Case cases[] = {
         {kShapeRound, 1113, "-1", false},     {kShapeRound, 1113, "1,5", false},
         {kShapeRound, 1113, "99999", false},  {kShapeRound, 1113, "nan", false},
-        {kShapeRound, 1113, "0", false},      // a round tool needs a size
+        {kShapeRound, 1113, "0", true},       // a round of size 0 is a tool, common for outlines
+        {kShapeOctagon, 1113, "0", false},    // an octagon needs a size
         {kShapeRound, 1113, " 0.25 ", true},  {kShapeRectangle, 1114, "inf", false},
         {20, 1748, "400", false},             {20, 1748, "-360", true},
         {15, 1742, "360.5", false},           {18, 1736, "abc", false},

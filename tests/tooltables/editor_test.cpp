@@ -192,7 +192,9 @@ TEST_F(ToolEditorTest, NewToolComesLastUndefinedAndSelected)
         EXPECT_TRUE(apers->GetToolAt(4)->IsUndefined());
         EXPECT_EQ(apers->GetToolAt(4)->GetToolSelectCode(), 14);
         EXPECT_EQ(e.GetTableCtrl()->GetSelectedItem(), 4);
-        // OK checks the new row first: a tool without a size is refused.
+        // OK checks the new row first: an octagon without a size is refused (a round of size 0
+        // is a tool).
+        apers->GetTool(4)->SetShape(kShapeOctagon);
         ExpectMessages();
         e.OnOK();
         EXPECT_FALSE(e.IsEnded());

@@ -63,6 +63,15 @@ const QHash<uint32_t, QString>& Table()
         {IDS_ALA_HASH_NOT_STORED,
          QStringLiteral("A '#' delimiter cannot be stored in a converter file; the format is memorised without it.")},
         {IDS_ALA_NO_FORMAT_NAME, QStringLiteral("Please enter a format name.")},
+        {IDS_ALA_LINE_SKIPPED, QStringLiteral("1 line made no tool: its tool code does not read.")},
+        {IDS_ALA_LINES_SKIPPED, QStringLiteral("%d lines made no tool: their tool code does not read.")},
+        {IDS_ALA_LINES_BEYOND_LIMIT,
+         QStringLiteral("Lines that made no tool because a tool list holds at most %d tools: %d.")},
+        {IDS_ALA_CODES_REPEATED, QStringLiteral("Given by more than one line (each line made a tool): %s.")},
+        {IDS_ALA_NO_TOOL, QStringLiteral("%s gives no tool: no line in its row range has a tool code that reads "
+                                         "(lines in the range: %d).")},
+        {IDS_ALA_CANNOT_READ_CONVERTER, QStringLiteral("Cannot read converter file '%s': %s")},
+        {IDS_ALA_TOOLS_CONVERTED, QStringLiteral("Tools converted: %d")},
     };
     return table;
 }

@@ -95,19 +95,38 @@ int ApplySheetResult(int result, const CVXALAPropertySheet& sheet, const CVXTool
 }
 
 // Reads a batch converter file: the name as given, else with ".CNV" when it has no extension.
-void ReadBatchConverter(CVXToolListParser& parser, const QString& converter)
+// A converter that is named but cannot be read converts nothing: the default format would make a
+// table of wrong tools. False with the reason in error (left empty when the engine has said why).
+bool ReadBatchConverter(CVXToolListParser& parser, const QString& converter, QString& error)
 {
     if (converter.isEmpty())
-        return;
-    if (IsFile(converter)) {
-        parser.ReadConverterFile(converter);
-        return;
+        return true;
+    QString path = converter;
+    if (!IsFile(path) && !NameHasPeriod(converter)) {
+        const QString withExtension = WithExtension(converter, LoadAssistantStr(IDS_ALA_CNV_EXTENSION));
+        if (IsFile(withExtension))
+            path = withExtension;
     }
-    if (NameHasPeriod(converter))
-        return;
-    const QString withExtension = WithExtension(converter, LoadAssistantStr(IDS_ALA_CNV_EXTENSION));
-    if (IsFile(withExtension))
-        parser.ReadConverterFile(withExtension);
+    QFile file(path);
+    if (!IsFile(path) || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = QFileInfo(path).isDir() ? QStringLiteral("it is a folder")
+                               : QFileInfo::exists(path) ? file.errorString()
+                                                         : QStringLiteral("No such file or directory");
+        error = FormatAssistantStr(IDS_ALA_CANNOT_READ_CONVERTER, converter, reason);
+        return false;
+    }
+    file.close();
+    // A file that is no converter, or that fails while read, is reported by the engine.
+    return parser.ReadConverterFile(path);
+}
+
+// What a batch conversion left out, or why it failed, said through the job.
+void ReportBatch(CVXJob* job, const QString& failure, const QString& notes)
+{
+    if (!failure.isEmpty())
+        Reporter(job).Warn(failure, nullptr, 2, 0);
+    else if (!notes.isEmpty())
+        Reporter(job).Warn(notes, nullptr, 1, 0);
 }
 
 // The batch road; exceptions stay inside (a missing job leaves the flavour untouched).
@@ -116,9 +135,17 @@ void RunBatch(CVXJob* job, const QString& converter, const QString& pattern, con
 {
     try {
         CVXToolListParser parser(job, QString(), 0);
-        ReadBatchConverter(parser, converter);
-        if (parser.ConvertMatchingFiles(job, pattern, output))
+        QString error;
+        if (!ReadBatchConverter(parser, converter, error)) {
+            ReportBatch(job, error, QString());
+            return;
+        }
+        if (parser.ConvertMatchingFiles(job, pattern, output)) {
             flavor = unsigned(parser.GetListType());
+            ReportBatch(job, QString(), parser.GetConversionNotes());
+        } else {
+            ReportBatch(job, parser.GetConvertError(), QString());
+        }
     } catch (const std::bad_cast&) {
     } catch (const CVXException&) {
     }
@@ -148,10 +175,17 @@ public:
     {
         try {
             CVXToolListParser parser(job, QString(), 0);
-            ReadBatchConverter(parser, converter);
-            unsigned unknown = 0, lines = 0;
-            if (parser.ConvertReportFile(reportFile, outputFile, unknown, lines))
+            QString error;
+            if (!ReadBatchConverter(parser, converter, error)) {
+                ReportBatch(job, error, QString());
+                return 0;
+            }
+            unsigned unknown = 0, tools = 0;
+            if (parser.ConvertReportFile(reportFile, outputFile, unknown, tools)) {
+                ReportBatch(job, QString(), parser.GetConversionNotes());
                 return unsigned(parser.GetListType());
+            }
+            ReportBatch(job, parser.GetConvertError(), QString());
         } catch (const std::bad_cast&) {
         } catch (const CVXException&) {
         }

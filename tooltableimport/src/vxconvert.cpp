@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -103,21 +105,19 @@ bool CVXALAListNode::LengthValue(int kind, int units, int64_t& nm) const
 
 // ---- tools ---------------------------------------------------------------------------------------
 
+bool CVXALAListNode::HasToolCode(int kind) const
+{
+    CVXFormulaCustomParameter value;
+    QString errors;
+    return (kind == FK_DCODE || kind == FK_TCODE) && GetFieldValue(kind, value, errors);
+}
+
 bool CVXALAListNode::BuildApertureFromNode(CVXAperture& aperture, bool& numbering) const
 {
     const CVXToolListParser* parser = GetParser();
-    const int n = parser->GetShapeColumn();
-    if (n < 1 || n - 1 >= GetFieldCount())
-        return false;
-    int code = -1;
-    if (!parser->GetShapeCodeForKeyword(GetField(n - 1), code) || code < 0)
-        return false;
-    int err = 0;
-    const bool shaped = code <= 14 ? BuildStandardShape(aperture, code, &err) : BuildFormulaShape(aperture, code, &err);
-    const int d = parser->GetDCodeColumn();
     CVXFormulaCustomParameter value;
     QString errors;
-    if (d - 1 < 0 || d - 1 > parser->GetMaxFieldCount() || !GetFieldValue(FK_DCODE, value, errors))
+    if (!GetFieldValue(FK_DCODE, value, errors))
         return false;
     int dcode = int(value.value);
     const CVXToolList* list = aperture.GetToolList();
@@ -125,6 +125,14 @@ bool CVXALAListNode::BuildApertureFromNode(CVXAperture& aperture, bool& numberin
         numbering = true;
     if (numbering)
         dcode = PositionalDCode(aperture.GetIndex());
+    // A line whose shape word is not known still gives its tool its code: a tool without the
+    // defined flag, never one of code 0.
+    int err = 0;
+    bool shaped = false;
+    const int n = parser->GetShapeColumn();
+    int code = -1;
+    if (n >= 1 && n - 1 < GetFieldCount() && parser->GetShapeCodeForKeyword(GetField(n - 1), code) && code >= 0)
+        shaped = code <= 14 ? BuildStandardShape(aperture, code, &err) : BuildFormulaShape(aperture, code, &err);
     aperture.SetToolSelectCode(dcode, &err, true);
     if (shaped)
         aperture.SetDefined(true);
@@ -222,7 +230,8 @@ bool CVXALAListNode::BuildFormulaShape(CVXAperture& aperture, int code, int* err
         lengths = {{FK_OUTERDIAM, 1}, {FK_INNERDIAM, 2}, {FK_GAPWIDTH, 3}};
         numbers = {{FK_GAPANGLE, 4}, {FK_ROTATION, 6}};
         break;
-    case 18: lengths = {{FK_X, 0}, {FK_Y, 1}}, numbers = {{FK_ROTATION, 7}}; break;
+    // The rounded and the chamfered rectangle keep their corner at the same index.
+    case 18:
     case 19: lengths = {{FK_X, 0}, {FK_Y, 1}, {FK_CORNERRADIUS, 2}}, numbers = {{FK_ROTATION, 7}}; break;
     case 20: lengths = {{FK_X, 0}, {FK_Y, 1}}, numbers = {{FK_ROTATION, 3}}; break;
     default: break;
@@ -330,8 +339,9 @@ bool CVXToolListParser::WriteToolListFile(CVXJob* job, CVXToolList& list, const 
 }
 
 std::unique_ptr<CVXToolList> CVXToolListParser::BuildToolList(CVXJob* job, const QString& reportPath,
-                                                            unsigned& unknownShapes, unsigned& lines)
+                                                            unsigned& unknownShapes, unsigned& tools)
 {
+    m_counts = ConversionCounts();
     // Probe tables have no conversion: nothing is written rather than an empty file.
     if (m_listType != 12 && m_listType != 13) {
         m_convertError = FormatAssistantStr(IDS_ALA_CANNOT_WRITE_TYPE, m_listType);
@@ -353,38 +363,92 @@ std::unique_ptr<CVXToolList> CVXToolListParser::BuildToolList(CVXJob* job, const
     list->SetDisplayUnits(IsValidUnits(m_layout.units) ? m_layout.units : kUnitsInch);
     m_maxFieldCount = 0;
     bool numbering = false;
-    // Lines beyond the list's capacity make no tool; only the tools' lines need splitting.
-    const qsizetype built = std::min<qsizetype>(count, kVXMaxTools);
+    const int codeKind = m_listType == 12 ? FK_DCODE : FK_TCODE;
+    QSet<int> codes, repeated;
     CVXALAListNode node(job, QString(), this);
-    for (qsizetype k = 0; k < built; ++k) {
+    for (qsizetype k = 0; k < count; ++k) {
         node.SetLine(report[first + k]);
         node.Split();
+        // Banners, repeated headings and comments between sections of tools make no tool.
+        if (!node.HasToolCode(codeKind)) {
+            ++m_counts.skipped;
+            continue;
+        }
+        if (list->GetNTools() >= kVXMaxTools) {
+            ++m_counts.beyondLimit;
+            continue;
+        }
+        CVXTool* tool = nullptr;
         if (m_listType == 12) {
             CVXAperture* a = static_cast<CVXAperList&>(*list).AppendNewTool();
             a->SetDefined(false);
             node.BuildApertureFromNode(*a, numbering);
+            tool = a;
         } else {
             CVXDrill* d = static_cast<CVXDrillRack&>(*list).AppendNewTool();
             d->SetDefined(false);
             node.BuildDrillFromNode(*d);
+            tool = d;
         }
+        const int code = tool->GetToolSelectCode();
+        if (codes.contains(code)) {
+            if (!repeated.contains(code)) {
+                repeated.insert(code);
+                m_counts.repeatedCodes.push_back(code);
+            }
+        } else {
+            codes.insert(code);
+        }
+    }
+    m_counts.tools = unsigned(list->GetNTools());
+    if (m_counts.tools == 0) {
+        m_convertError = FormatAssistantStr(IDS_ALA_NO_TOOL, reportPath, int(std::min<qsizetype>(count, INT_MAX)));
+        return nullptr;
     }
     unknownShapes = 0;
     for (int i = 0; i < list->GetNTools(); ++i)
         if (list->GetToolAt(i)->IsUnknownShape())
             ++unknownShapes;
-    lines = unsigned(count);
+    tools = m_counts.tools;
     return list;
 }
 
 bool CVXToolListParser::ConvertReportFile(const QString& reportPath, const QString& outputPath,
-                                          unsigned& unknownShapes, unsigned& lines)
+                                          unsigned& unknownShapes, unsigned& tools)
 {
     CVXJob* job = RequireJob();
     m_convertError.clear();
     JobChangeGuard guard(job);
-    const std::unique_ptr<CVXToolList> list = BuildToolList(job, reportPath, unknownShapes, lines);
+    const std::unique_ptr<CVXToolList> list = BuildToolList(job, reportPath, unknownShapes, tools);
     return list && WriteToolListFile(job, *list, outputPath, m_convertError);
+}
+
+bool CVXToolListParser::CheckReportFile(const QString& reportPath)
+{
+    CVXJob* job = RequireJob();
+    m_convertError.clear();
+    JobChangeGuard guard(job);
+    unsigned unknown = 0, tools = 0;
+    return BuildToolList(job, reportPath, unknown, tools) != nullptr;
+}
+
+QString CVXToolListParser::GetConversionNotes() const
+{
+    QStringList notes;
+    if (m_counts.skipped == 1)
+        notes << LoadAssistantStr(IDS_ALA_LINE_SKIPPED);
+    else if (m_counts.skipped > 1)
+        notes << FormatAssistantStr(IDS_ALA_LINES_SKIPPED, int(m_counts.skipped));
+    if (m_counts.beyondLimit > 0)
+        notes << FormatAssistantStr(IDS_ALA_LINES_BEYOND_LIMIT, int(kVXMaxTools), int(m_counts.beyondLimit));
+    if (!m_counts.repeatedCodes.empty()) {
+        const QChar prefix = m_listType == 12 ? u'D' : u'T';
+        QStringList codes;
+        for (int code : m_counts.repeatedCodes)
+            codes << prefix + QString::number(code);
+        notes << FormatAssistantStr(IDS_ALA_CODES_REPEATED, codes.join(QStringLiteral(", ")));
+    }
+    return notes.join(u'\n');
 }
 
 bool CVXToolListParser::ConvertMatchingFiles(CVXJob* job, const QString& pattern, const QString& outputPath)

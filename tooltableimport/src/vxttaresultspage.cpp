@@ -49,6 +49,10 @@ void CVXTTAResultsPage::BuildControls()
         (*list)->SetFixedFont();
         layout->addWidget(*list, 1);
     }
+    m_note = new QLabel(this);
+    vx::SetControlId(m_note, IDC_CONVERSION_NOTE);
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
     m_raw->setModel(&m_rawLines);
     m_converted->setModel(&m_convertedLines);
     m_raw->horizontalHeader()->hide();
@@ -97,12 +101,20 @@ bool CVXTTAResultsPage::OnSetActive()
 
 void CVXTTAResultsPage::ConvertForCheck(const QString& report, const QString& output)
 {
-    if (!QFileInfo(report).isFile() || !QFileInfo(output).isFile())
+    if (m_note)
+        m_note->clear();
+    if (!QFileInfo(report).isFile())
         return;
     CVXToolListParser& parser = Parser();
     try {
-        unsigned unknown = 0, lines = 0;
-        if (!parser.ConvertReportFile(report, output, unknown, lines) || !QFileInfo(output).isFile())
+        if (!QFileInfo(output).isFile()) {
+            ShowConversion(parser.CheckReportFile(report));
+            return;
+        }
+        unsigned unknown = 0, tools = 0;
+        const bool converted = parser.ConvertReportFile(report, output, unknown, tools);
+        ShowConversion(converted);
+        if (!converted || !QFileInfo(output).isFile())
             return;
         QFile file(output);
         if (!file.open(QIODevice::ReadOnly))
@@ -116,6 +128,26 @@ void CVXTTAResultsPage::ConvertForCheck(const QString& report, const QString& ou
         // A check only: the outcome is not shown.
     } catch (const std::bad_cast&) {
     }
+}
+
+void CVXTTAResultsPage::ShowConversion(bool converted)
+{
+    if (!m_note)
+        return;
+    const CVXToolListParser& parser = Parser();
+    QString text = parser.GetConvertError();
+    if (converted) {
+        text = FormatAssistantStr(IDS_ALA_TOOLS_CONVERTED, int(parser.GetConversionCounts().tools));
+        const QString notes = parser.GetConversionNotes();
+        if (!notes.isEmpty())
+            text += u'\n' + notes;
+    }
+    m_note->setText(text);
+}
+
+QString CVXTTAResultsPage::ConversionNote() const
+{
+    return m_note ? m_note->text() : QString();
 }
 
 int CVXTTAResultsPage::StartRow() const
@@ -221,14 +253,16 @@ bool CVXTTAResultsPage::AskOutputFile()
 bool CVXTTAResultsPage::ConvertAndSave(const QString& report, const QString& output)
 {
     CVXToolListParser& parser = Parser();
-    unsigned unknown = 0, lines = 0;
+    unsigned unknown = 0, tools = 0;
     // The engine says why a report cannot be read; a missing report is such a report.
-    if (parser.ConvertReportFile(report, output, unknown, lines) && QFileInfo(output).isFile()) {
+    const bool converted = parser.ConvertReportFile(report, output, unknown, tools);
+    ShowConversion(converted);
+    if (converted && QFileInfo(output).isFile()) {
         CVXALAPropertySheet& sheet = Sheet();
         sheet.SetOutputFile(output);
         sheet.SetConverted(true);
         sheet.SetSaved(true);
-        sheet.SetToolCount(lines);
+        sheet.SetToolCount(tools);
         sheet.SetUnknownShapeCount(unknown);
         return true;
     }

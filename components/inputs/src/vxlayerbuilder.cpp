@@ -419,14 +419,10 @@ void VXLayerBuilder::OnAperture(const VXAperture& ap)
     const bool noHole = ap.holeKind == 0;
     const double rot = NormDeg(ap.rotation);
     if (ap.shape == VXApShape::Circle && noHole) {
-        if (ap.sizeX == 0) {
-            t->SetShape(kShapeDraw);
-            t->SetWidth(0);
-        } else {
-            t->SetShape(kShapeRound);
-            t->SetWidth(ap.sizeX);
-            t->SetHeight(ap.sizeX);
-        }
+        // Size 0 included: a zero-size round is a defined tool, as a tool report gives it.
+        t->SetShape(kShapeRound);
+        t->SetWidth(ap.sizeX);
+        t->SetHeight(ap.sizeX);
     } else if (ap.shape == VXApShape::Circle && ap.holeKind == 1 && ap.holeX < ap.sizeX) {
         t->SetShape(kShapeDonut);
         t->SetWidth(ap.sizeX);

@@ -382,8 +382,9 @@ bool CVXApertureOrDrillTool::IsValidDimensions(int shape, int64_t w, int64_t h)
         return false;
     switch (shape) {
     case kShapeDraw:
-        return true;
     case kShapeRound:
+        // A round of size 0 is a legal tool, common for outlines.
+        return true;
     case kShapeOctagon:
     case kShapeSquare:
     case kShapeCircle:

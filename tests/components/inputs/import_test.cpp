@@ -94,12 +94,15 @@ TEST_F(ImportTest, ApertureShapesMapToTheTableShapes)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetNTools(), 10);
     const int shapes[] = {kShapeRound, kShapeDonut, kShapeSquare, kShapeRectangle, kShapeOblong,
-                          kShapeOctagon, kShapeCustom, kShapeDraw, kShapeCustom, kShapeCustom};
+                          kShapeOctagon, kShapeCustom, kShapeRound, kShapeCustom, kShapeCustom};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(list->GetTool(i)->GetShape(), shapes[i]) << i;
     EXPECT_EQ(list->GetTool(0)->GetToolSelectCode(), 10);
     EXPECT_EQ(list->GetTool(1)->GetHeight(), 400000);
     EXPECT_EQ(list->GetTool(5)->GetWidth(), 923880); // across flats of a 1 mm octagon
+    // A zero-size round is a defined round of size 0.
+    EXPECT_EQ(list->GetTool(7)->GetWidth(), 0);
+    EXPECT_TRUE(list->GetTool(7)->IsDefined());
     // The macro's clear circle stays a negative element of the custom shape.
     const auto& el = list->GetTool(8)->GetConstCustomToolDescription(0)->GetElements();
     ASSERT_EQ(el.size(), 2u);

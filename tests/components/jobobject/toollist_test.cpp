@@ -305,6 +305,29 @@ TEST(Tool, AdjustRadiusAndRotateTable)
 
 #include "vxdb/vxcomponent.h"
 
+TEST(Tool, ValidDimensionsTable)
+{
+    struct Case {
+        int shape;
+        int64_t w, h;
+        bool valid;
+    };
+    const Case cases[] = {
+        {kShapeRound, 0, 0, true}, // a zero-size round: legal, common for outlines
+        {kShapeDraw, 0, 0, true},
+        {kShapeRound, -1, 0, false},
+        {kShapeOctagon, 0, 0, false},
+        {kShapeSquare, 0, 0, false},
+        {kShapeRectangle, 1000, 0, false},
+        {kShapeDonut, 1000, 1000, false},
+        {kShapeDonut, 1000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shape << " " << c.w << "x" << c.h);
+        EXPECT_EQ(CVXApertureOrDrillTool::IsValidDimensions(c.shape, c.w, c.h), c.valid);
+    }
+}
+
 TEST(FileNames, HelpersTable)
 {
     EXPECT_EQ(VXChangeFNameExt("/a/b.gbr", "vwk"), "/a/b.vwk");

@@ -23,9 +23,14 @@ void Convert(CVXJob& job, const QString& report, const QString& out,
 {
     CVXToolListParser parser(&job, QString(), 0);
     format(parser);
-    unsigned unknown = 0, lines = 0;
-    if (!parser.ConvertReportFile(report, out, unknown, lines))
-        std::abort();
+    unsigned unknown = 0, tools = 0;
+    QFile::remove(out);
+    if (!parser.ConvertReportFile(report, out, unknown, tools)) {
+        // Only a report that gives no tool may fail, and then nothing is written.
+        if (parser.GetConversionCounts().tools != 0 || QFile::exists(out))
+            std::abort();
+        return;
+    }
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
         std::abort();
@@ -36,7 +41,7 @@ void Convert(CVXJob& job, const QString& report, const QString& out,
         list = std::make_unique<CVXDrillRack>();
     CVXArchive ar(&file, CVXArchive::load, out);
     list->SerializeNonInteractive(ar, &job);
-    if (unsigned(list->GetNTools()) != std::min<unsigned>(lines, kVXMaxTools) ||
+    if (unsigned(list->GetNTools()) != tools || tools == 0 || tools > unsigned(kVXMaxTools) ||
         unknown > unsigned(list->GetNTools()))
         std::abort();
 }

@@ -203,8 +203,23 @@ public:
     QString FormatPath(const QString& formatName) const;
 
     // ---- conversion
+    // What the last conversion made of the lines of its row range. A line whose tool code does not
+    // read (a banner, a repeated heading, a comment) makes no tool.
+    struct ConversionCounts {
+        unsigned tools = 0;
+        unsigned skipped = 0;        // lines whose tool code does not read
+        unsigned beyondLimit = 0;    // lines with a code after the list was full
+        std::vector<int> repeatedCodes; // codes that more than one line gives, in report order
+    };
+    // False, writing nothing, when the report cannot be read or gives no tool; tools is the number
+    // of tools made.
     bool ConvertReportFile(const QString& reportPath, const QString& outputPath, unsigned& unknownShapes,
-                           unsigned& lines);
+                           unsigned& tools);
+    // The conversion without the file: the counts, or why it fails.
+    bool CheckReportFile(const QString& reportPath);
+    const ConversionCounts& GetConversionCounts() const { return m_counts; }
+    // The counts in words, a sentence a line; empty when every line made a tool of its own code.
+    QString GetConversionNotes() const;
     bool WriteToolListFile(CVXJob* job, CVXToolList& list, const QString& outputPath, QString& error) const;
     bool ConvertMatchingFiles(CVXJob* job, const QString& pattern, const QString& outputPath);
     // Why the last conversion failed.
@@ -215,7 +230,7 @@ private:
     // A report's tools in a new list of the list type; null (with the reason) when it cannot be
     // read or the type has no conversion.
     std::unique_ptr<CVXToolList> BuildToolList(CVXJob* job, const QString& reportPath, unsigned& unknownShapes,
-                                               unsigned& lines);
+                                               unsigned& tools);
     CVXJob* RequireJob() const;
     void Warn(const QString& text) const;
     void FileKeywordUnder(const QString& shape, const QString& keyword);
@@ -248,6 +263,7 @@ private:
     QStringList m_keyNames;
     int m_maxFieldCount = 0;
     QString m_convertError;
+    ConversionCounts m_counts;
 };
 
 // One report line and its fields.
@@ -276,6 +292,8 @@ public:
 
     // False when the value is missing or fails its check.
     bool GetFieldValue(int kind, CVXFormulaCustomParameter& out, QString& errors) const;
+    // Whether the tool code of the kind (FK_DCODE, FK_TCODE) reads.
+    bool HasToolCode(int kind) const;
 
     // Tool building: see the conversion.
     bool BuildApertureFromNode(CVXAperture& aperture, bool& numbering) const;

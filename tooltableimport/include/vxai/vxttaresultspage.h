@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class CVXJob;
+class QLabel;
 
 class VXAI_EXPORT CVXTTAResultsPage : public CVXALAPage {
     VX_DECLARE_COMMAND_MAP()
@@ -19,6 +20,8 @@ public:
     static constexpr int IDD = 1514;
     static constexpr int IDC_RAW_LIST = 2109;
     static constexpr int IDC_CONVERTED_LIST = 2112;
+    // What the conversion made of the report: its tools, the lines that made none, repeated codes.
+    static constexpr int IDC_CONVERSION_NOTE = 2114;
 
     CVXTTAResultsPage(CVXJob* job, CVXToolListParser* parser);
 
@@ -29,7 +32,8 @@ public:
 
     void FillLists();
     // Converts into the caller's default output file when both exist and reads the result back;
-    // what goes wrong is not shown.
+    // without a default output file the report is only converted in memory. The page says what
+    // the conversion made or why it failed.
     void ConvertForCheck(const QString& report, const QString& output);
     // The report's path with the list type's extension; "untitled" and the extension when the
     // report already has that extension.
@@ -42,6 +46,7 @@ public:
     const QStringList& HeaderLines() const { return m_headerLines; }
     CVXTTAListCtrl* RawList() const { return m_raw; }
     CVXTTAListCtrl* ConvertedList() const { return m_converted; }
+    QString ConversionNote() const;
     const CVXAperList& CheckedApertures() const { return m_apertures; }
     const CVXDrillRack& CheckedDrills() const { return m_drills; }
 
@@ -58,10 +63,13 @@ public:
 private:
     int StartRow() const;
     void SelectInStep(bool fromRaw);
+    // Shows the engine's counts after a conversion, or why it failed.
+    void ShowConversion(bool converted);
 
     CVXJob* m_job;
     CVXTTAListCtrl* m_raw = nullptr;
     CVXTTAListCtrl* m_converted = nullptr;
+    QLabel* m_note = nullptr;
     CVXALALinesModel m_rawLines;
     CVXALALinesModel m_convertedLines;
     CVXAperList m_apertures;
