@@ -308,15 +308,21 @@ bool RunImportSession(CVXJob* job, int destination, const QStringList& paths, bo
     }
     // Imports are not undoable: older records would not fit the layers that move up.
     job->GetUndoJournal().Clear();
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        CVXImportListNode& node = *it;
-        if (!node.m_bInclude || !node.IsLyrImportFileType())
-            continue;
-        // A file that brings its own tools has no table yet: it counts as one of its own kind.
-        const int table = node.m_nToolTableNum >= 0 ? node.m_nToolTableNum : node.IsDrillOrRout() ? 128 : 0;
-        node.SetImportDestination(SessionDestination(destination, table, node.GetImportDestination()));
-        node.ImportLyrTypeFile(node.GetImportDestination(), physicalLayer);
-    }
+    // A drill or rout program whose number format is guessed is judged by the artwork of the
+    // others, so it is read after them, whatever its place in the batch.
+    const auto guessed = [](const CVXImportListNode& n) {
+        return n.IsDrillOrRout() && !n.GetIsConfidentInLoadParamsGuess();
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            CVXImportListNode& node = *it;
+            if (!node.m_bInclude || !node.IsLyrImportFileType() || guessed(node) != (pass == 1))
+                continue;
+            // A file that brings its own tools has no table yet: it counts as one of its own kind.
+            const int table = node.m_nToolTableNum >= 0 ? node.m_nToolTableNum : node.IsDrillOrRout() ? 128 : 0;
+            node.SetImportDestination(SessionDestination(destination, table, node.GetImportDestination()));
+            node.ImportLyrTypeFile(node.GetImportDestination(), physicalLayer);
+        }
     ZoomToExtents();
     VXGetExplorerDialogs().ShowImportResults(job, nodes);
     return true;

@@ -76,6 +76,14 @@ struct VXExcellonParser::State {
     VXNumberFormat declared;
     std::vector<std::string> samples;  // coordinate words without a decimal point (copies: lines are reused)
     std::vector<char> sampleAxis;      // 'X', 'Y', or 0 for I and J
+    // Hits and rout points of the first pass: the samples of their X and Y (-1: none yet, read
+    // as 0; -2: written with a point or not kept).
+    struct PointSample {
+        int x, y;
+        bool rout;
+    };
+    std::vector<PointSample> points;
+    int lastX = -1, lastY = -1;
     std::vector<std::pair<int, int>> commentDigits;  // distinct digit counts stated by comments
 
     // Reading state.
@@ -105,7 +113,7 @@ struct VXExcellonParser::State {
     std::vector<VXObject> pattern;
     std::vector<std::string_view> attrValues;
 
-    State(IVXLayerSink& s, std::string f, VXExcellonOptions o) : sink(s), file(std::move(f)), opt(o) {}
+    State(IVXLayerSink& s, std::string f, VXExcellonOptions o) : sink(s), file(std::move(f)), opt(std::move(o)) {}
 
     void Reset()
     {
@@ -261,10 +269,12 @@ struct VXExcellonParser::State {
             }
             return;
         }
-        // Sizes of tools that only comments define: ";T01 0.800mm ..." or
-        // ";Holesize 1. = 32.000000 Tolerance = ... PLATED MILS Quantity = 6".
+        // Sizes of tools that only comments define: ";T01 0.800mm ...",
+        // ";Holesize 1. = 32.000000 Tolerance = ... PLATED MILS Quantity = 6", or both:
+        // ";T01 Holesize 1. = 12.000000 ...", where the size is the value after the '='.
         int64_t number = -1;
         size_t after = 0;
+        size_t holesize = std::string::npos;
         if (u.size() > 1 && u[0] == 'T' && u[1] >= '0' && u[1] <= '9') {
             size_t q = 1;
             while (q < u.size() && u[q] >= '0' && u[q] <= '9')
@@ -273,17 +283,23 @@ struct VXExcellonParser::State {
                 return;
             VXParseUInt(std::string_view(u).substr(1, q - 1), &number);
             after = q;
+            const size_t h = u.find_first_not_of(" \t", q);
+            if (h != std::string::npos && StartsWith(std::string_view(u).substr(h), "HOLESIZE"))
+                holesize = h;
         } else if (StartsWith(u, "HOLESIZE")) {
             double n = 0;
             size_t q = 0;
             if (!FindNumber(u, 8, &n, &q) || n != std::floor(n))
                 return;
             number = static_cast<int64_t>(n);
-            after = u.find('=', q);
-            if (after == std::string::npos)
-                return;
+            holesize = 0;
         } else {
             return;
+        }
+        if (holesize != std::string::npos) {
+            after = u.find('=', holesize);
+            if (after == std::string::npos)
+                return;
         }
         double v = 0;
         size_t end = 0;
@@ -411,10 +427,16 @@ struct VXExcellonParser::State {
     bool Coord(std::string_view text, int64_t* e7, char axis)
     {
         if (!emitting) {
+            int index = -2;
             if (text.find('.') == std::string_view::npos && samples.size() < kMaxSamples) {
+                index = static_cast<int>(samples.size());
                 samples.emplace_back(text);
                 sampleAxis.push_back(axis);
             }
+            if (axis == 'X')
+                lastX = index;
+            else if (axis == 'Y')
+                lastY = index;
             *e7 = 0;
             return true;
         }
@@ -560,8 +582,11 @@ struct VXExcellonParser::State {
         Target(w, &tx, &ty);
         const VXPoint64 s = Nm(curX, curY), e = Nm(tx, ty);
         curX = tx, curY = ty;
-        if (!emitting)
+        if (!emitting) {
+            if (points.size() < kMaxSamples && lastX != -2 && lastY != -2)
+                points.push_back({lastX, lastY, routMode});
             return;
+        }
         if (!routMode || g == 0) {
             if (!routMode)
                 Hit(e);
@@ -872,6 +897,7 @@ struct VXExcellonParser::State {
         fmt.intDigits = digitsStated ? declared.intDigits : fmt.units == kVXFileMm ? 3 : 2;
         fmt.decDigits = digitsStated ? declared.decDigits : fmt.units == kVXFileMm ? 3 : 4;
         bool zeros = zerosStated;
+        bool leadingZerosSeen = false;
         if (zerosStated) {
             fmt.zeroSuppression = declared.zeroSuppression;
         } else {
@@ -888,11 +914,12 @@ struct VXExcellonParser::State {
             }
             fmt.zeroSuppression = lead > 0 ? 2 : 1;
             zeros = total == 0; // nothing to guess from: every number has a point
+            leadingZerosSeen = lead > 0;
         }
         res.formatDeclared = (unitsStated && zeros) || formatFromComment;
         const bool disagree = commentDigits.size() > 1;
         if ((!unitsStated || disagree) && !samples.empty()) {
-            GuessFormat(disagree);
+            GuessFormat(disagree, leadingZerosSeen);
             res.formatDeclared = false;
         } else if (!res.formatDeclared && !samples.empty()) {
             guessText = std::string("Zero suppression not stated; read with ") +
@@ -901,7 +928,7 @@ struct VXExcellonParser::State {
     }
 
     struct Cand {
-        int units, i, d;
+        int units, i, d, zeros;
     };
 
     // How well a reading fits: whether every sample decodes inside the bed, the share of the
@@ -911,10 +938,14 @@ struct VXExcellonParser::State {
         double onArtwork = 0;
         int64_t spread = 0;
     };
+    static VXNumberFormat Reading(VXNumberFormat f, const Cand& c)
+    {
+        f.units = c.units, f.intDigits = c.i, f.decDigits = c.d, f.zeroSuppression = c.zeros;
+        return f;
+    }
     Fit Try(const Cand& c) const
     {
-        VXNumberFormat f = fmt;
-        f.units = c.units, f.intDigits = c.i, f.decDigits = c.d;
+        const VXNumberFormat f = Reading(fmt, c);
         Fit fit;
         const int64_t grow = std::max(opt.artMaxX - opt.artMinX, opt.artMaxY - opt.artMinY) / 10 + 1000000;
         int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
@@ -943,60 +974,240 @@ struct VXExcellonParser::State {
         return fit;
     }
 
-    // Picks among the readings the file leaves open: the first that puts every hole on the bed,
-    // or, with the artwork of other layers known, the one that puts the holes on it.
-    void GuessFormat(bool disagree)
+    // Items of the artwork sorted by the grid cells they touch, for the landing test.
+    struct Grid {
+        int64_t cell = 1;
+        std::vector<std::pair<uint64_t, uint32_t>> entries;
+        static int64_t Cell(int64_t v, int64_t cell) { return v >= 0 ? v / cell : -((-v + cell - 1) / cell); }
+        static uint64_t Key(int64_t cx, int64_t cy)
+        {
+            return (uint64_t(uint32_t(int32_t(cx))) << 32) | uint32_t(int32_t(cy));
+        }
+        void Add(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t item)
+        {
+            for (int64_t cx = Cell(std::min(x0, x1), cell); cx <= Cell(std::max(x0, x1), cell); ++cx)
+                for (int64_t cy = Cell(std::min(y0, y1), cell); cy <= Cell(std::max(y0, y1), cell); ++cy)
+                    entries.emplace_back(Key(cx, cy), item);
+        }
+        void Finish()
+        {
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        }
+        // Calls near(item) for the items in the cells within tol of p, until it answers true.
+        template <class F>
+        bool Any(VXPoint64 p, int64_t tol, F near) const
+        {
+            for (int64_t cx = Cell(p.x - tol, cell); cx <= Cell(p.x + tol, cell); ++cx)
+                for (int64_t cy = Cell(p.y - tol, cell); cy <= Cell(p.y + tol, cell); ++cy) {
+                    const uint64_t k = Key(cx, cy);
+                    auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<uint64_t, uint32_t>(k, 0));
+                    for (; it != entries.end() && it->first == k; ++it)
+                        if (near(it->second))
+                            return true;
+                }
+            return false;
+        }
+    };
+    static constexpr int64_t kHoleTolerance = 100000;     // a hole on a pad's centre, nm
+    static constexpr int64_t kRoutTolerance = 1500000;    // a rout point beside a line: the cutter's radius
+    static constexpr int64_t kArtLimit = 4000000000000;   // nm beyond which nothing is looked up
+    static constexpr size_t kMaxGridEntries = 16000000;
+    Grid flashGrid, lineGrid;
+    bool gridsBuilt = false;
+
+    void BuildGrids()
+    {
+        gridsBuilt = true;
+        const auto inside = [](VXPoint64 p) { return p.x > -kArtLimit && p.x < kArtLimit && p.y > -kArtLimit && p.y < kArtLimit; };
+        flashGrid.cell = 500000;
+        for (size_t k = 0; k < opt.artFlashes.size() && flashGrid.entries.size() < kMaxGridEntries; ++k)
+            if (inside(opt.artFlashes[k]))
+                flashGrid.Add(opt.artFlashes[k].x, opt.artFlashes[k].y, opt.artFlashes[k].x, opt.artFlashes[k].y, uint32_t(k));
+        flashGrid.Finish();
+        if (std::none_of(points.begin(), points.end(), [](const PointSample& p) { return p.rout; }))
+            return;
+        // A line goes into the cells of pieces no longer than a cell, so that a long outline
+        // edge does not fill the cells of its whole bounding box.
+        lineGrid.cell = 2000000;
+        for (size_t k = 0; k < opt.artLines.size() && lineGrid.entries.size() < kMaxGridEntries; ++k) {
+            const auto& [a, b] = opt.artLines[k];
+            if (!inside(a) || !inside(b))
+                continue;
+            const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            const int pieces = static_cast<int>(std::min(1e6, std::ceil(len / double(lineGrid.cell)))) + 1;
+            VXPoint64 from = a;
+            for (int s = 1; s <= pieces; ++s) {
+                const VXPoint64 to{a.x + std::llround(double(b.x - a.x) * s / pieces), a.y + std::llround(double(b.y - a.y) * s / pieces)};
+                lineGrid.Add(from.x, from.y, to.x, to.y, uint32_t(k));
+                from = to;
+            }
+        }
+        lineGrid.Finish();
+    }
+
+    static double DistToSegment(VXPoint64 p, VXPoint64 a, VXPoint64 b)
+    {
+        const double vx = double(b.x - a.x), vy = double(b.y - a.y), wx = double(p.x - a.x), wy = double(p.y - a.y);
+        const double l2 = vx * vx + vy * vy;
+        const double t = l2 > 0 ? std::clamp((wx * vx + wy * vy) / l2, 0.0, 1.0) : 0.0;
+        return std::hypot(wx - t * vx, wy - t * vy);
+    }
+
+    // How many of the hits land on a pad of the artwork and how many rout points on one of its lines.
+    struct Landing {
+        size_t holes = 0, holesOn = 0, rout = 0, routOn = 0;
+        double Share() const { return holes + rout ? double(holesOn + routOn) / double(holes + rout) : 0; }
+    };
+    Landing Land(const Cand& c) const
+    {
+        const VXNumberFormat f = Reading(fmt, c);
+        Landing l;
+        // A few thousand points, spread over the file, decide as well as all of them.
+        constexpr size_t kMaxLanding = 4000;
+        const size_t step = (points.size() + kMaxLanding - 1) / kMaxLanding;
+        for (size_t k = 0; k < points.size(); k += std::max<size_t>(step, 1)) {
+            const PointSample& s = points[k];
+            int64_t x7 = 0, y7 = 0;
+            if ((s.x >= 0 && !VXDecodeCoord(samples[size_t(s.x)], f, &x7)) || (s.y >= 0 && !VXDecodeCoord(samples[size_t(s.y)], f, &y7)))
+                continue;
+            const VXPoint64 p{VXE7ToNm(x7, c.units), VXE7ToNm(y7, c.units)};
+            const bool near = p.x > -kArtLimit && p.x < kArtLimit && p.y > -kArtLimit && p.y < kArtLimit;
+            if (s.rout) {
+                ++l.rout;
+                l.routOn += near && lineGrid.Any(p, kRoutTolerance, [&](uint32_t i) {
+                    return DistToSegment(p, opt.artLines[i].first, opt.artLines[i].second) <= double(kRoutTolerance);
+                });
+            } else {
+                ++l.holes;
+                l.holesOn += near && flashGrid.Any(p, kHoleTolerance, [&](uint32_t i) {
+                    const VXPoint64 q = opt.artFlashes[i];
+                    return std::llabs(q.x - p.x) <= kHoleTolerance && std::llabs(q.y - p.y) <= kHoleTolerance;
+                });
+            }
+        }
+        return l;
+    }
+
+    // The readings to try, in the order of preference: the formats CAD systems write, of widths
+    // that hold the longest number; with leading zeros kept, the widths that fit the numbers
+    // exactly first (such files pad every number). Zero modes the numbers rule out are left out.
+    std::vector<Cand> Candidates(bool disagree, bool leadingZerosSeen, size_t longest) const
     {
         std::vector<Cand> cands;
         const int unitList[2] = {unitsStated ? declared.units : kVXFileInch, kVXFileMm};
         const int unitCount = unitsStated ? 1 : 2;
+        const int zs = fmt.zeroSuppression;
         if (disagree || digitsStated) {
             // Stated digits, the last statement first; units as stated, else inch first.
             for (int u = 0; u < unitCount; ++u)
                 for (auto it = commentDigits.rbegin(); it != commentDigits.rend(); ++it)
-                    cands.push_back({unitList[u], it->first, it->second});
+                    cands.push_back({unitList[u], it->first, it->second, zs});
             if (cands.empty())
                 for (int u = 0; u < unitCount; ++u)
-                    cands.push_back({unitList[u], declared.intDigits, declared.decDigits});
-        } else {
-            cands = {{kVXFileInch, 2, 4}, {kVXFileInch, 2, 3}, {kVXFileMm, 3, 3}, {kVXFileMm, 4, 2}, {kVXFileMm, 3, 2}};
+                    cands.push_back({unitList[u], declared.intDigits, declared.decDigits, zs});
+            return cands;
         }
+        // The formats tried before the others first.
+        static constexpr std::pair<int, std::pair<int, int>> kFormats[] = {
+            {kVXFileInch, {2, 4}}, {kVXFileInch, {2, 3}}, {kVXFileMm, {3, 3}}, {kVXFileMm, {4, 2}}, {kVXFileMm, {3, 2}},
+            {kVXFileInch, {2, 5}}, {kVXFileInch, {3, 5}}, {kVXFileInch, {3, 3}}, {kVXFileMm, {4, 3}}, {kVXFileMm, {3, 4}}};
+        std::vector<Cand> all;
+        for (const auto& [u, digits] : kFormats)
+            all.push_back({u, digits.first, digits.second, zs});
+        std::vector<Cand> fitting;
+        for (const Cand& c : all)
+            if (size_t(c.i + c.d) >= longest)
+                fitting.push_back(c);
+        if (fitting.empty())
+            fitting = all;
+        if (zs == 2 && leadingZerosSeen)
+            std::stable_partition(fitting.begin(), fitting.end(), [&](const Cand& c) { return size_t(c.i + c.d) == longest; });
+        for (const Cand& c : fitting)
+            cands.push_back(c);
+        if (!zerosStated && !leadingZerosSeen)
+            for (const Cand& c : fitting)
+                cands.push_back({c.units, c.i, c.d, 2});
+        return cands;
+    }
+
+    // Picks among the readings the file leaves open: the first that puts every hole on the bed,
+    // or, with the artwork of other layers known, the one that lands the most holes on its pads
+    // (rout points on its lines), else the one that puts the holes inside its extents.
+    void GuessFormat(bool disagree, bool leadingZerosSeen)
+    {
+        size_t longest = 0;
+        for (std::string_view t : samples) {
+            if (!t.empty() && (t[0] == '-' || t[0] == '+'))
+                t.remove_prefix(1);
+            longest = std::max(longest, t.size());
+        }
+        const std::vector<Cand> cands = Candidates(disagree, leadingZerosSeen, longest);
+        // The plain guess: the first reading, in the zero mode the numbers suggest, on the bed.
         size_t chosen = 0;
-        bool byArtwork = false;
-        bool found = false;
-        Fit best;
-        const bool artwork = opt.haveArtwork && !fmt.incremental;
-        for (size_t k = 0; k < cands.size(); ++k) {
-            const Fit f = Try(cands[k]);
-            if (!f.inBed)
-                continue;
-            if (!artwork) {
+        for (size_t k = 0; k < cands.size(); ++k)
+            if (cands[k].zeros == fmt.zeroSuppression && Try(cands[k]).inBed) {
                 chosen = k;
                 break;
             }
-            if (!found || f.onArtwork > best.onArtwork + 1e-9 ||
-                (std::fabs(f.onArtwork - best.onArtwork) <= 1e-9 && f.spread > best.spread)) {
-                best = f;
-                chosen = k;
-                found = true;
+        std::string landed;
+        bool byArtwork = false;
+        const bool artwork = opt.haveArtwork && !fmt.incremental;
+        if (artwork && !points.empty() && (!opt.artFlashes.empty() || !opt.artLines.empty())) {
+            if (!gridsBuilt)
+                BuildGrids();
+            double bestShare = 0;
+            Landing best;
+            size_t bestK = 0;
+            // Landing on the artwork outweighs the bed: a rout path runs just outside the board.
+            for (size_t k = 0; k < cands.size(); ++k) {
+                const Landing l = Land(cands[k]);
+                if (l.Share() > bestShare) {
+                    bestShare = l.Share(), best = l, bestK = k;
+                }
+            }
+            // Most of the holes on pads: by chance that happens at no wrong scale.
+            if (bestShare >= 0.5) {
+                chosen = bestK;
+                byArtwork = true;
+                std::string what;
+                if (best.holes)
+                    what = std::to_string(best.holesOn) + " of " + std::to_string(best.holes) + " holes on pads";
+                if (best.rout)
+                    what += (what.empty() ? "" : " and ") + std::to_string(best.routOn) + " of " + std::to_string(best.rout) +
+                            " rout points on lines";
+                landed = " That puts " + what + " of the other layers.";
             }
         }
-        byArtwork = artwork && found && best.onArtwork >= 0.9;
-        if (artwork && found && !byArtwork) {
-            // Nothing lands on the artwork: keep the plain guess.
-            for (size_t k = 0; k < cands.size(); ++k)
-                if (Try(cands[k]).inBed) {
-                    chosen = k;
-                    break;
+        if (artwork && !byArtwork) {
+            bool found = false;
+            Fit best;
+            size_t bestK = 0;
+            for (size_t k = 0; k < cands.size(); ++k) {
+                const Fit f = Try(cands[k]);
+                if (!f.inBed)
+                    continue;
+                if (!found || f.onArtwork > best.onArtwork + 1e-9 ||
+                    (std::fabs(f.onArtwork - best.onArtwork) <= 1e-9 && f.spread > best.spread)) {
+                    best = f;
+                    bestK = k;
+                    found = true;
                 }
+            }
+            // Nothing inside the artwork: the plain guess stays.
+            if (found && best.onArtwork >= 0.9) {
+                chosen = bestK;
+                byArtwork = true;
+                landed = " That puts the holes on the artwork of the other layers.";
+            }
         }
         const Cand& c = cands[chosen];
-        fmt.units = c.units, fmt.intDigits = c.i, fmt.decDigits = c.d;
+        fmt.units = c.units, fmt.intDigits = c.i, fmt.decDigits = c.d, fmt.zeroSuppression = c.zeros;
         const char* why = disagree ? "Number format comments disagree" : digitsStated ? "Units not stated" : "Number format not stated";
         guessText = std::string(why) + "; read as " + (c.units == kVXFileMm ? "METRIC " : "INCH ") + std::to_string(c.i) + "." +
                     std::to_string(c.d) + ", " + (fmt.zeroSuppression == 2 ? "leading zeros kept." : "trailing zeros kept.");
         if (byArtwork)
-            guessText += " That puts the holes on the artwork of the other layers.";
+            guessText += landed;
     }
     std::string guessText;
 
@@ -1025,7 +1236,7 @@ struct VXExcellonParser::State {
 };
 
 VXExcellonParser::VXExcellonParser(IVXLayerSink& sink, std::string fileName, VXExcellonOptions options)
-    : m_state(std::make_unique<State>(sink, std::move(fileName), options))
+    : m_state(std::make_unique<State>(sink, std::move(fileName), std::move(options)))
 {
 }
 

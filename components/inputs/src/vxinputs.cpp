@@ -281,16 +281,20 @@ bool CVXImportListNode::Recognize()
     m_converter.clear();
     m_convertedFile.clear();
     m_native = false;
-    if (r.flavor == LF_AUTOMATIC && g_assistant) {
+    if (r.netlist) {
+        m_error = QStringLiteral("%1: the file type was not recognised (an IPC-D-356 netlist)").arg(GetFilenameText());
+        return false;
+    }
+    if ((r.flavor == LF_AUTOMATIC || r.flavor == LF_DRILL_RACK) && g_assistant) {
         // A free-text tool report: a memorised format names its converter; a report that only
-        // names shapes waits for the wizard (DoFormat).
+        // names shapes waits for the wizard (DoFormat), and so does a drill rack of plain lines.
         unsigned flavor = 0;
         const QString converter = g_assistant->MatchMemorisedFormat(head, &flavor);
         if (!converter.isEmpty() && (flavor == LF_APERTURE_LIST || flavor == LF_DRILL_RACK)) {
             m_nLoadFlavor = flavor;
             m_converter = converter;
             m_bLayerFileConfident = true;
-        } else if (g_assistant->FileContainsShapeNames(m_path, m_job) == 1) {
+        } else if (r.flavor == LF_AUTOMATIC && g_assistant->FileContainsShapeNames(m_path, m_job) == 1) {
             m_nLoadFlavor = LF_APERTURE_LIST;
         }
     }
@@ -514,6 +518,37 @@ void CVXImportListNode::RestoreRetained(Retained& retained)
     retained.layers.clear();
 }
 
+namespace {
+
+// The pad centres and straight segments of a layer that a guessed drill format is judged by;
+// deleted and superseded records are no longer there.
+void CollectArtwork(const CVXDataLayer& layer, std::vector<VXPoint64>* flashes,
+                    std::vector<std::pair<VXPoint64, VXPoint64>>* lines)
+{
+    constexpr size_t kMaxItems = 4000000;
+    constexpr unsigned kGone = kVXEditDeleted | kVXEditSuperseded;
+    const auto& points = layer.Points();
+    for (int32_t c = 0; c < points.GetChunkCount() && flashes->size() < kMaxItems; ++c) {
+        const auto* chunk = points.GetChunkUnchecked(c);
+        for (int32_t k = 0; k < chunk->GetCount(); ++k) {
+            const CVXPointObj& o = (*chunk)[k];
+            if (!o.IsMarkerSlot() && !(o.GetEditCode() & kGone))
+                flashes->push_back({o.GetX(), o.GetY()});
+        }
+    }
+    const auto& segs = layer.Lines();
+    for (int32_t c = 0; c < segs.GetChunkCount() && lines->size() < kMaxItems; ++c) {
+        const auto* chunk = segs.GetChunkUnchecked(c);
+        for (int32_t k = 0; k < chunk->GetCount(); ++k) {
+            const CVXLineObj& o = (*chunk)[k];
+            if (!o.IsMarkerSlot() && !o.IsArcOrTestPoint() && !(o.GetEditCode() & kGone))
+                lines->push_back({{o.GetXStart(), o.GetYStart()}, {o.GetSegmentXEnd(), o.GetSegmentYEnd()}});
+        }
+    }
+}
+
+} // namespace
+
 int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>* stop)
 {
     m_loadFailed = false;
@@ -580,8 +615,10 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
         CVXRect art = CVXRect::Empty();
         for (int i = 0; i < kVXDataLayerSlots && !m_bLayerFileConfident && !userFormat; ++i) {
             const CVXDataLayer* l = m_job->GetNthDataLayer(i);
-            if (l && !l->IsBlank() && !l->IsHoleOrRoutLayer() && !l->GetExtents().IsEmpty())
+            if (l && !l->IsBlank() && !l->IsHoleOrRoutLayer() && !l->GetExtents().IsEmpty()) {
                 art.Include(l->GetExtents());
+                CollectArtwork(*l, &opt.artFlashes, &opt.artLines);
+            }
         }
         if (!art.IsEmpty()) {
             opt.haveArtwork = true;
@@ -591,7 +628,7 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
             opt.haveFormat = true;
             opt.format = m_params.GetLoadPDF().ToNumberFormat();
         }
-        VXExcellonParser parser(builder, fileName, opt);
+        VXExcellonParser parser(builder, fileName, std::move(opt));
         res = parser.Parse(text);
     } else {
         VXGerberOptions opt;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -143,6 +145,84 @@ LineStats Scan(std::string_view s)
     return st;
 }
 
+// Calls f(line) for the lines of s without their blanks at either end, empty ones left out.
+template <class F>
+void ForEachLine(std::string_view s, F f)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t e = i;
+        while (e < s.size() && s[e] != '\n' && s[e] != '\r')
+            ++e;
+        std::string_view l = s.substr(i, e - i);
+        i = e + 1;
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t'))
+            l.remove_prefix(1);
+        while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
+            l.remove_suffix(1);
+        if (!l.empty())
+            f(l);
+    }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An IPC-D-356 netlist: "C" comment and "P" parameter lines, then test records that start with
+// their three-digit operation code (317, 327, 367, 378, 389, 099, 999 ...). Its shape and size
+// words would otherwise pass it for a free-text aperture report.
+bool IsIpcNetlist(std::string_view head)
+{
+    int lines = 0, fitting = 0, parameters = 0, records = 0;
+    ForEachLine(head, [&](std::string_view l) {
+        ++lines;
+        if ((l[0] == 'C' || l[0] == 'P') && (l.size() == 1 || l[1] == ' ')) {
+            ++fitting;
+            parameters += l[0] == 'P';
+        } else if (l.size() >= 3 && IsDigit(l[0]) && IsDigit(l[1]) && IsDigit(l[2]) &&
+                   std::string_view("039").find(l[0]) != std::string_view::npos) {
+            ++fitting;
+            ++records;
+        }
+    });
+    // The head may end inside a line.
+    return parameters > 0 && records > 0 && fitting * 10 >= lines * 9;
+}
+
+// A drill rack written as text, one tool a line: "T01  0.81mm", "T2 0.035 in", "T3 32mil".
+bool IsTextDrillRack(std::string_view head)
+{
+    int lines = 0, tools = 0;
+    ForEachLine(head, [&](std::string_view l) {
+        ++lines;
+        size_t p = 0;
+        if (l[p] != 'T' && l[p] != 't')
+            return;
+        ++p;
+        const size_t digits = p;
+        while (p < l.size() && IsDigit(l[p]))
+            ++p;
+        if (p == digits || p == l.size() || (l[p] != ' ' && l[p] != '\t'))
+            return;
+        while (p < l.size() && (l[p] == ' ' || l[p] == '\t'))
+            ++p;
+        const size_t number = p;
+        bool digit = false;
+        for (; p < l.size() && (IsDigit(l[p]) || l[p] == '.'); ++p)
+            digit = digit || IsDigit(l[p]);
+        if (!digit || p == number)
+            return;
+        while (p < l.size() && (l[p] == ' ' || l[p] == '\t'))
+            ++p;
+        std::string unit(l.substr(p));
+        for (char& c : unit)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        static constexpr std::string_view kUnits[] = {"", "mm", "mil", "mils", "in", "inch", "\""};
+        if (std::find(std::begin(kUnits), std::end(kUnits), unit) != std::end(kUnits))
+            ++tools;
+    });
+    return tools > 0 && tools == lines;
+}
+
 } // namespace
 
 VXRecognition VXRecognizeContent(std::string_view head, std::string_view fileName)
@@ -184,6 +264,14 @@ VXRecognition VXRecognizeContent(std::string_view head, std::string_view fileNam
                 return r;
             }
         }
+    }
+    if (IsIpcNetlist(head)) {
+        r.netlist = true;
+        return r;
+    }
+    if (IsTextDrillRack(head)) {
+        r.flavor = LF_DRILL_RACK;
+        return r;
     }
     const LineStats st = Scan(head);
     if (!st.binary) {

@@ -123,6 +123,45 @@ TEST(ExcellonHeader, GuessedFormatPutsTheHolesOnTheArtwork)
     EXPECT_FALSE(r->sink.HasMessage("artwork"));
 }
 
+TEST(ExcellonHeader, GuessedFormatLandsTheHolesOnThePads)
+{
+    // Inch 2.4 and metric 3.3 both put these holes inside the artwork's 80 x 40 mm; its pads lie
+    // under the metric reading, so that one is taken, although inch 2.4 spreads them wider.
+    const char* text = "T1\nX012500Y005000\nX001000Y001000\nX030000Y015000\nM30\n";
+    VXExcellonOptions opt = OnArtwork(80 * kMm, 40 * kMm);
+    auto extentsOnly = Parse(text, opt);
+    EXPECT_TRUE(extentsOnly->sink.HasMessage("read as INCH 2.4"));
+    opt.artFlashes = {{12500000, 5000000}, {kMm, kMm}, {30 * kMm, 15 * kMm}, {7 * kMm, 7 * kMm}};
+    auto p = Parse(text, opt);
+    EXPECT_TRUE(p->sink.HasMessage("Number format not stated; read as METRIC 3.3, leading zeros kept. "
+                                   "That puts 3 of 3 holes on pads of the other layers."));
+    ASSERT_EQ(p->sink.objects.size(), 3u);
+    EXPECT_EQ(p->sink.objects[0].end, (VXPoint64{12500000, 5000000}));
+    // A rout path lands on the outline, the cutter's radius beside it (outside the bed).
+    const char* rout = "T1\nG00X-00003000Y-00003000\nM15\nG01X00403000\nY00203000\nX-00003000\nY-00003000\nM16\nM30\n";
+    VXExcellonOptions board = OnArtwork(120 * kMm, 60 * kMm);
+    const int64_t w = 4 * kIn, h = 2 * kIn;
+    board.artLines = {{{0, 0}, {w, 0}}, {{w, 0}, {w, h}}, {{w, h}, {0, h}}, {{0, h}, {0, 0}}};
+    auto r = Parse(rout, board);
+    EXPECT_TRUE(r->sink.HasMessage("read as INCH 3.5, leading zeros kept. That puts 5 of 5 rout points on lines"));
+    ASSERT_FALSE(r->sink.objects.empty());
+    EXPECT_EQ(r->sink.objects[0].end, (VXPoint64{4 * kIn + 762000, -762000}));
+}
+
+TEST(ExcellonHeader, ZeroPaddedNumbersAreReadInTheFormatTheyFill)
+{
+    // Eight digits with leading zeros: inch 3.5, with or without artwork; the same file gives
+    // the same format each time.
+    const char* text = "T1\nX00251000Y00097500\nX00050000Y00050000\nM30\n";
+    for (int run = 0; run < 2; ++run) {
+        auto p = Parse(text);
+        EXPECT_TRUE(p->sink.HasMessage("Number format not stated; read as INCH 3.5, leading zeros kept.")) << run;
+        EXPECT_EQ(p->res.format, (VXNumberFormat{kVXFileInch, 3, 5, 2, false})) << run;
+        ASSERT_EQ(p->sink.objects.size(), 2u);
+        EXPECT_EQ(p->sink.objects[0].end, (VXPoint64{63754000, 24765000}));
+    }
+}
+
 TEST(ExcellonHeader, DisagreeingFormatCommentsAreAGuess)
 {
     const char* text = "M48\n;FILE_FORMAT=3:3\n;FILE_FORMAT=3:2\nMETRIC,TZ\nT1C0.8\n%\nT1\nX12500Y5000\nM30\n";
@@ -181,6 +220,30 @@ TEST(ExcellonTools, ToolsDefinedOnlyInComments)
     EXPECT_EQ(p->sink.tools[1].plated, 1);
     EXPECT_TRUE(p->res.needsTools); // T03 has no size anywhere
     EXPECT_EQ(p->sink.objects.size(), 3u);
+}
+
+TEST(ExcellonTools, HolesizeCommentsGiveTheSizeAfterTheEqualsSign)
+{
+    struct Case {
+        const char* comment;
+        int64_t diameter;
+        int plated;
+    } cases[] = {
+        {";T01 Holesize 1. = 12.000000 Tolerance = +2.000000/-2.000000 PLATED MILS Quantity = 240", 304800, 1},
+        {";T01 Holesize 7. = 35.000000 Tolerance = +4.000000/-4.000000 NON_PLATED MILS Quantity = 6", 889000, 0},
+        {";T01 Holesize 3. = 0.900000 Tolerance = +0.050000/-0.050000 PLATED MM Quantity = 12", 900000, 1},
+        {";T01 Holesize 2. = 0.125000 Tolerance = +0.000000/-0.000000 NON_PLATED INCH Quantity = 4", 3175000, 0},
+        {";Holesize 1. = 32.000000 Tolerance = +0.000/-0.000 PLATED MILS Quantity = 1", 812800, 1},
+        {";T01 0.800mm", 800000, -1},
+    };
+    for (const Case& c : cases) {
+        auto p = Parse(std::string(c.comment) + "\nT01\nX01000Y01000\nM30\n");
+        ASSERT_TRUE(p->res.ok) << c.comment;
+        ASSERT_EQ(p->sink.tools.size(), 1u) << c.comment;
+        EXPECT_EQ(p->sink.tools[0].diameter, c.diameter) << c.comment;
+        EXPECT_EQ(p->sink.tools[0].plated, c.plated) << c.comment;
+        EXPECT_FALSE(p->res.needsTools) << c.comment;
+    }
 }
 
 TEST(ExcellonTools, UndefinedToolFailsNamingFileAndLine)

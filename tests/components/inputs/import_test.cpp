@@ -447,6 +447,50 @@ TEST_F(ImportTest, GuessedDrillFormatFollowsTheArtworkOfTheBatch)
     EXPECT_TRUE(said);
 }
 
+TEST_F(ImportTest, ZeroPaddedDrillAndRoutLandOnTheirArtwork)
+{
+    // No units, no format line, sizes only in comments; the programs come before their artwork.
+    const QString drill = Fixture("import/headerless-inch35/board.drl");
+    const QString rout = Fixture("import/headerless-inch35/board.rou");
+    const QString art = Fixture("import/headerless-inch35/board.gtl");
+    QString error;
+    ASSERT_TRUE(VXImportFilesIntoJob(m_job, {drill, rout, art}, &error)) << error.toStdString();
+    const auto said = [](const CVXDataLayer* l, const QString& text) {
+        for (int i = 0; i < l->GetLoadResults()->GetChildCount(); ++i)
+            if (l->GetLoadResults()->GetChild(i)->GetStrText().contains(text))
+                return true;
+        return false;
+    };
+    const CVXDataLayer* holes = nullptr;
+    const CVXDataLayer* routs = nullptr;
+    for (int i = 0; i < kVXDataLayerSlots; ++i) {
+        const CVXDataLayer* l = m_job.GetNthDataLayer(i);
+        if (l && !l->IsBlank() && l->IsHoleOrRoutLayer())
+            (l->CountPoints() ? holes : routs) = l;
+    }
+    ASSERT_TRUE(holes && routs);
+    EXPECT_EQ(holes->CountPoints(), 6);
+    // Every hole inside the 3 x 2.2 in board, the first on its pad at 2.51, 0.975 in.
+    const CVXRect e = holes->GetExtents();
+    EXPECT_TRUE(e.left >= 0 && e.right <= 76200000 && std::max(e.top, e.bottom) <= 55880000) << e.right;
+    bool onPad = false;
+    const auto* chunk = holes->Points().GetChunk(0);
+    for (int32_t k = 0; k < chunk->GetCount(); ++k)
+        onPad = onPad || ((*chunk)[k].GetX() == 63754000 && (*chunk)[k].GetY() == 24765000);
+    EXPECT_TRUE(onPad);
+    EXPECT_TRUE(said(holes, "read as INCH 3.5, leading zeros kept. That puts 6 of 6 holes on pads of the other layers."));
+    // T01 is 12 mil and plated, T07 35 mil and not plated.
+    const CVXDrillRack* rack = holes->GetDrillRack();
+    ASSERT_NE(rack, nullptr);
+    ASSERT_EQ(rack->GetNTools(), 2);
+    EXPECT_EQ(rack->GetTool(0)->GetWidth(), 304800);
+    EXPECT_EQ(rack->GetTool(0)->GetPlated(), 1);
+    EXPECT_EQ(rack->GetTool(1)->GetWidth(), 889000);
+    EXPECT_EQ(rack->GetTool(1)->GetPlated(), 0);
+    EXPECT_EQ(routs->CountLines(), 4);
+    EXPECT_TRUE(said(routs, "read as INCH 3.5, leading zeros kept. That puts 5 of 5 rout points on lines of the other layers."));
+}
+
 TEST_F(ImportTest, Rs274dTakesItsAperturesFromATable)
 {
     int ok = 0;
@@ -597,6 +641,21 @@ TEST_F(ImportTest, ToolReportsGoThroughTheAssistant)
     VXSetToolReportAssistant(nullptr);
     CVXImportListNode none(&m_job, Write("other.rep", "D10 ROUND 0.050\n"));
     EXPECT_FALSE(none.Recognize());
+}
+
+TEST_F(ImportTest, NetlistsAreNotToolReports)
+{
+    // The assistant would take the netlist's words for shapes.
+    FakeAssistant assistant;
+    VXSetToolReportAssistant(&assistant);
+    CVXImportListNode netlist(&m_job, Write("board.ipc", "C  IPC-D-356A netlist\nP  JOB board\nP  UNITS CUST 1\n"
+                                                          "317GND   VIA  D  24PA00X  14900Y   1450X 396Y 396\n999\n"));
+    EXPECT_FALSE(netlist.Recognize());
+    EXPECT_EQ(netlist.m_nLoadFlavor, LF_AUTOMATIC);
+    EXPECT_TRUE(netlist.GetImportErrorStr().contains("not recognised")) << netlist.GetImportErrorStr().toStdString();
+    CVXImportListNode rack = Recognized(Write("board.drl", "T01  0.81mm\nT02  0.85mm\n"));
+    EXPECT_EQ(rack.m_nLoadFlavor, LF_DRILL_RACK);
+    VXSetToolReportAssistant(nullptr);
 }
 
 TEST(ImportNames, FlavoursToolListsAndComponent)

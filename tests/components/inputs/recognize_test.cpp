@@ -32,6 +32,11 @@ TEST(Recognize, ContentDecidesBeforeTheName)
         {"bom by name", "part,qty\nR1,1\n", "board.BOM", LF_BOM, false},
         {"dpf by name", "whatever", "board.dpf", LF_DPF, false},
         {"nothing", "hello world\n", "readme.txt", LF_AUTOMATIC, false},
+        {"ipc-d-356 netlist",
+         "C  IPC-D-356 netlist\nP  JOB board\nP  UNITS CUST 0\n317GND     VIA  D  24PA00X  14900Y   1450X 396Y 396\n"
+         "327VCC     C2   -+   A01X  13950Y   9677X1535Y 630R270\n999\n",
+         "board.ipc", LF_AUTOMATIC, false},
+        {"drill rack of lines", "T01  0.81mm\nT02  0.85mm\nT03 35mil\nT4 0.125 in\n", "board.drl", LF_DRILL_RACK, false},
         {"placement text", "Designator Footprint Mid X\nX100 MC1,5/3 314.96mil 3826.378mil T 270.00\nM30\n", "pp.txt",
          LF_AUTOMATIC, false},
     };
@@ -39,6 +44,7 @@ TEST(Recognize, ContentDecidesBeforeTheName)
         const VXRecognition r = VXRecognizeContent(c.content, c.file);
         EXPECT_EQ(r.flavor, c.flavor) << c.name;
         EXPECT_EQ(r.confident, c.confident) << c.name;
+        EXPECT_EQ(r.netlist, std::string_view(c.name).starts_with("ipc")) << c.name;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct VXExcellonOptions {
     // A number format chosen by the user replaces what the file states or what would be guessed.
@@ -17,6 +19,11 @@ struct VXExcellonOptions {
     // puts the holes on them wins over one that spreads them far beyond.
     bool haveArtwork = false;
     int64_t artMinX = 0, artMinY = 0, artMaxX = 0, artMaxY = 0;
+    // Pad centres and straight line segments of those layers, in nm: a guessed format that lands
+    // the holes on the pads (a rout path on the lines) wins over one that merely puts them
+    // inside the extents.
+    std::vector<VXPoint64> artFlashes;
+    std::vector<std::pair<VXPoint64, VXPoint64>> artLines;
     VXProgressFn progress;
 };
 

@@ -15,6 +15,7 @@ struct VXRecognition {
     bool haveFormat = false;
     VXNumberFormat format;
     bool toolSizes = false;       // drill files: the file gives tool sizes
+    bool netlist = false;         // an IPC-D-356 netlist: neither a layer nor a tool table
 };
 
 // head: the first kVXRecognizeBytes of the file (or all of it); fileName for the extension.
