@@ -15,6 +15,8 @@
 #include "view/vxcoordinatesbar.h"
 #include "view/vxgridsetupdlg.h"
 #include "view/vxnavview.h"
+#include "view/vxview.h"
+#include "render/vxviewsurfmgr.h"
 
 #include <QWidget>
 
@@ -64,6 +66,18 @@ void CLumoraDocShell::ClearCoordinateText()
 {
     if (auto* bar = m_app ? dynamic_cast<CVXCoordinatesBar*>(m_app->GetBar(9)) : nullptr)
         bar->ClearCoordinateText();
+}
+
+bool CLumoraDocShell::GetActiveViewPick(VXViewPick* pick)
+{
+    auto* view = m_app ? dynamic_cast<CVXView*>(m_app->GetActiveView()) : nullptr;
+    if (!view || !view->GetJob())
+        return false;
+    pick->bottomSide = view->IsBottomSideView() != 0;
+    const CVXViewSurfMgr* surface = view->GetSurfMgr();
+    pick->surfaceValue = surface ? surface->GetWorldUnitsPerPixel() : 0;
+    pick->view = view;
+    return true;
 }
 
 void CLumoraDocShell::SetNavViewDocument(CLumoraDoc* doc)

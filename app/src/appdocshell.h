@@ -26,6 +26,9 @@ public:
     int RunQueryDialogOnCopy(CVXJob* job, CVXStepAndRepeatInfo* copy, QObject* parent) override;
     int RunQueryDialogOnObject(CVXJob* job, CVXDrawRef* ref, QObject* parent) override;
     void ClearCoordinateText() override;
+    // The active graphical view: its side, its pick tolerance (the world size of one of its
+    // pixels) and itself as the dialogs' parent.
+    bool GetActiveViewPick(VXViewPick* pick) override;
     void SetNavViewDocument(CLumoraDoc* doc) override;
     void RunGridSetupDialog(CVXJob* job) override;
     // The property page of one drawn object (Properties, and the Query dialog's panes).

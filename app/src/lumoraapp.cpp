@@ -324,6 +324,19 @@ bool CLumoraApp::OnIdle(long count)
             document->UpdateAllViews(nullptr, 2, {});
         job->SetRefreshPending(false);
     }
+    if (count == 0 && job && !IsNonInteractive()) {
+        // An explorer edit of the shown job (a layer viewed or hidden from its menu or keys) is
+        // drawn now, not when a view next takes the focus.
+        if (g_bRedrawOnFocus) {
+            if (IVXDocument* document = GetActiveDocument()) {
+                g_bRedrawOnFocus = false;
+                document->UpdateAllViews(nullptr, 2, {});
+            }
+        }
+        // Whatever changed the marks, the units or the location since, the bar shows it now.
+        if (auto* bar = dynamic_cast<CVXCoordinatesBar*>(GetBar(9)))
+            bar->RefreshCoordinateText(job);
+    }
     if (m_autosavePending) {
         if (CLumoraDoc* document = GetActiveLumoraDoc())
             document->Autosave();

@@ -1,5 +1,6 @@
 #include "vx/accelerator.h"
 
+#include "vx/application.h"
 #include "vx/commandtarget.h"
 #include "vx/message.h"
 #include "vx/progresspump.h"
@@ -434,6 +435,10 @@ public:
             key->accept();
             m_swallowKey = key->key();
             m_swallow = true;
+            // The key press that would have announced the activity is swallowed: the idle work
+            // after a command (bars, menus, the coordinates) is due all the same.
+            if (Application* app = AppPtr())
+                app->ArmIdle();
             return true;
         }
         case QEvent::KeyPress: {

@@ -84,6 +84,25 @@ void PrinterTarget::End(QPainter& painter, bool aborted)
         QFile::remove(m_printer.outputFileName());
 }
 
+QString PrinterTarget::FailureReason() const
+{
+    if (m_printer.outputFormat() != QPrinter::PdfFormat)
+        return QStringLiteral("The printer %1 did not accept the job.").arg(m_printer.printerName());
+    const QString path = m_printer.outputFileName();
+    if (path.isEmpty())
+        return QStringLiteral("No printer and no output file were chosen; choose Print to File (PDF) and a file name.");
+    // The file's own error, found without leaving a file behind.
+    QFile file(path);
+    const bool existed = file.exists();
+    if (file.open(QIODevice::Append)) {
+        file.close();
+        if (!existed)
+            file.remove();
+        return QStringLiteral("The file %1 could not be written.").arg(path);
+    }
+    return QStringLiteral("The file %1 could not be written: %2.").arg(path, file.errorString());
+}
+
 QRect PrinterTarget::PrintableRect() const
 {
     return QRect(QPoint(0, 0), m_printer.pageRect(QPrinter::DevicePixel).toRect().size());
@@ -144,7 +163,9 @@ void RunPrintLoop(View& view, PrintInfo& info, PageTarget& target, const QString
     info.m_nResolution = target.Resolution();
     info.m_rectDraw = target.PrintableRect();
     if (!target.Begin(painter)) {
-        MessageBox(QStringLiteral("Could not start print job."), MB_OK | MB_ICONEXCLAMATION);
+        const QString reason = target.FailureReason();
+        MessageBox(QStringLiteral("Could not start print job.") + (reason.isEmpty() ? QString() : u'\n' + reason),
+                   MB_OK | MB_ICONEXCLAMATION);
         Guarded([&] { view.OnEndPrinting(painter, info); });
         return;
     }

@@ -88,6 +88,8 @@ void PrintPreviewDialog::SetTwoPages(bool two)
     // Qt's facing-pages view puts the first page alone on the right, as a book's cover; the pages
     // side by side from page 1 on are its grid of all pages.
     m_widget->setViewMode(two ? QPrintPreviewWidget::AllPagesView : QPrintPreviewWidget::SinglePageView);
+    // The page or pages whole in the window, and kept so as it is resized, until the user zooms.
+    m_widget->fitInView();
     SetDlgItemText(IDC_PREVIEW_NUMPAGE, two ? QStringLiteral("&One Page") : QStringLiteral("&Two Page"));
 }
 

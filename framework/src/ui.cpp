@@ -171,12 +171,11 @@ bool QtUi::PrintDialog(QPrinter& printer, PrintRange& range)
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setMinMax(range.minPage, range.maxPage);
     dialog.setFromTo(range.fromPage, range.toPage == 0xFFFF ? range.maxPage : range.toPage);
-    QAbstractPrintDialog::PrintDialogOptions options;
-    if (!range.hidePageRange)
-        options |= QAbstractPrintDialog::PrintPageRange;
-    if (range.selectionEnabled)
-        options |= QAbstractPrintDialog::PrintSelection;
-    dialog.setOptions(options);
+    // Only the range choices follow the run; the dialog's other options stay, Print to File
+    // among them, which is the one destination a machine without a printer has.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, !range.hidePageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, range.selectionEnabled);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     range.all = dialog.printRange() == QAbstractPrintDialog::AllPages;

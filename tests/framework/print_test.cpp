@@ -162,16 +162,29 @@ TEST_F(PrintLoop, AnAbortedRunLeavesNoFile)
     }
 }
 
-TEST_F(PrintLoop, AFileThatCannotBeWrittenDoesNotStart)
+TEST_F(PrintLoop, AFileThatCannotBeWrittenDoesNotStartAndSaysWhy)
 {
-    printer->setOutputFileName(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
-    ScriptedUiSeam().AnswerPrint({});
-    Prompter().Answer(1);
-    view.OnFilePrint();
-    EXPECT_EQ(view.calls, (QStringList{"prepare", "end"}));
-    ASSERT_EQ(Prompter().Log().size(), 1);
-    EXPECT_EQ(Prompter().Log().front().text, QStringLiteral("Could not start print job."));
-    EXPECT_FALSE(QFile::exists(printer->outputFileName()));
+    const QString missing = dir.filePath(QStringLiteral("missing/folder/out.pdf"));
+    const struct {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {missing, QStringLiteral("The file %1 could not be written: No such file or directory.").arg(missing)},
+        {QString(), QStringLiteral("No printer and no output file were chosen; choose Print to File (PDF) and a file name.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        RecordingView v;
+        printer->setOutputFileName(c.file);
+        ScriptedUiSeam().AnswerPrint({});
+        Prompter().Answer(1);
+        v.OnFilePrint();
+        EXPECT_EQ(v.calls, (QStringList{"prepare", "end"}));
+        ASSERT_EQ(Prompter().Log().size(), 1);
+        EXPECT_EQ(Prompter().Log().front().text, QStringLiteral("Could not start print job.\n") + c.reason);
+        EXPECT_FALSE(QFile::exists(missing));
+        Prompter().Clear();
+    }
 }
 
 TEST_F(PrintLoop, PreviewPagesArePositionedEachAndBeginOnce)

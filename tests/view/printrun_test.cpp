@@ -6,8 +6,11 @@
 
 #include "render/vxcolor.h"
 #include "vx/profile.h"
+#include "vxdb/vxcomponent.h"
 #include "vxdb/vxdrawref.h"
 
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPainter>
 
 namespace {
@@ -287,23 +290,71 @@ TEST_F(PrintRun, FrameMarksWithoutHeadersOnThePage)
             ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
-TEST_F(PrintRun, AMissingLogoIsWarnedAboutOnceAndItsPathKept)
+// A logo the user named and cannot be read is warned about once per banner; the default logo,
+// which nobody chose, is simply left out while there is no such file.
+// A run refused after the sheet says why and keeps the sheet's choices: the next sheet opens on
+// them, to be corrected rather than made again.
+TEST_F(PrintRun, ARefusedRunKeepsTheSheetsChoices)
 {
     Import(Pad(2, 2));
     Show();
-    Settings(kPrintFitToPage, false, true).m_bBannerProductId = true;
-    const QString logo = dir.filePath(QStringLiteral("gone.bmp"));
-    vx::AppProfile().WriteProfileString(QStringLiteral("Printing"), QStringLiteral("Logo File"), logo);
+    printer->setPageLayout(
+        QPageLayout(QPageSize(QSizeF(20, 20), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    ExpectSheet([](CVXPrintGeneralDlg& general, CVXPrintBannerDlg& banner, CVXHeaderFooterDlg&) {
+        SetGeneral(general, kPrintBoard, false);
+        SetBanner(banner, false);
+    });
     Prompter().Answer(1);
-    RecordingPageSink sink(QPageSize(QPageSize::A6), 600, 30);
     vx::PrintInfo info;
-    info.m_bDirect = true;
-    ASSERT_TRUE(view->OnPreparePrinting(info));
-    vx::RunPrintLoop(*view, info, sink);
-    EXPECT_EQ(sink.Pages().size(), 2);
+    info.SetPrinter(printer.get());
+    EXPECT_FALSE(view->OnPreparePrinting(info));
     ASSERT_EQ(Prompter().Log().size(), 1);
-    EXPECT_EQ(Prompter().Log().front().text, QStringLiteral("Cannot open logo file %1 for use on banner page.").arg(logo));
-    EXPECT_EQ(vx::AppProfile().GetProfileString(QStringLiteral("Printing"), QStringLiteral("Logo File")), logo);
+    EXPECT_EQ(Prompter().Log().front().text, QStringLiteral("The page leaves no room to print at 1:1."));
+    EXPECT_TRUE(ScriptedUiSeam().Log().isEmpty()); // no print dialog
+    EXPECT_FALSE(CVXPrintRun::InProgress());
+    EXPECT_EQ(LastPrintInfo().m_nFormat, kPrintBoard);
+    EXPECT_FALSE(LastPrintInfo().m_bBanner);
+}
+
+TEST_F(PrintRun, OnlyAMissingLogoTheUserNamedIsWarnedAbout)
+{
+    Import(Pad(2, 2));
+    Show();
+    const QString section = QStringLiteral("Printing"), key = QStringLiteral("Logo File");
+    const QString gone = dir.filePath(QStringLiteral("gone.bmp"));
+    const QString fallback = prependDirPath(QStringLiteral("VXPrintBanner.bmp"));
+    ASSERT_FALSE(QFile::exists(fallback));
+    const struct {
+        const char* name;
+        QString profile; // null: no path in the profile
+        QString warned;  // empty: no warning
+    } cases[] = {
+        {"named and gone", gone, gone},
+        {"none named", QString(), QString()},
+        {"the default kept by an earlier run", fallback, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings(kPrintFitToPage, false, true).m_bBannerProductId = true;
+        vx::AppProfile().WriteProfileString(section, key, c.profile);
+        if (!c.warned.isEmpty())
+            Prompter().Answer(1);
+        RecordingPageSink sink(QPageSize(QPageSize::A6), 600, 30);
+        vx::PrintInfo info;
+        info.m_bDirect = true;
+        ASSERT_TRUE(view->OnPreparePrinting(info));
+        vx::RunPrintLoop(*view, info, sink);
+        EXPECT_EQ(sink.Pages().size(), 2);
+        if (c.warned.isEmpty()) {
+            EXPECT_TRUE(Prompter().Log().empty());
+        } else {
+            ASSERT_EQ(Prompter().Log().size(), 1);
+            EXPECT_EQ(Prompter().Log().front().text,
+                      QStringLiteral("Cannot open logo file %1 for use on banner page.").arg(c.warned));
+        }
+        EXPECT_EQ(vx::AppProfile().GetProfileString(section, key), c.profile);
+        Prompter().Clear();
+    }
 }
 
 TEST_F(PrintRun, NotesOfAnyLengthWrapWithinTheBannerFrame)

@@ -168,9 +168,21 @@ CVXCoordinatesBar::CVXCoordinatesBar(const QString& title, QWidget* parent)
 
 void CVXCoordinatesBar::UpdateCoordinateText(CVXJob* job)
 {
+    if (job)
+        Show(VXFormatCoordinateTexts(*job));
+}
+
+void CVXCoordinatesBar::RefreshCoordinateText(CVXJob* job)
+{
     if (!job)
         return;
-    const VXCoordinateTexts t = VXFormatCoordinateTexts(*job);
+    VXCoordinateTexts t = VXFormatCoordinateTexts(*job);
+    if (m_shown != t)
+        Show(t);
+}
+
+void CVXCoordinatesBar::Show(const VXCoordinateTexts& t)
+{
     m_pDialog->SetDlgItemText(IDC_ABSOLUTE_LABEL, t.absoluteLabel);
     m_pDialog->SetDlgItemText(IDC_USER_LABEL, t.userLabel);
     m_pDialog->SetDlgItemText(IDC_RELATIVE_LABEL, t.relativeLabel);
@@ -179,6 +191,7 @@ void CVXCoordinatesBar::UpdateCoordinateText(CVXJob* job)
     m_pDialog->m_strRelative = t.relative;
     m_pDialog->m_strSelection = t.selection;
     m_pDialog->UpdateData(false);
+    m_shown = t;
 }
 
 void CVXCoordinatesBar::ClearCoordinateText()
@@ -188,6 +201,7 @@ void CVXCoordinatesBar::ClearCoordinateText()
     m_pDialog->m_strRelative.clear();
     m_pDialog->m_strSelection.clear();
     m_pDialog->UpdateData(false);
+    m_shown.reset();
 }
 
 QString CVXCoordinatesBar::ControlText(int id) const

@@ -15,6 +15,7 @@
 #include "vxdb/vxjob.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
@@ -364,9 +365,11 @@ void CVXPrintRun::PrintLogo(QPainter& painter, const VXPageRect& r)
 {
     const QString section = QStringLiteral("Printing");
     const QString key = QStringLiteral("Logo File");
-    vx::Profile& profile = vx::AppProfile();
-    const QString path = profile.GetProfileString(section, key, prependDirPath(LoadStr(IDS_PRINT_LOGO_FILE)));
-    profile.WriteProfileString(section, key, path);
+    // The profile holds a path only where the user named one: the default path written there would
+    // look named at the next run.
+    const QString fallback = prependDirPath(LoadStr(IDS_PRINT_LOGO_FILE));
+    const QString named = vx::AppProfile().GetProfileString(section, key);
+    const QString path = named.isEmpty() ? fallback : named;
     QImage image;
     try {
         image = VXLoadLogoImage(path);
@@ -376,6 +379,10 @@ void CVXPrintRun::PrintLogo(QPainter& painter, const VXPageRect& r)
         image = QImage();
     }
     if (image.isNull()) {
+        // No file in the default place is no logo, not a fault; a file the user named or put there
+        // that cannot be used is worth a word.
+        if (path == fallback && !QFileInfo::exists(path))
+            return;
         const QString text = FormatStr(IDS_PRINT_LOGO_FAILED, path);
         if (m_pJob)
             m_pJob->LegacyWarn(text);

@@ -279,8 +279,17 @@ bool CVXPrintRun::Prepare(vx::PrintInfo& info)
         info.SetMaxPage(oneSheet ? std::clamp(n, 1, vx::kPrintOpenEnded) : vx::kPrintOpenEnded);
         info.m_nNumPreviewPages = oneSheet ? std::clamp(n, 1, 2) : 2;
     }
-    // A run that would print nothing sensible is refused before the print dialog.
-    if (!CheckLayout(run, info, layerPages) || !m_view.DoPreparePrinting(info))
+    // A run that would print nothing sensible is refused before the print dialog. The sheet's
+    // choices stay for the next sheet, to be corrected rather than made again.
+    if (!CheckLayout(run, info, layerPages)) {
+        if (!info.m_bDirect) {
+            CVXPrintInfo& kept = LastPrintInfo();
+            kept.m_pLayerIterator.reset();
+            kept.CopySettings(run);
+        }
+        return false;
+    }
+    if (!m_view.DoPreparePrinting(info))
         return false;
     if (info.m_bDirect)
         info.SetMaxPage(vx::kPrintOpenEnded);

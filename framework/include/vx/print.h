@@ -79,6 +79,8 @@ public:
     virtual QRect PrintableRect() const = 0;
     // Device units per inch.
     virtual int Resolution() const = 0;
+    // Why Begin failed, for the user; empty when there is nothing to add.
+    virtual QString FailureReason() const { return {}; }
 };
 
 // A printer as page target. After an abort a file it was writing is removed.
@@ -90,6 +92,7 @@ public:
     void End(QPainter& painter, bool aborted) override;
     QRect PrintableRect() const override;
     int Resolution() const override;
+    QString FailureReason() const override;
 
 private:
     QPrinter& m_printer;
@@ -104,7 +107,7 @@ QPrinter* SetAppPrinter(QPrinter* printer);
 // Runs the pages of a prepared run onto the target: OnBeginPrinting, the pages from the range's
 // "from" page up to its "to" page (open-ended for 0xFFFF) while the view continues, and
 // OnEndPrinting. A status window with the document title, the page number and Cancel is pumped
-// between pages. "Could not start print job." when the target does not start.
+// between pages. "Could not start print job." with the target's reason when it does not start.
 void RunPrintLoop(View& view, PrintInfo& info, PageTarget& target, const QString& documentTitle = {});
 
 // The preview's page routine: every page from 1 to the maximum, or until the view stops, painted

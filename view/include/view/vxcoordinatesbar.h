@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class CVXJob;
 
@@ -30,6 +31,7 @@ inline constexpr int IDC_RELATIVE_TEXT = 1145;
 struct VXCoordinateTexts {
     QString absoluteLabel, userLabel, relativeLabel;
     QString absolute, user, relative, selection;
+    bool operator==(const VXCoordinateTexts&) const = default;
 };
 VXCoordinateTexts VXFormatCoordinateTexts(const CVXJob& job);
 // The distance shown for a relative offset: along an axis or a diagonal exactly, else the
@@ -62,6 +64,9 @@ public:
 
     // All texts from the job; nothing without one.
     void UpdateCoordinateText(CVXJob* job);
+    // The same, touching the controls only when a text differs from what the bar shows; the
+    // program's idle step calls it so that no change of marks, units or location goes unseen.
+    void RefreshCoordinateText(CVXJob* job);
     // Empties the four texts; the labels keep theirs.
     void ClearCoordinateText();
     CVXCoordinatesDlg* Dialog() const { return m_pDialog; }
@@ -69,5 +74,9 @@ public:
     QString ControlText(int id) const;
 
 private:
+    void Show(const VXCoordinateTexts& texts);
+
     CVXCoordinatesDlg* m_pDialog = nullptr;
+    // What the controls show; empty after clearing.
+    std::optional<VXCoordinateTexts> m_shown;
 };
