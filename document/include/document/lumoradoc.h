@@ -83,6 +83,7 @@ public:
     void OnEditClip();
     void OnUpdateEditMarked(vx::CmdUI& ui);
     void OnUpdateEditFill(vx::CmdUI& ui);
+    void OnUpdateEditClip(vx::CmdUI& ui);
     void OnUpdateEditPaste(vx::CmdUI& ui);
     void OnUpdateEditPasteTo(vx::CmdUI& ui);
 
@@ -106,7 +107,6 @@ public:
     void OnShowHideLayers();
     void OnSendMail() {}
     void OnFeatureNotEnabled();
-    void OnDoNothing() {}
     void OnUpdateGreyed(vx::CmdUI& ui) { ui.Enable(false); }
 
 private:
