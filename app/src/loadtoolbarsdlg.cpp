@@ -241,7 +241,7 @@ bool CVXDlgLoadToolbars::LoadToolbarFile()
         }
         for (const ToolbarFileButton& button : block.buttons) {
             const std::optional<ToolbarButtonRecord> record = ReadButtonRecord(button);
-            if (record && record->id >= 0 && m_manager->IsCommandOnToolBar(uint32_t(record->id))) {
+            if (record && record->id >= 0 && m_manager->IsToolBarCommand(uint32_t(record->id))) {
                 bar->InsertButton(-1, record->separator ? 0 : uint32_t(record->id));
                 continue;
             }

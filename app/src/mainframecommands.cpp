@@ -34,6 +34,7 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QWhatsThis>
 
@@ -158,6 +159,13 @@ void CMainFrame::contextMenuEvent(QContextMenuEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    vx::MDIFrameWnd::resizeEvent(event);
+    if (m_toolBarMgr)
+        m_toolBarMgr->OnFrameResized();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -105,28 +104,65 @@ void CVXToolBarMgr::DefineToolBars()
     ArrangeRows();
 }
 
+QList<vx::ToolBar*> CVXToolBarMgr::TopToolBarsInOrder() const
+{
+    QList<vx::ToolBar*> bars;
+    for (vx::ToolBar* bar : ToolBars()) {
+        if (m_frame->toolBarArea(bar) == Qt::TopToolBarArea && !bar->isFloating())
+            bars << bar;
+    }
+    // Rows top to bottom, each left to right; bars not laid out yet keep the order they were made.
+    std::stable_sort(bars.begin(), bars.end(), [](const vx::ToolBar* a, const vx::ToolBar* b) {
+        const QPoint pa = a->geometry().topLeft(), pb = b->geometry().topLeft();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return bars;
+}
+
 void CVXToolBarMgr::ArrangeRows()
 {
-    // The top toolbars wrap into rows as wide as the screen, as a dock row of toolbars does; the
-    // last row takes what is left, its toolbars showing the rest of their buttons in their
-    // extension menus, so that the toolbars never take the window's height.
-    constexpr int kMaxRows = 3;
-    const QScreen* screen = m_frame->screen();
-    const int width = screen ? screen->availableGeometry().width() : 1024;
+    // The top toolbars wrap into rows as wide as the window, as a dock row of toolbars does: a
+    // toolbar squeezed into what is left of a row hides its buttons behind its extension button,
+    // so a row takes only the toolbars that fit whole. The rows take at most a quarter of the
+    // window's height, so that a small window keeps room for its work; only then does the last
+    // row take the rest.
+    const int width = std::max(m_frame->width(), 1);
+    const int budget = m_frame->height() / 4;
     int used = 0;
-    int rows = 1;
-    for (vx::ToolBar* bar : ToolBars()) {
-        if (m_frame->toolBarArea(bar) != Qt::TopToolBarArea || bar->isHidden())
-            continue;
+    int rowHeight = 0;
+    int rowsHeight = 0; // of the rows above the current one
+    for (vx::ToolBar* bar : TopToolBarsInOrder()) {
+        // A hidden toolbar's break would still start a row.
         m_frame->removeToolBarBreak(bar);
-        const int needed = bar->sizeHint().width();
-        if (used > 0 && used + needed > width && rows < kMaxRows) {
+        if (bar->isHidden())
+            continue;
+        const QSize needed = bar->sizeHint();
+        if (used > 0 && used + needed.width() > width && rowsHeight + rowHeight + needed.height() <= budget) {
             m_frame->insertToolBarBreak(bar);
+            rowsHeight += rowHeight;
             used = 0;
-            ++rows;
+            rowHeight = 0;
         }
-        used += needed;
+        used += needed.width();
+        rowHeight = std::max(rowHeight, needed.height());
     }
+    m_arranged = true;
+    m_rowsSize = m_frame->size();
+}
+
+void CVXToolBarMgr::OnFrameResized()
+{
+    if (m_frame->size() == m_rowsSize)
+        return;
+    m_rowsSize = m_frame->size();
+    // Our own layout follows the window's size; a restored one is kept while every toolbar in it
+    // still shows all its buttons.
+    const QList<vx::ToolBar*> bars = TopToolBarsInOrder();
+    const bool squeezed = std::any_of(bars.begin(), bars.end(), [](const vx::ToolBar* bar) {
+        return bar->isVisible() && bar->width() < bar->sizeHint().width();
+    });
+    if (m_arranged || squeezed)
+        ArrangeRows();
 }
 
 uint32_t CVXToolBarMgr::DefineToolBar(const QString& name, const QList<uint32_t>& buttons, Qt::ToolBarAreas allowed)
@@ -204,12 +240,27 @@ void CVXToolBarMgr::PrepareButtonActions(const QList<uint32_t>& ids)
             action->setIcon(VXToolBarIcon(id));
         // A button shows the command's name without its mnemonic and key column, unless it has a
         // short text of its own; the tool tip is the string table's, else that name.
-        const QString name = MenuTextToName(action->text());
+        const QString name = ButtonName(id, MenuTextToName(action->text()));
         const auto label = TextButtonLabels().constFind(id);
         action->setIconText(label != TextButtonLabels().constEnd() ? *label : name);
         if (!vx::Resources().String(id).value_or(QString()).contains(u'\n'))
             action->setToolTip(name);
     }
+}
+
+QString CVXToolBarMgr::ButtonName(uint32_t id, const QString& name)
+{
+    // Commands of different submenus can share their last menu level ("Jump to...:Offset...",
+    // "Move to...:Offset..."); such a button names its submenu too, so that no two read alike.
+    if (!m_menuCommands)
+        m_menuCommands.emplace(true);
+    const CommandEntry* entry = m_menuCommands->Find(id);
+    if (!entry || entry->name.count(u':') < 2)
+        return name;
+    int same = 0;
+    for (int i = 0; i < m_menuCommands->Count(); ++i)
+        same += MenuTextToName(m_menuCommands->RecordAt(i).name.section(u':', -1)) == name ? 1 : 0;
+    return same > 1 ? MenuTextToName(entry->name.section(u':', -2, -2)) + u' ' + name : name;
 }
 
 void CVXToolBarMgr::ApplyDefaultLayout()
@@ -248,6 +299,9 @@ void CVXToolBarMgr::LoadToolBarState()
     const std::optional<QByteArray> state = profile.GetProfileBinary(section, QStringLiteral("State"));
     if (state && !m_frame->restoreState(*state, kStateVersion))
         ApplyDefaultLayout();
+    else if (state)
+        m_arranged = false; // the user's rows, kept as they were
+
 }
 
 void CVXToolBarMgr::SaveToolBarState()
@@ -292,6 +346,16 @@ bool CVXToolBarMgr::IsCommandOnToolBar(uint32_t id) const
     }
     const QList<vx::ToolBar*> bars = ToolBars();
     return std::any_of(bars.begin(), bars.end(), [id](vx::ToolBar* bar) { return bar->ButtonIds().contains(id); });
+}
+
+bool CVXToolBarMgr::IsToolBarCommand(uint32_t id)
+{
+    if (IsCommandOnToolBar(id) || CommandTable().Find(id))
+        return true;
+    // The menus' commands, which the Commands page offers, even before the table is built.
+    if (!m_menuCommands)
+        m_menuCommands.emplace(true);
+    return m_menuCommands->Find(id) != nullptr;
 }
 
 bool CVXToolBarMgr::ToolBarNameExists(const QString& name) const

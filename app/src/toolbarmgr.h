@@ -6,6 +6,7 @@
 #include "commandtable.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -58,9 +59,13 @@ public:
     void LoadToolBarState();
     void SaveToolBarState();
     // The default layout: every toolbar docked at the top in order and shown, in rows as wide
-    // as the screen.
+    // as the window.
     void ApplyDefaultLayout();
+    // The shown top toolbars in rows no wider than the window, in their order.
     void ArrangeRows();
+    // After the frame's size changed: the rows again when the layout is the default one or a
+    // toolbar no longer fits its row.
+    void OnFrameResized();
 
     // The folder of toolbar layout files, kept in the profile.
     void SetTbarPath(const QString& path);
@@ -68,6 +73,9 @@ public:
 
     QList<vx::ToolBar*> ToolBars() const;
     bool IsCommandOnToolBar(uint32_t id) const;
+    // A command a toolbar may hold: one of the command table's, or one a toolbar holds or held
+    // by default. A layout file names these, whatever toolbars exist when it is loaded.
+    bool IsToolBarCommand(uint32_t id);
     bool ToolBarNameExists(const QString& name) const;
     // The first toolbar with exactly that title; null when none.
     vx::ToolBar* FindToolBarByName(const QString& name) const;
@@ -108,6 +116,8 @@ private:
     void PrepareButtonActions(const QList<uint32_t>& ids);
     void FloatToolBar(vx::ToolBar* bar);
     uint32_t NextUserId() const;
+    QList<vx::ToolBar*> TopToolBarsInOrder() const;
+    QString ButtonName(uint32_t id, const QString& name);
 
     vx::MDIFrameWnd* m_frame;
     uint32_t m_nextId = kFirstToolBarId;
@@ -116,6 +126,9 @@ private:
     std::vector<Definition> m_definitions;
     bool m_showTooltips = true;
     bool m_coolLook = true;
+    // The rows are ours (made for the window's width), not a layout the profile restored.
+    bool m_arranged = false;
+    QSize m_rowsSize; // the frame's size the rows were last looked at for
     // The menus' commands, read once for the texts of buttons whose menu is not built yet.
     std::optional<CVXCommandList> m_menuCommands;
 };

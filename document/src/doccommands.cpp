@@ -12,6 +12,7 @@
 #include "vxje/vxjobeditor.h"
 
 #include <memory>
+#include <span>
 
 using namespace doccmd;
 
@@ -69,12 +70,12 @@ const vx::CommandMap* CLumoraDoc::ThisCommandMap()
 {
     static const vx::CommandMap map = [] {
         vx::CommandMapOf<CLumoraDoc> m(vx::Document::ThisCommandMap());
-        for (uint32_t id : kDoNothing)
-            m.OnCommand(id, &CLumoraDoc::OnDoNothing);
-        for (uint32_t id : kFeatureNotEnabled)
-            m.OnCommand(id, &CLumoraDoc::OnFeatureNotEnabled);
-        for (uint32_t id : kReturnAtOnce)
-            m.OnCommand(id, &CLumoraDoc::OnDoNothing);
+        // A click that does nothing at all looks like a broken program: every command with
+        // nothing behind it says so.
+        for (const auto& group : {std::span<const uint32_t>(kDoNothing), std::span<const uint32_t>(kFeatureNotEnabled),
+                                  std::span<const uint32_t>(kReturnAtOnce)})
+            for (uint32_t id : group)
+                m.OnCommand(id, &CLumoraDoc::OnFeatureNotEnabled);
         m.OnCommand(ID_EDIT_OFFSET, &CLumoraDoc::OnEditOffset)
             .OnCommand(ID_EDIT_MIRROR_Y, &CLumoraDoc::OnEditMirrorY)
             .OnCommand(ID_EDIT_MIRROR_X, &CLumoraDoc::OnEditMirrorX)
@@ -120,6 +121,7 @@ const vx::CommandMap* CLumoraDoc::ThisCommandMap()
                             ID_EDIT_COPY, ID_EDIT_CUT})
             m.OnUpdate(id, &CLumoraDoc::OnUpdateEditMarked);
         m.OnUpdate(ID_EDIT_FILL, &CLumoraDoc::OnUpdateEditFill)
+            .OnUpdate(ID_EDIT_CLIP, &CLumoraDoc::OnUpdateEditClip)
             .OnUpdate(ID_EDIT_PASTE, &CLumoraDoc::OnUpdateEditPaste)
             .OnUpdate(ID_EDIT_PASTE_TO, &CLumoraDoc::OnUpdateEditPasteTo)
             .OnUpdate(ID_CREATE_FIRST, &CLumoraDoc::OnUpdateGreyed)
@@ -298,12 +300,22 @@ void CLumoraDoc::OnEditFilterSelection()
 
 void CLumoraDoc::OnEditClip()
 {
-    QString title;
-    m_job.GetCommandName(&title, ID_EDIT_CLIP);
-    CVXStatusLine status(&m_job, title);
-    BusyJob busy(m_job);
-    CVXClipMarkedData(&m_job, ID_EDIT_CLIP).clip_marked_data();
+    // Clipping acts on marked points and lines outside the panel edit mode.
+    const bool anything = m_job.GetEditMode() != 3 && m_job.GetMarkedPointCount() + m_job.GetMarkedLineCount() > 0;
+    {
+        QString title;
+        m_job.GetCommandName(&title, ID_EDIT_CLIP);
+        CVXStatusLine status(&m_job, title);
+        BusyJob busy(m_job);
+        CVXClipMarkedData(&m_job, ID_EDIT_CLIP).clip_marked_data();
+    }
+    if (!anything)
+        m_job.beep();
 }
+
+// Clipping needs the band the view's band menu hands over with the command; from the Edit menu
+// or a key, without a band, there is nothing to clip to.
+void CLumoraDoc::OnUpdateEditClip(vx::CmdUI& ui) { ui.Enable(m_job.GetClipFlag()); }
 
 void CLumoraDoc::OnUpdateEditMarked(vx::CmdUI& ui) { ui.Enable(HasMarkedData(m_job)); }
 
@@ -447,9 +459,13 @@ void CLumoraDoc::OnProperties()
 
 void CLumoraDoc::OnExportScript(int commandId)
 {
-    if (IVXAppServices* app = Services())
-        app->RunScript(commandId == int(ID_EXPORT_VUDIZUV) ? QStringLiteral("Vudizuv.VXA") : QStringLiteral("Dizade.VXA"),
-                       QString());
+    IVXAppServices* app = Services();
+    if (!app)
+        return;
+    // Without a script engine no script runs; the user is told rather than left guessing.
+    if (!app->RunScript(commandId == int(ID_EXPORT_VUDIZUV) ? QStringLiteral("Vudizuv.VXA") : QStringLiteral("Dizade.VXA"),
+                        QString()))
+        app->ShowFeatureNotEnabled();
 }
 
 void CLumoraDoc::OnShowHideLayers()

@@ -152,12 +152,13 @@ bool BlindBuried(ExplorerCommandContext& c, QString&)
     return true;
 }
 
-bool Unify(ExplorerCommandContext& c, QString&)
+bool Unify(ExplorerCommandContext& c, QString& err)
 {
-    // The script's result is not looked at.
-    if (IVXAppServices* app = c.job->GetApp() ? c.job->GetApp() : VXGetProcessAppServices())
-        app->RunScript(QStringLiteral("Quellex.VXA"), QString());
-    return true;
+    // Without a script engine no script runs: the user is told so rather than left guessing.
+    IVXAppServices* app = c.job->GetApp() ? c.job->GetApp() : VXGetProcessAppServices();
+    if (app && app->RunScript(QStringLiteral("Quellex.VXA"), QString()))
+        return true;
+    return FeatureNotEnabled(err);
 }
 
 bool NotEnabled(ExplorerCommandContext&, QString& err)

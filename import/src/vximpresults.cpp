@@ -223,10 +223,12 @@ void CVXImpRsltFilePropPage::BuildControls()
     vx::SetControlId(nameLabel, IDC_NAME_LABEL);
     auto* name = new QLineEdit(this);
     BindControl(name, IDC_NAME);
+    nameLabel->setBuddy(name); // a label shows its mnemonic only with a buddy
     auto* unitsLabel = new QLabel(QStringLiteral("&Units:"), this);
     vx::SetControlId(unitsLabel, IDC_UNITS_LABEL);
     m_unitsList = new QListWidget(this);
     BindControl(m_unitsList, IDC_UNITS);
+    unitsLabel->setBuddy(m_unitsList);
     m_unitsList->setMaximumHeight(64);
     table->addWidget(nameLabel, 0, 0);
     table->addWidget(name, 0, 1);

@@ -134,6 +134,25 @@ TEST_F(ToolbarFiles, SavingWritesTheTickedToolbarsInReverseOrderWithCrLf)
     EXPECT_EQ(manager->FindToolBarByName("Modes")->ButtonIds(), (QList<uint32_t>{32850, 32852})); // not ticked
 }
 
+// A layout file is for later: a user's toolbar loads back after it is gone, with commands that no
+// other toolbar holds.
+TEST_F(ToolbarFiles, AUsersToolbarLoadsBackAfterItIsGone)
+{
+    const QList<uint32_t> buttons = {57606, 0, 32937, 33592};
+    vx::ToolBar* mine = manager->CreateUserToolBar("Mine2");
+    ASSERT_TRUE(mine);
+    mine->SetButtons(buttons);
+    const QString path = dir.filePath("mine.tbr");
+    Run(CVXDlgLoadToolbars::kSave, path, {"Mine2"});
+    manager->DestroyToolBar(mine);
+    vx::test::ProcessDeferredDeletes();
+    ASSERT_FALSE(manager->FindToolBarByName("Mine2"));
+    Run(CVXDlgLoadToolbars::kLoad, path, {"Mine2"});
+    ASSERT_TRUE(manager->FindToolBarByName("Mine2"));
+    EXPECT_EQ(manager->FindToolBarByName("Mine2")->ButtonIds(), buttons);
+    EXPECT_TRUE(Prompter().Log().isEmpty()) << Prompter().Log().first().text.toStdString();
+}
+
 TEST_F(ToolbarFiles, AFailedSaveKeepsTheOldFile)
 {
     const QByteArray old = "[TOOLBAR]\r\nOld\r\n";

@@ -33,6 +33,8 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QMultiHash>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -120,6 +122,74 @@ TEST_F(Toolbars, AFreshProfileGivesTwelveToolbarsAtTheTopInOrder)
     // A second creation makes nothing twice.
     ASSERT_TRUE(frame->OnCreate());
     EXPECT_EQ(manager.ToolBars().size(), 12);
+}
+
+// The top toolbars wrap into rows as wide as the window, not the screen: a toolbar that fits the
+// window is never squeezed behind its extension button, and one wider than the window has a
+// row of its own. (The widest toolbars are hidden here: the test screen is only 800 by 600, and
+// the rows leave most of the window's height to its work.)
+TEST_F(Toolbars, TheRowsFitTheWindowsWidthAndShowEveryButton)
+{
+    auto frame = MakeFrame();
+    CVXToolBarMgr& manager = *frame->GetToolBarMgr();
+    for (const char* wide : {"Panelize", "Test", "DFM", "AOI", "Prepare Data", "Viewing"})
+        manager.FindToolBarByName(wide)->hide();
+    manager.ArrangeRows();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const auto layOut = [&](int width) {
+        frame->resize(width, 600);
+        QCoreApplication::processEvents();
+        // A change of rows asks for a new layout, which would otherwise wait for the next loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(frame->width(), width);
+        QMultiHash<int, vx::ToolBar*> rows;
+        for (vx::ToolBar* bar : manager.ToolBars())
+            if (!bar->isHidden())
+                rows.insert(bar->y(), bar);
+        for (vx::ToolBar* bar : rows) {
+            SCOPED_TRACE(bar->windowTitle().toStdString() + " at " + std::to_string(width));
+            if (bar->sizeHint().width() > width) {
+                EXPECT_EQ(rows.count(bar->y()), 1);
+                continue;
+            }
+            EXPECT_GE(bar->width(), bar->sizeHint().width());
+            const QWidget* extension = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_FALSE(extension && extension->isVisible());
+        }
+    };
+    const auto sameRow = [&](const char* a, const char* b) {
+        return manager.FindToolBarByName(a)->y() == manager.FindToolBarByName(b)->y();
+    };
+    layOut(790);
+    EXPECT_TRUE(sameRow("File", "Units"));
+    EXPECT_TRUE(sameRow("Modes", "NC Drill and Rout"));
+    layOut(500);
+    EXPECT_FALSE(sameRow("File", "Layers"));
+    EXPECT_TRUE(sameRow("Layers", "Modes"));
+    layOut(790);
+    EXPECT_TRUE(sameRow("File", "Units"));
+}
+
+// Buttons of one toolbar never read alike: commands that share their last menu level name their
+// submenu too.
+TEST_F(Toolbars, TheButtonsOfAToolbarReadDifferently)
+{
+    auto frame = MakeFrame();
+    for (vx::ToolBar* bar : frame->GetToolBarMgr()->ToolBars()) {
+        QHash<QString, uint32_t> seen;
+        for (uint32_t id : bar->ButtonIds()) {
+            if (id == 0)
+                continue;
+            const QString label = frame->Commands().Action(id)->iconText();
+            const uint32_t other = seen.value(label, id);
+            EXPECT_EQ(other, id) << bar->windowTitle().toStdString() << ": " << label.toStdString();
+            seen.insert(label, id);
+        }
+    }
+    EXPECT_EQ(frame->Commands().Action(32900)->iconText(), "Jump to Offset");
+    EXPECT_EQ(frame->Commands().Action(32892)->iconText(), "Move to Offset");
+    EXPECT_EQ(frame->Commands().Action(32842)->iconText(), "Rotate");
 }
 
 TEST_F(Toolbars, NamesFindTheFirstToolbarAndUnknownNamesDoNothing)

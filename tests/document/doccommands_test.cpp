@@ -185,8 +185,8 @@ protected:
     IVXPrompter* previousPrompter = nullptr;
 };
 
-// The map holds every command and update entry; the groups of the menus-only commands do
-// nothing but what their group says.
+// The map holds every command and update entry; each command of the groups with nothing behind
+// them says "This feature not enabled" and changes nothing.
 TEST_F(DocCommandTest, TheGroupsOfMenuOnlyCommandsDoWhatTheirGroupSays)
 {
     EXPECT_EQ(std::size(kDoNothing), 54u);
@@ -200,8 +200,8 @@ TEST_F(DocCommandTest, TheGroupsOfMenuOnlyCommandsDoWhatTheirGroupSays)
         size_t count;
         int notEnabled;
     };
-    for (const Group& g : {Group{kDoNothing, std::size(kDoNothing), 0}, Group{kFeatureNotEnabled, std::size(kFeatureNotEnabled), 1},
-                           Group{kReturnAtOnce, std::size(kReturnAtOnce), 0}})
+    for (const Group& g : {Group{kDoNothing, std::size(kDoNothing), 1}, Group{kFeatureNotEnabled, std::size(kFeatureNotEnabled), 1},
+                           Group{kReturnAtOnce, std::size(kReturnAtOnce), 1}})
         for (size_t i = 0; i < g.count; ++i) {
             SCOPED_TRACE(g.ids[i]);
             const int shown = services.featureNotEnabled;
@@ -278,6 +278,25 @@ TEST_F(DocCommandTest, EditingCommandsAreEnabledByMarksModeAndBuffer)
         EXPECT_FALSE(Enabled(doc, ID_CREATE_FIRST));
         EXPECT_FALSE(Enabled(doc, 32957));
     }
+}
+
+// Clip Selected Data clips to the band the view hands over: without one it is grey; a band with
+// nothing marked to clip beeps, and the band is not kept for a later clip.
+TEST_F(DocCommandTest, ClipIsGreyWithoutABandAndBeepsWithNothingMarked)
+{
+    RecordingDoc doc;
+    LoadSmall(doc);
+    CVXJob& job = doc.GetJob();
+    EXPECT_FALSE(Enabled(doc, ID_EDIT_CLIP));
+    job.SetClipRect({15 * kMm, 0, 80 * kMm, 80 * kMm});
+    job.SetClipFlag(true);
+    EXPECT_TRUE(Enabled(doc, ID_EDIT_CLIP));
+    const QByteArray before = Save(job);
+    const int beeps = prompter.Beeps();
+    ASSERT_TRUE(Run(doc, ID_EDIT_CLIP));
+    EXPECT_EQ(prompter.Beeps(), beeps + 1);
+    EXPECT_EQ(Save(job), before);
+    EXPECT_FALSE(Enabled(doc, ID_EDIT_CLIP));
 }
 
 struct EditCommand {
@@ -532,8 +551,12 @@ TEST_F(DocCommandTest, LabelGridOriginUnitsAndLayerCommands)
     ASSERT_TRUE(Run(doc, ID_SHOW_HIDE_LAYERS));
     EXPECT_EQ(shell.showHideDialogs, 1);
 
+    // No script runs here, and the export says so.
+    const int shown = services.featureNotEnabled;
     ASSERT_TRUE(Run(doc, ID_EXPORT_VUDIZUV));
-    EXPECT_EQ(services.scripts, QStringList{"Vudizuv.VXA"});
+    ASSERT_TRUE(Run(doc, ID_EXPORT_DIZADE));
+    EXPECT_EQ(services.scripts, (QStringList{"Vudizuv.VXA", "Dizade.VXA"}));
+    EXPECT_EQ(services.featureNotEnabled - shown, 2);
     // Display settings are no edit of the data.
     EXPECT_FALSE(doc.IsModified());
 }

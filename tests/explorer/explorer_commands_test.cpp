@@ -180,6 +180,14 @@ TEST_F(ExplorerCommands, NewTableOnAFullJobSaysTheDatabaseIsFull)
     EXPECT_EQ(prompter.Log().front().text, QStringLiteral("The database is full\nTry removing some aperture tables."));
 }
 
+TEST_F(ExplorerCommands, UnifyWithoutAScriptEngineSaysTheFeatureIsNotEnabled)
+{
+    Select({"Aperture Tables"});
+    tree.RunExplorerCommand(33320);
+    ASSERT_EQ(Warnings(), 1);
+    EXPECT_EQ(prompter.Log().front().text, QStringLiteral("This feature not enabled"));
+}
+
 TEST_F(ExplorerCommands, ReloadOfThreeLayersIsOneCall)
 {
     // Three layers without a source file: one call reports the three reasons at once.

@@ -5,6 +5,7 @@
 #include "explorer/vxphyslayerchilddlg.h"
 #include "vxui/vxtoollistcombo.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -401,6 +402,27 @@ TEST_F(ImportResultsSheet, CancelAfterRemoveUnusedGivesTheObjectsTheirToolsBack)
 } // namespace
 
 namespace {
+
+// A label's mnemonic shows as an underline only with a buddy; without one the user reads "Na&me:".
+TEST_F(ImportResultsSheet, TheFilePagesLabelsShowNoAmpersands)
+{
+    CVXImportListNode n = Node(CopyData(QStringLiteral("import/toollists/board.apr"), QStringLiteral("board.apr")));
+    ASSERT_TRUE(n.ImportToolTableFile()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        int mnemonics = 0;
+        for (const QLabel* label : s.FilePage().findChildren<QLabel*>()) {
+            if (!QString(label->text()).remove(QStringLiteral("&&")).contains(u'&'))
+                continue;
+            ++mnemonics;
+            EXPECT_TRUE(label->buddy()) << label->text().toStdString();
+        }
+        EXPECT_GE(mnemonics, 2);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    sheet.DoModal();
+}
 
 TEST_F(ImportResultsSheet, ATableFilesNameTakesAnyText)
 {

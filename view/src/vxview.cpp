@@ -62,7 +62,9 @@ vx::CommandMap MakeViewCommandMap(vx::CommandMapOf<CVXView> map)
         .OnCommandEx(ID_COPY_TO_HERE, ID_COPY_TO_ROTATE,
                      [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); })
         .OnCommandEx(ID_MOVE_TO_HERE, ID_MOVE_TO_COORDINATE,
-                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); });
+                     [](CVXView& v, int id) { return v.OnCopyMoveCommand(uint32_t(id)); })
+        .OnUpdateRange(ID_COPY_TO_HERE, ID_COPY_TO_ROTATE, &CVXView::OnUpdateCopyMove)
+        .OnUpdateRange(ID_MOVE_TO_HERE, ID_MOVE_TO_COORDINATE, &CVXView::OnUpdateCopyMove);
     for (uint32_t id : kVXModeCommands)
         map.OnCommandEx(id, id, [](CVXView& v, int i) { return v.DispatchModeCommand(uint32_t(i)); });
     return map.Done();
@@ -763,6 +765,18 @@ void CVXView::OnZoomPrevious()
 void CVXView::OnUpdateZoomPrevious(vx::CmdUI& ui)
 {
     ui.Enable(m_mapping.HasPrevious());
+}
+
+void CVXView::OnUpdateCopyMove(vx::CmdUI& ui)
+{
+    const CVXJob* job = GetJob();
+    bool marked = false;
+    if (job) {
+        marked = job->GetEditMode() == 3
+                     ? job->GetMarkedCopyCount() > 0
+                     : job->GetMarkedPointCount() + job->GetMarkedLineCount() + job->GetMarkedCopyCount() > 0;
+    }
+    ui.Enable(marked || (m_pArrowMode && m_pArrowMode->IsDragging()));
 }
 
 void CVXView::OnRedrawCurrentWindow()

@@ -1,12 +1,13 @@
 #pragma once
-// The commands the document handles: the groups of commands that do nothing, that report
-// "This feature not enabled" or that return at once, and the ids of the working ones.
+// The commands the document handles: the groups of commands with nothing behind them (each
+// answers "This feature not enabled", so that no enabled item is silent), and the ids of the
+// working ones.
 
 #include <cstdint>
 
 namespace doccmd {
 
-// Present in the menus, nothing behind them yet.
+// Present in the menus and toolbars, nothing behind them yet.
 inline constexpr uint32_t kDoNothing[] = {
     33603, 32957, 33093, 33151, 33152, 33117, 33119, 33116, 33120, 33122, 33123, 33124, 33125, 33126,
     33127, 33128, 33129, 33141, 33142, 33144, 33145, 33146, 33148, 33149, 33150, 33134, 33135, 33136,
@@ -18,7 +19,7 @@ inline constexpr uint32_t kFeatureNotEnabled[] = {
     32779, 32789, 33091, 33092, 33153, 33154, 33155, 33147, 33139, 33130, 33101, 33165,
     33000, 33160, 32996, 33001, 32997, 33161, 32995, 33162, 33002, 33158, 33573, 32834,
 };
-// Handlers that return at once.
+// Stubs of commands that would act on the job, with nothing behind them yet either.
 inline constexpr uint32_t kReturnAtOnce[] = {32788, 32780, 32790, 32956, 33114, 33110, 33118, 33521, 33143};
 
 // The editing commands.

@@ -86,6 +86,7 @@ public:
     void OnEditClip();
     void OnUpdateEditMarked(vx::CmdUI& ui);
     void OnUpdateEditFill(vx::CmdUI& ui);
+    void OnUpdateEditClip(vx::CmdUI& ui);
     void OnUpdateEditPaste(vx::CmdUI& ui);
     void OnUpdateEditPasteTo(vx::CmdUI& ui);
 
@@ -109,7 +110,6 @@ public:
     void OnShowHideLayers();
     void OnSendMail() {}
     void OnFeatureNotEnabled();
-    void OnDoNothing() {}
     void OnUpdateGreyed(vx::CmdUI& ui) { ui.Enable(false); }
 
 private:

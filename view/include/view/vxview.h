@@ -232,6 +232,8 @@ public:
     // Move and copy commands go to the arrow mode, which is switched to for them when another
     // mode is active.
     bool OnCopyMoveCommand(uint32_t id);
+    // Copy to and Move to act on the marked data (or on what is being dragged): grey without it.
+    void OnUpdateCopyMove(vx::CmdUI& ui);
     // The world point under the last mouse position in the view; false before the mouse moved
     // over it.
     bool GetMouseWorldPoint(CVXPoint* point) const override;
