@@ -17,7 +17,7 @@ source "$(dirname "$0")/xdriver.sh"
 
 DEMO="$ROOT/resources/demo"
 JOB="$WORK/journey.vwk"
-PDF="$WORK/journey.pdf"
+PDF="$HOME/print.pdf"
 
 # The files the user works with sit in the home folder, where the file dialogs start.
 cp "$DEMO/LimeSDR-QPCIe_1v2.GTL" "$DEMO/LimeSDR-QPCIe_1v2-RoundHoles.TXT" "$HOME/"
@@ -69,12 +69,8 @@ shot print-setup
 keys "$win" Return
 win="$(wait_window "^Print\$")"
 shot print-dialog
-# The print dialog's printer list holds "Print to File (PDF)", with its output file field.
-keys "$win" Home
-xdotool key Tab
-xdotool key ctrl+a
-type_text "$PDF"
-shot print-to-file
+# With no printer installed the dialog offers "Print to File (PDF)", writing print.pdf in the
+# home folder.
 keys "$win" Return
 wait_gone "^Print\$"
 wait_file "$PDF"
