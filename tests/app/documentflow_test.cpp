@@ -15,6 +15,7 @@
 #include "vx/commandregistry.h"
 #include "vx/docmanager.h"
 #include "vx/privatemessages.h"
+#include "vx/profile.h"
 #include "vx/recentfilelist.h"
 #include "vx/test/testsupport.h"
 #include "vx/view.h"
@@ -400,6 +401,8 @@ TEST_F(DocumentFlow, ExitAsksForAChangedJobAndCancelKeepsTheProgram)
 
 TEST_F(DocumentFlow, TheSavePageSwitchesAutosaveOnForThisRunAndTheNext)
 {
+    // The user had switched AutoRecover off.
+    vx::AppProfile().WriteProfileString("Settings", "AUTOSAVE", "FALSE");
     CLumoraApp app;
     app.SetTimerPeriod(1); // a minute of ticks in 60 ms
     app.SetArguments({});
