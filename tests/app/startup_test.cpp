@@ -253,7 +253,8 @@ TEST_F(RealStart, TheDemoFolderMakesANewUntitledJobAndListsTheFilesLeftOut)
         CLumoraApp app;
         app.SetArguments({"--demo=" + demo.path()});
         ASSERT_TRUE(app.InitInstance());
-        QCoreApplication::processEvents(); // the message waits for the main window
+        // The message waits for the main window and for the first draw's progress to end.
+        EXPECT_TRUE(WaitFor([] { return !Prompter().Log().isEmpty(); }));
         CLumoraDoc* doc = app.GetActiveLumoraDoc();
         ASSERT_TRUE(doc);
         EXPECT_TRUE(doc->GetPathName().isEmpty());

@@ -90,10 +90,11 @@ TEST(AutosaveSettings, ReadTheProfileTexts)
         int minutes;
     };
     const Case cases[] = {
-        {"", false, false, 10},
+        {"", true, false, 10}, // AutoRecover is on until the user switches it off
         {"[Settings]\nAUTOSAVE=TRUE\nBACKUP=TRUE\nAUTOSAVEMINS=5\n", true, true, 5},
+        {"[Settings]\nAUTOSAVE=FALSE\n", false, false, 10},
         {"[Settings]\nAUTOSAVE=true\nAUTOSAVEMINS=121\n", false, false, 10},
-        {"[Settings]\nAUTOSAVEMINS=ten\n", false, false, 10},
+        {"[Settings]\nAUTOSAVEMINS=ten\n", true, false, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini.constData());

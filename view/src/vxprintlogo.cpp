@@ -22,9 +22,26 @@ public:
 
 } // namespace
 
+// A bitmap whose header or pixel data would start at or past its end holds no picture; the
+// decoder would otherwise make one of whatever bytes it finds (or none) there.
+static bool BitmapPartsPastTheEnd(QIODevice* device)
+{
+    const QByteArray head = device->peek(18);
+    if (head.size() < 18 || !head.startsWith("BM"))
+        return false;
+    auto le32 = [&head](int at) {
+        return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16
+               | quint32(quint8(head[at + 3])) << 24;
+    };
+    const quint64 size = quint64(device->size());
+    const quint64 pixels = le32(10);
+    const quint64 headerEnd = 14 + quint64(le32(14));
+    return pixels >= size || headerEnd > size;
+}
+
 QImage VXDecodeLogoImage(QIODevice* device)
 {
-    if (!device)
+    if (!device || BitmapPartsPastTheEnd(device))
         return {};
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);

@@ -77,9 +77,10 @@ struct LineStats {
     bool binary = false;
 };
 
-LineStats Scan(std::string_view s)
+// Calls f(line) for the lines of s without their blanks at either end, empty ones left out.
+template <class F>
+void ForEachLine(std::string_view s, F f)
 {
-    LineStats st;
     size_t i = 0;
     while (i < s.size()) {
         size_t e = i;
@@ -91,13 +92,20 @@ LineStats Scan(std::string_view s)
             l.remove_prefix(1);
         while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
             l.remove_suffix(1);
-        if (l.empty())
-            continue;
+        if (!l.empty())
+            f(l);
+    }
+}
+
+LineStats Scan(std::string_view s)
+{
+    LineStats st;
+    ForEachLine(s, [&st](std::string_view l) {
         for (char c : l)
             if (static_cast<unsigned char>(c) < 9 || (static_cast<unsigned char>(c) > 13 && static_cast<unsigned char>(c) < 32))
                 st.binary = true;
         if (l[0] == ';')
-            continue;
+            return;
         ++st.lines;
         const bool star = l.back() == '*';
         st.starLines += star;
@@ -141,29 +149,10 @@ LineStats Scan(std::string_view s)
             if (q - b > 1 && l[b] == '0')
                 st.leadingZero = true;
         }
-    }
+    });
     return st;
 }
 
-// Calls f(line) for the lines of s without their blanks at either end, empty ones left out.
-template <class F>
-void ForEachLine(std::string_view s, F f)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t e = i;
-        while (e < s.size() && s[e] != '\n' && s[e] != '\r')
-            ++e;
-        std::string_view l = s.substr(i, e - i);
-        i = e + 1;
-        while (!l.empty() && (l.front() == ' ' || l.front() == '\t'))
-            l.remove_prefix(1);
-        while (!l.empty() && (l.back() == ' ' || l.back() == '\t'))
-            l.remove_suffix(1);
-        if (!l.empty())
-            f(l);
-    }
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
