@@ -1,3 +1,4 @@
+#include "archivemaker.h"
 #include "vxuz/vxcompress.h"
 #include "vxdb/vxcomponent.h"
 
@@ -16,69 +17,8 @@
 
 namespace {
 
-// The private folder lives under the cache location: point it into a folder of the test.
-class CacheEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->path()));
-    }
-    void TearDown() override
-    {
-        Compress_component_shutdown();
-        m_dir.reset();
-    }
+[[maybe_unused]] ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new CompressCacheEnvironment);
 
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
-[[maybe_unused]] ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
-
-struct Member {
-    Member(std::string n, std::string d, int t = AE_IFREG, std::string l = {})
-        : name(std::move(n)), data(std::move(d)), type(t), link(std::move(l)) {}
-    std::string name;
-    std::string data;
-    int type;
-    std::string link;
-};
-
-enum class Kind { Zip, TarGz, Gz };
-
-// Writes an archive with libarchive's writer.
-QString MakeArchive(const QTemporaryDir& dir, const QString& fileName, Kind kind, const std::vector<Member>& members)
-{
-    const QString path = dir.path() + "/" + fileName;
-    archive* a = archive_write_new();
-    if (kind == Kind::Zip) {
-        archive_write_set_format_zip(a);
-    } else if (kind == Kind::TarGz) {
-        archive_write_set_format_pax_restricted(a);
-        archive_write_add_filter_gzip(a);
-    } else {
-        archive_write_set_format_raw(a);
-        archive_write_add_filter_gzip(a);
-    }
-    EXPECT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const Member& m : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, m.name.c_str());
-        archive_entry_set_filetype(e, m.type);
-        archive_entry_set_perm(e, 0644);
-        if (m.type == AE_IFLNK)
-            archive_entry_set_symlink(e, m.link.c_str());
-        else
-            archive_entry_set_size(e, static_cast<la_int64_t>(m.data.size()));
-        archive_write_header(a, e);
-        if (m.type == AE_IFREG)
-            archive_write_data(a, m.data.data(), m.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return path;
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -101,7 +41,7 @@ TEST(Compress, PlainFilesAreNotArchives)
 TEST(Compress, MemberNamesNeverFormAPath)
 {
     QTemporaryDir dir;
-    const QString zip = MakeArchive(dir, "evil.zip", Kind::Zip,
+    const QString zip = MakeArchive(dir, "evil.zip", ArchiveKind::Zip,
                                     {{"../x", "one"}, {"/abs/x", "two"}, {"a/../../x", "three"}, {"C:\\dos\\y.gbr", "four"},
                                      {"..", "five"}, {"we ird*name?.gtl", "six"}});
     auto c = CVXBaseCompressFile::Create(zip, 0);
@@ -134,7 +74,7 @@ TEST(Compress, MemberNamesNeverFormAPath)
 TEST(Compress, SingleGzipKeepsTheDesignersName)
 {
     QTemporaryDir dir;
-    const QString gz = MakeArchive(dir, "board.gtl.gz", Kind::Gz, {{"data", "%FSLAX24Y24*%\nM02*\n"}});
+    const QString gz = MakeArchive(dir, "board.gtl.gz", ArchiveKind::Gz, {{"data", "%FSLAX24Y24*%\nM02*\n"}});
     auto c = CVXBaseCompressFile::Create(gz, 0);
     ASSERT_NE(c, nullptr);
     QStringList files;
@@ -147,7 +87,7 @@ TEST(Compress, SingleGzipKeepsTheDesignersName)
 TEST(Compress, TarGzWithLinksAndFolders)
 {
     QTemporaryDir dir;
-    const QString tgz = MakeArchive(dir, "job.tar.gz", Kind::TarGz,
+    const QString tgz = MakeArchive(dir, "job.tar.gz", ArchiveKind::TarGz,
                                     {{"gerber/", "", AE_IFDIR},
                                      {"gerber/top.gtl", "T"},
                                      {"gerber/bot.gbl", "B"},
@@ -168,10 +108,10 @@ TEST(Compress, LimitsFailAndLeaveNothingBehind)
 {
     QTemporaryDir dir;
     // Too many members.
-    std::vector<Member> many;
+    std::vector<ArchiveMember> many;
     for (int i = 0; i < 1001; ++i)
         many.push_back({"f" + std::to_string(i), "x"});
-    const QString zip = MakeArchive(dir, "many.zip", Kind::Zip, many);
+    const QString zip = MakeArchive(dir, "many.zip", ArchiveKind::Zip, many);
     auto c = CVXBaseCompressFile::Create(zip, 0);
     ASSERT_NE(c, nullptr);
     const QString root = VXCompressPrivateFolder();
@@ -191,14 +131,14 @@ TEST(Compress, LimitsFailAndLeaveNothingBehind)
     EXPECT_TRUE(c->GetError().contains("more than 1000 members"));
     EXPECT_EQ(countFiles(), before);
     // A member that unpacks to far more than the archive's size.
-    const QString bomb = MakeArchive(dir, "bomb.gtl.gz", Kind::Gz, {{"data", std::string(4 << 20, '0')}});
+    const QString bomb = MakeArchive(dir, "bomb.gtl.gz", ArchiveKind::Gz, {{"data", std::string(4 << 20, '0')}});
     auto b = CVXBaseCompressFile::Create(bomb, 0);
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(b->Extract(files));
     EXPECT_TRUE(b->GetError().contains("beyond the limit"));
     EXPECT_EQ(countFiles(), before);
     // A halt from the status line stops and cleans up likewise.
-    const QString ok = MakeArchive(dir, "ok.zip", Kind::Zip, {{"a.gbr", "a"}});
+    const QString ok = MakeArchive(dir, "ok.zip", ArchiveKind::Zip, {{"a.gbr", "a"}});
     auto h = CVXBaseCompressFile::Create(ok, 0);
     h->SetHaltCheck([] { return true; });
     EXPECT_FALSE(h->Extract(files));
@@ -212,7 +152,7 @@ TEST(Compress, AFloodStopsEarlyAndSaysHowFarItGot)
 {
     QTemporaryDir dir;
     // 64 gzip members of 16 MiB of zeros each, one after the other: 1 GiB from about 1 MiB.
-    const QString one = MakeArchive(dir, "one.gz", Kind::Gz, {{"data", std::string(16 << 20, '0')}});
+    const QString one = MakeArchive(dir, "one.gz", ArchiveKind::Gz, {{"data", std::string(16 << 20, '0')}});
     const QByteArray member = ReadAll(one);
     const QString flood = dir.path() + "/flood.gtl.gz";
     {
@@ -240,7 +180,7 @@ TEST(Compress, AFloodStopsEarlyAndSaysHowFarItGot)
     EXPECT_TRUE(c->GetError().contains("beyond the limit")) << c->GetError().toStdString();
     EXPECT_LT(most, int64_t(32) << 20);
     // Stated in a zip's header: refused before a byte is written.
-    const QString zip = MakeArchive(dir, "flood.zip", Kind::Zip, {{"flood.gtl", std::string(64 << 20, '0')}});
+    const QString zip = MakeArchive(dir, "flood.zip", ArchiveKind::Zip, {{"flood.gtl", std::string(64 << 20, '0')}});
     auto z = CVXBaseCompressFile::Create(zip, 0);
     ASSERT_NE(z, nullptr);
     most = 0;

@@ -3,6 +3,7 @@
 
 #include "vxip/vximportfiles.h"
 #include "vxuz/vxcompress.h"
+#include "../compress/archivemaker.h"
 
 #include "vxdb/vxjob.h"
 #include "vxdb/vxlayer.h"
@@ -23,70 +24,8 @@
 
 namespace {
 
-// The unpacked files go to the cache folder: a folder of the test.
-class CacheEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir->path()));
-    }
-    void TearDown() override
-    {
-        Compress_component_shutdown();
-        m_dir.reset();
-    }
+[[maybe_unused]] ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new CompressCacheEnvironment);
 
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
-[[maybe_unused]] ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new CacheEnvironment);
-
-enum class Kind { Tar, TarGz, Zip, Gz };
-
-struct Member {
-    std::string name;
-    std::string data;
-    std::string link = {}; // a symbolic link to this when set
-};
-
-QString MakeArchive(const QTemporaryDir& dir, const QString& fileName, Kind kind, const std::vector<Member>& members)
-{
-    const QString path = dir.filePath(fileName);
-    archive* a = archive_write_new();
-    switch (kind) {
-    case Kind::Tar: archive_write_set_format_pax_restricted(a); break;
-    case Kind::TarGz:
-        archive_write_set_format_pax_restricted(a);
-        archive_write_add_filter_gzip(a);
-        break;
-    case Kind::Zip: archive_write_set_format_zip(a); break;
-    case Kind::Gz:
-        archive_write_set_format_raw(a);
-        archive_write_add_filter_gzip(a);
-        break;
-    }
-    EXPECT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const Member& m : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, m.name.c_str());
-        archive_entry_set_perm(e, 0644);
-        if (!m.link.empty()) {
-            archive_entry_set_filetype(e, AE_IFLNK);
-            archive_entry_set_symlink(e, m.link.c_str());
-        } else {
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_size(e, la_int64_t(m.data.size()));
-        }
-        EXPECT_EQ(archive_write_header(a, e), ARCHIVE_OK);
-        if (m.link.empty())
-            archive_write_data(a, m.data.data(), m.data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return path;
-}
 
 std::string Gerber(int size)
 {
@@ -111,21 +50,21 @@ int UnpackedFiles()
 TEST(ArchiveImport, EveryArchiveKindGivesALayerPerMemberOrListsIt)
 {
     QTemporaryDir dir;
-    const std::vector<Member> board = {
+    const std::vector<ArchiveMember> board = {
         {"gerber/top.gtl", Gerber(1)}, {"gerber/notes.txt", "no layer here\n"}, {"bot.gbl", Gerber(2)},
-        {"gerber/link.gtl", {}, "top.gtl"}};
+        {"gerber/link.gtl", "", AE_IFLNK, "top.gtl"}};
     struct Case {
         const char* name;
-        Kind kind;
-        std::vector<Member> members;
+        ArchiveKind kind;
+        std::vector<ArchiveMember> members;
         QStringList layers;      // the members read
         QStringList leftOut;     // failures' paths, after the archive's own path
     };
     const Case cases[] = {
-        {"board.tar", Kind::Tar, board, {"top.gtl", "bot.gbl"}, {"/notes.txt", ""}},
-        {"board.tgz", Kind::TarGz, board, {"top.gtl", "bot.gbl"}, {"/notes.txt", ""}},
-        {"board.zip", Kind::Zip, {board[0], board[1], board[2]}, {"top.gtl", "bot.gbl"}, {"/notes.txt"}},
-        {"top.gtl.gz", Kind::Gz, {{"top.gtl", Gerber(3)}}, {"top.gtl"}, {}},
+        {"board.tar", ArchiveKind::Tar, board, {"top.gtl", "bot.gbl"}, {"/notes.txt", ""}},
+        {"board.tgz", ArchiveKind::TarGz, board, {"top.gtl", "bot.gbl"}, {"/notes.txt", ""}},
+        {"board.zip", ArchiveKind::Zip, {board[0], board[1], board[2]}, {"top.gtl", "bot.gbl"}, {"/notes.txt"}},
+        {"top.gtl.gz", ArchiveKind::Gz, {{"top.gtl", Gerber(3)}}, {"top.gtl"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +106,8 @@ TEST(ArchiveImport, AnArchiveThatUnpacksToAFloodStopsAndSaysSo)
 {
     QTemporaryDir dir;
     const std::string zeros(64 << 20, '0');
-    for (Kind kind : {Kind::Zip, Kind::Gz}) {
-        const QString path = MakeArchive(dir, kind == Kind::Zip ? "flood.zip" : "flood.gtl.gz", kind, {{"flood.gtl", zeros}});
+    for (ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::Gz}) {
+        const QString path = MakeArchive(dir, kind == ArchiveKind::Zip ? "flood.zip" : "flood.gtl.gz", kind, {{"flood.gtl", zeros}});
         CVXJob job;
         QString error;
         EXPECT_FALSE(VXImportFilesIntoJob(job, {path}, &error));
