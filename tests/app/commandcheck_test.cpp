@@ -12,14 +12,12 @@
 #include "vx/resources.h"
 #include "vx/test/testsupport.h"
 #include "vx/toolbar.h"
-#include "vxdb/vxarchive.h"
 #include "vxdb/vxjob.h"
 #include "vxdb/vxsynth.h"
 #include "vxje/vxjobeditor.h"
 #include "vxje/vxselectioncriteria.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -28,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -102,23 +101,6 @@ protected:
     QTemporaryDir dir;
 };
 
-QByteArray Save(CVXJob& job)
-{
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    CVXArchive ar(&buf, CVXArchive::store, "d.vwk");
-    job.Serialize(ar);
-    return buf.data();
-}
-
-void Load(CVXJob& job, QByteArray bytes)
-{
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    CVXArchive ar(&buf, CVXArchive::load, "d.vwk");
-    job.Serialize(ar);
-}
-
 TEST_F(CommandCheck, EveryEnabledMenuItemAndButtonHasAHandler)
 {
     CLumoraApp app;
@@ -128,7 +110,8 @@ TEST_F(CommandCheck, EveryEnabledMenuItemAndButtonHasAHandler)
     CLumoraDoc* doc = app.GetActiveLumoraDoc();
     ASSERT_TRUE(doc);
     CVXJob& job = doc->GetJob();
-    Load(job, Save(*VXMakeSyntheticJob(VXSynthRecipe::Small())));
+    std::unique_ptr<CVXJob> board = VXMakeSyntheticJob(VXSynthRecipe::Small());
+    job.SwapContents(*board);
 
     EXPECT_EQ(EnabledWithoutHandler(frame), QStringList()) << "nothing marked";
     // With nothing marked, Copy to and Move to have nothing to act on; Clip has no band.
