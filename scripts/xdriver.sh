@@ -65,38 +65,26 @@ step() { step_no=$((step_no + 1)); echo "$XNAME: $step_no. $*"; }
 
 alive() { kill -0 "$APP_PID" 2>/dev/null; }
 
+# Polls the command until it succeeds, with the bound; the program must stay alive meanwhile.
+until_true() {
+  local what="$1" end=$((SECONDS + BOUND))
+  shift
+  while [ $SECONDS -lt $end ]; do
+    "$@" && return 0
+    alive || fail "the program ended while waiting for $what"
+    xdotool sleep 0.1 2>/dev/null || true
+  done
+  fail "no $what within ${BOUND}s"
+}
+
+find_window() { WIN_ID="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)"; [ -n "$WIN_ID" ]; }
+no_window() { ! find_window "$1"; }
+
 # Waits for a visible window whose name matches the pattern and prints its id.
-wait_window() {
-  local pattern="$1" id="" end=$((SECONDS + BOUND))
-  while [ $SECONDS -lt $end ]; do
-    alive || fail "the program ended while waiting for '$pattern'"
-    id="$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | tail -1 || true)"
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    xdotool sleep 0.1 2>/dev/null || true
-  done
-  fail "no window '$pattern' within ${BOUND}s"
-}
-
+wait_window() { until_true "window '$1'" find_window "$1"; echo "$WIN_ID"; }
 # Waits until no visible window matches the pattern.
-wait_gone() {
-  local pattern="$1" end=$((SECONDS + BOUND))
-  while [ $SECONDS -lt $end ]; do
-    alive || fail "the program ended while waiting for '$pattern' to close"
-    [ -z "$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null || true)" ] && return 0
-    xdotool sleep 0.1 2>/dev/null || true
-  done
-  fail "window '$pattern' still open after ${BOUND}s"
-}
-
-wait_file() {
-  local file="$1" end=$((SECONDS + BOUND))
-  while [ $SECONDS -lt $end ]; do
-    [ -s "$file" ] && return 0
-    alive || fail "the program ended before writing $file"
-    xdotool sleep 0.1 2>/dev/null || true
-  done
-  fail "no file $file within ${BOUND}s"
-}
+wait_gone() { until_true "closing of window '$1'" no_window "$1"; }
+wait_file() { until_true "file $1" test -s "$1"; }
 
 wait_exit() {
   local end=$((SECONDS + BOUND)) rc=0
