@@ -187,6 +187,25 @@ TEST_F(ExplorerImport, HoleRoutSessionsPlaceDrillFilesThroughAndOthersUnassigned
     EXPECT_EQ(unassigned, 1);
 }
 
+TEST_F(ExplorerImport, AGuessedDrillFormatIsJudgedByTheArtworkOfTheSessionWhereverTheFileStands)
+{
+    // Files are read from the last to the first: the drill program would come before its
+    // artwork. Alone it reads as inch 2.4; the pads of the artwork lie under the metric reading.
+    const QString art = Write(QStringLiteral("top.gbr"), "%FSLAX34Y34*%%MOMM*%%ADD10C,1.0*%D10*X125000Y50000D03*"
+                                                         "X10000Y10000D03*X300000Y150000D03*X800000Y400000D03*M02*");
+    const QString drill = Write(QStringLiteral("holes.drl"), ";T1 0.8mm\nT1\nX012500Y005000\nX001000Y001000\n"
+                                                             "X030000Y015000\nM30\n");
+    ASSERT_TRUE(RunImportSession(&job, IMPORT_SESSION_PLACED, {art, drill}, &tables, err, 0)) << err.toStdString();
+    const CVXDataLayer* holes = nullptr;
+    for (int i = 0; i < 256; ++i)
+        if (!job.GetNthDataLayer(i)->IsBlank() && job.GetNthDataLayer(i)->IsHoleOrRoutLayer())
+            holes = job.GetNthDataLayer(i);
+    ASSERT_NE(holes, nullptr);
+    EXPECT_EQ(holes->CountPoints(), 3);
+    const CVXRect e = holes->GetExtents();
+    EXPECT_LE(e.right, 31000000);
+}
+
 TEST_F(ExplorerImport, ANativeToolTableFileBecomesANewTable)
 {
     CVXAperList source;
