@@ -380,6 +380,10 @@ bool CVXImportListNode::DoFormat()
 
 void CVXImportListNode::SetLoadFlavor(unsigned flavor)
 {
+    // The type it already has (an edit closed with Escape, or the same entry picked again) keeps
+    // the format recognised or chosen for it.
+    if (flavor == m_nLoadFlavor)
+        return;
     m_nLoadFlavor = flavor;
     m_params.Reset();
     m_bLayerFileConfident = false;
