@@ -128,7 +128,10 @@ bool Reload(ExplorerCommandContext& c, QString& err)
     for (CVXExplorerTreeNode* node : c.nodes)
         if (CVXDataLayer* layer = LayerOf(node))
             numbers.push_back(layer->GetLayerNum());
-    return ReloadLayers(c.job, numbers, err);
+    bool changed = false;
+    const bool ok = ReloadLayers(c.job, numbers, err, &changed);
+    c.unchanged = !changed;
+    return ok;
 }
 
 bool ReloadPhysical(ExplorerCommandContext& c, QString& err)
@@ -137,7 +140,10 @@ bool ReloadPhysical(ExplorerCommandContext& c, QString& err)
     for (CVXExplorerTreeNode* node : c.nodes)
         if (CVXPhysicalLayer* layer = PhysicalOf(node))
             numbers.push_back(layer->GetPhysicalLayerNum());
-    return ReloadPhysicalLayers(c.job, numbers, err);
+    bool changed = false;
+    const bool ok = ReloadPhysicalLayers(c.job, numbers, err, &changed);
+    c.unchanged = !changed;
+    return ok;
 }
 
 bool EditTable(ExplorerCommandContext& c, QString&)

@@ -433,9 +433,11 @@ bool CheckLayerReloadable(CVXJob*, CVXDataLayer* layer, QString& err)
     return true;
 }
 
-bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err)
+bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err, bool* changed)
 {
     err.clear();
+    if (changed)
+        *changed = false;
     CVXImportNodeArray nodes;
     std::vector<uint32_t> keys;
     for (int number : layers) {
@@ -500,10 +502,14 @@ bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err)
     }
     ZoomToExtents();
     VXGetExplorerDialogs().ShowImportResults(job, nodes);
-    return result;
+    // A file that could not be read again left its layers as they were and says why in the
+    // results: no error of the command's own.
+    if (changed)
+        *changed = result;
+    return true;
 }
 
-bool ReloadPhysicalLayers(CVXJob* job, const std::vector<int>& physicalLayers, QString& err)
+bool ReloadPhysicalLayers(CVXJob* job, const std::vector<int>& physicalLayers, QString& err, bool* changed)
 {
     err.clear();
     std::vector<int> numbers;
@@ -514,5 +520,5 @@ bool ReloadPhysicalLayers(CVXJob* job, const std::vector<int>& physicalLayers, Q
     }
     if (numbers.empty())
         return true;
-    return ReloadLayers(job, numbers, err);
+    return ReloadLayers(job, numbers, err, changed);
 }

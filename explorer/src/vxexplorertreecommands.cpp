@@ -53,6 +53,11 @@ CVXExplorerEditScope::~CVXExplorerEditScope()
     m_tree.NotifyParent(0);
 }
 
+void CVXExplorerEditScope::NothingChanged()
+{
+    m_version = CVXTreeCtrl::BringVersionUpToDate(m_tree.GetJob());
+}
+
 void CVXExplorerTreeCtrl::WarnOf(const QString& err) const
 {
     if (m_job)
@@ -127,6 +132,8 @@ void CVXExplorerTreeCtrl::RunExplorerCommand(uint32_t id)
         ok = run(nullptr);
         break;
     }
+    if (context.unchanged)
+        scope.NothingChanged();
     if (!ok)
         WarnOf(err);
     else if (context.redraw)

@@ -268,5 +268,6 @@ void CVXImportAssignToolsDlg::MakeNewDefaultTables(const QList<CVXImportListNode
             }
         }
         node->m_nToolTableNum = m.slot;
+        node->SetToolTableMadeForFile(m.slot);
     }
 }

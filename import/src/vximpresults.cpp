@@ -60,6 +60,22 @@ CVXToolList* TableAtSlot(CVXJob* job, int slot)
     return slot >= 384 ? static_cast<CVXToolList*>(job->GetBOM()) : job->GetToolList(slot);
 }
 
+// A table's tools, those of them marked undefined, and the lower-case noun of its kind.
+bool ToolTableCounts(const CVXToolList* list, int* undefined, int* tools, QString* noun)
+{
+    if (!list)
+        return false;
+    *undefined = 0;
+    *tools = list->GetNTools();
+    for (int i = 0; i < list->GetNTools(); ++i)
+        if (list->GetToolAt(i) && list->GetToolAt(i)->IsUndefined())
+            ++*undefined;
+    static const uint32_t nouns[] = {20259, 61453, 20371, 20284, 20372};
+    const int kind = list->GetKind();
+    *noun = (kind >= 0 && kind < 5 ? LoadStr(nouns[kind]) : QStringLiteral("tool")).toLower();
+    return true;
+}
+
 void ShowWidget(QWidget* w, bool on)
 {
     if (w)
@@ -335,17 +351,10 @@ void CVXImpRsltFilePropPage::ShowStatus()
         m_status = node->GetImportErrorStr();
         m_statusIcon = VXICON_FAILED;
     } else if (node->IsToolTableType()) {
-        if (CVXToolList* list = TableAtSlot(job, node->m_nToolTableNum)) {
-            int undefined = 0;
-            for (int i = 0; i < list->GetNTools(); ++i)
-                if (list->GetToolAt(i) && list->GetToolAt(i)->IsUndefined())
-                    ++undefined;
-            static const uint32_t nouns[] = {20259, 61453, 20371, 20284, 20372};
-            const int kind = list->GetKind();
-            const QString noun = (kind >= 0 && kind < 5 ? LoadStr(nouns[kind]) : QStringLiteral("tool")).toLower();
-            m_status = undefined ? FormatStr(20373, undefined, list->GetNTools(), noun)
-                                 : FormatStr(20374, list->GetNTools(), noun);
-        }
+        int undefined = 0, tools = 0;
+        QString noun;
+        if (ToolTableCounts(TableAtSlot(job, node->m_nToolTableNum), &undefined, &tools, &noun))
+            m_status = undefined ? FormatStr(20373, undefined, tools, noun) : FormatStr(20374, tools, noun);
     } else if (job) {
         int counts[3] = {0, 0, 0};
         CVXDataLayerIterator layers(job, false, 3, false, -1);
@@ -362,6 +371,15 @@ void CVXImpRsltFilePropPage::ShowStatus()
         }
         m_status = FormatStr(20369, counts[2], counts[1], counts[0]);
         m_statusIcon = counts[2] ? VXICON_FAILED : counts[1] ? VXICON_DOUBT : VXICON_READY;
+        // A file that takes its tools from a table of the job (a new default one gains the
+        // file's codes undefined): without errors, the undefined tools are what to see first.
+        int undefined = 0, tools = 0;
+        QString noun;
+        if (!counts[2] && node->GetNeedsTools() && ToolTableCounts(TableAtSlot(job, node->m_nToolTableNum), &undefined, &tools, &noun) &&
+            undefined > 0) {
+            m_status = FormatStr(20373, undefined, tools, noun);
+            m_statusIcon = VXICON_DOUBT;
+        }
     }
     if (m_icon) {
         m_icon->setVisible(m_statusIcon >= 0);
@@ -909,7 +927,18 @@ int CVXImpRsltViewerPropSheet::DoModal()
     for (CVXImportListNode& n : *m_files)
         n.SaveBackupNode();
     ShowNextFile();
-    return CVXPropSheet::DoModal();
+    const int result = CVXPropSheet::DoModal();
+    // Cancel takes back the reloads: the layers as they were before them. OK keeps them.
+    bool restored = false;
+    for (CVXImportListNode& n : *m_files) {
+        if (result == vx::IDCANCEL)
+            restored = n.RestoreLayersBeforeReload() || restored;
+        else
+            n.KeepReloadedLayers();
+    }
+    if (restored && m_job)
+        VXSendImportCommand(ID_REDRAW_ALL);
+    return result;
 }
 
 void CVXImpRsltViewerPropSheet::CreateFileButtons()

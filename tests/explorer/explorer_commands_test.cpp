@@ -11,6 +11,9 @@
 #include "vxdb/vxprompter.h"
 #include "vxip/vxinputs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace explorertest;
@@ -196,6 +199,34 @@ TEST_F(ExplorerCommands, ReloadOfThreeLayersIsOneCall)
     ASSERT_EQ(Warnings(), 1);
     EXPECT_EQ(prompter.Log().front().text.count(QStringLiteral("No input file specified")), 3);
     EXPECT_EQ(dialogs.verifies, 0);
+}
+
+TEST_F(ExplorerCommands, AReloadThatReadsNothingWarnsOfNothingAndChangesNothing)
+{
+    // L1 came from a file that no longer reads: the results would say why; the command itself
+    // has nothing to warn of, and the job is as it was.
+    QTemporaryDir folder;
+    const QString spoiled = folder.filePath(QStringLiteral("top.gbr"));
+    {
+        QFile f(spoiled);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x01\x02 not a layer file");
+    }
+    CVXDataLayer* top = Named("top.gbr");
+    CVXImportRecord& record = top->ImportRecord();
+    record.path = spoiled;
+    record.flavour = LF_GERBER;
+    record.importMark = true;
+    record.loadContext = job->AllocateLoadContext();
+    const int64_t points = top->CountPoints();
+    tree.Populate();
+    document.modified = false;
+    Select({"L1 top"});
+    tree.RunExplorerCommand(33335);
+    EXPECT_EQ(dialogs.results, 1);
+    EXPECT_EQ(Warnings(), 0);
+    EXPECT_FALSE(document.modified);
+    EXPECT_EQ(Named("top.gbr")->CountPoints(), points);
 }
 
 } // namespace

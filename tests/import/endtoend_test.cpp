@@ -119,4 +119,54 @@ TEST_F(ImportEndToEnd, AnRs274dLayerWithTheApertureTableOfItsDCodes)
     EXPECT_EQ(fileStatus, QStringLiteral("0 errors, 0 warnings, 0 messages"));
 }
 
+// RS-274-D without its aperture list, given a new default table: every D code the file selects
+// becomes an undefined aperture of that table, and the layer holds every pad and trace.
+TEST_F(ImportEndToEnd, AnRs274dLayerWithANewDefaultApertureTable)
+{
+    const QString off = MakeFile(QStringLiteral("art.off"), "D10*\nX1000Y1000D03*\nX2000Y1000D03*\n"
+                                                             "D11*\nX0Y0D02*\nX3000Y0D01*\nY2000D01*\n"
+                                                             "D12*\nX4000Y4000D03*\nM02*\n");
+    CVXImportExplorerDialogs dialogs;
+    IVXExplorerDialogs* previous = VXSetExplorerDialogs(&dialogs);
+    vx::test::ScriptedUiSeam().AnswerFileDialog({true, {off}});
+    vx::test::ModalDriverSeam().Expect<CVXImportVerifyTypesDlg>([](CVXImportVerifyTypesDlg& d) {
+        ASSERT_EQ(d.GetList()->Model()->Node(0)->m_nLoadFlavor, LF_FLAVOR_9);
+        d.OnOK();
+    });
+    vx::test::ModalDriverSeam().Expect<CVXImportAssignToolsDlg>([&](CVXImportAssignToolsDlg& d) {
+        QApplication::setActiveWindow(&d);
+        d.GetList()->OnCellClick(0, 1);
+        CVXImpInPlaceToolListCombo* combo = d.GetList()->ToolListEditor();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("New Default Aperture Table")));
+        vx::test::PressKey(combo, Qt::Key_Return);
+        d.OnOK();
+    });
+    QString fileStatus;
+    vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([&](CVXImpRsltViewerPropSheet& s) {
+        fileStatus = s.FilePage().GetStatusText();
+        s.PressButton(vx::PSBTN_OK);
+    });
+    bool tablesImported = false;
+    QString error;
+    const bool ok = ImportFilesIntoJob(&job, &tablesImported, error);
+    VXSetExplorerDialogs(previous);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
+
+    const CVXDataLayer* layer = job.GetNthDataLayer(0);
+    ASSERT_FALSE(layer->IsBlank());
+    EXPECT_EQ(layer->CountPoints(), 3);
+    EXPECT_EQ(layer->CountLines(), 2);
+    const CVXToolList* table = job.GetToolList(layer->GetToolListNum());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetName(), QStringLiteral("New Default Aperture Table"));
+    ASSERT_EQ(table->GetNTools(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(table->GetToolAt(i)->GetToolSelectCode(), 10 + i);
+        EXPECT_TRUE(table->GetToolAt(i)->IsUndefined());
+    }
+    EXPECT_EQ(fileStatus, QStringLiteral("Warning: 3 of 3 apertures imported are undefined"));
+}
+
 } // namespace

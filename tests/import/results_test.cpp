@@ -5,6 +5,7 @@
 #include "explorer/vxphyslayerchilddlg.h"
 #include "vxui/vxtoollistcombo.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -242,6 +243,81 @@ TEST_F(ImportResultsSheet, AReloadThatCannotReadTheFileKeepsItsLayers)
 } // namespace
 
 namespace {
+
+TEST_F(ImportResultsSheet, ACutShortReloadAsksFirstAndCancelOfTheSheetPutsTheLayerBack)
+{
+    const QString path = MakeFile(QStringLiteral("cut.gbr"),
+                                  "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0100*%D10*X010000Y010000D03*X020000Y010000D03*"
+                                  "G36*X0Y0D02*X010000Y0D01*Y010000D01*X0D01*Y0D01*G37*X0Y020000D02*X020000D01*M02*");
+    CVXImportListNode n = Node(path);
+    n.SetImportDestination(IMPDEST_UNASSIGNED);
+    ASSERT_TRUE(n.Import()) << n.GetImportErrorStr().toStdString();
+    files.push_back(n);
+    const int context = files[0].m_nLoadContext;
+    const int slot = job.GetDataLayerNumForLoadContext(context);
+    const CVXDataLayer* layer = job.GetNthDataLayer(slot);
+    const int64_t points = layer->CountPoints(), lines = layer->CountLines();
+    ASSERT_EQ(points, 2);
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        // The file was cut short: no M02, the region left open, a pad and a half.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("%FSLAX24Y24*%%MOIN*%%ADD10C,0.0100*%D10*X010000Y010000D03*G36*X0Y0D02*X010000Y0D01*");
+        f.close();
+        vx::test::Prompter().Answer(kVXAnswerCancel);
+        s.FilePage().OnReload();
+        EXPECT_EQ(layer->CountPoints(), points);
+        EXPECT_EQ(layer->CountLines(), lines);
+        EXPECT_TRUE(files[0].m_bImported);
+        vx::test::Prompter().Answer(kVXAnswerOk);
+        s.FilePage().OnReload();
+        EXPECT_EQ(layer->CountPoints(), 1);
+        s.PressButton(vx::PSBTN_CANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDCANCEL);
+    EXPECT_EQ(job.GetDataLayerNumForLoadContext(context), slot);
+    EXPECT_EQ(layer->CountPoints(), points);
+    EXPECT_EQ(layer->CountLines(), lines);
+    EXPECT_EQ(Prompts().size(), 2);
+    for (const QString& p : Prompts())
+        EXPECT_TRUE(p.startsWith(QStringLiteral("cut.gbr was not read completely"))) << p.toStdString();
+}
+
+TEST_F(ImportResultsSheet, AReloadKeepsTheLayersTableSlotPolarityAndPlaceInTheExplorer)
+{
+    ImportTwo();
+    // The first file unloaded leaves the lower table slot free.
+    ASSERT_TRUE(files[0].Unload(nullptr, 0));
+    CVXDataLayer* layer = job.GetNthDataLayer(job.GetDataLayerNumForLoadContext(files[1].m_nLoadContext));
+    const int table = layer->GetToolListNum();
+    ASSERT_GT(table, 0);
+    ASSERT_TRUE(job.GetToolList(0)->IsEmpty());
+    // A copy of the layer shares its table; the layer was inverted and its branch is open.
+    CVXDataLayer* copy = job.GetNthDataLayer(20);
+    copy->SetToolListNum(table);
+    copy->AppendPoint(CVXPointObj::Make(0, 0, 0));
+    layer->SetPolarity(1);
+    layer->explorerShown = 1;
+    job.UpdateLastUsed();
+    const int tools = job.GetToolList(table)->GetNTools();
+    ASSERT_GT(tools, 0);
+    Sheet sheet(&job, &files);
+    vx::test::ModalDriverSeam().Expect<Sheet>([&](Sheet& s) {
+        s.ShowNextFile();
+        ASSERT_EQ(s.GetIndex(), 1);
+        s.FilePage().OnReload();
+        s.PressButton(vx::PSBTN_OK);
+    });
+    EXPECT_EQ(sheet.DoModal(), vx::IDOK);
+    EXPECT_TRUE(Prompts().isEmpty());
+    EXPECT_EQ(job.GetNthDataLayer(job.GetDataLayerNumForLoadContext(files[1].m_nLoadContext)), layer);
+    EXPECT_EQ(layer->GetToolListNum(), table);
+    EXPECT_EQ(job.GetToolList(table)->GetNTools(), tools);
+    EXPECT_TRUE(job.GetToolList(0)->IsEmpty());
+    EXPECT_EQ(layer->GetPolarity(), 1);
+    EXPECT_EQ(layer->explorerShown, 1);
+}
 
 TEST_F(ImportResultsSheet, UnloadingLayerFilesBeforeTheCurrentOneMovesTheIndexBack)
 {

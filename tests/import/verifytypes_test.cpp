@@ -158,6 +158,30 @@ TEST_F(VerifyTypes, TheTypeComboOffersNeitherProbeListsNorBoms)
     EXPECT_EQ(files[0].m_nLoadFlavor, LF_FLAVOR_9);
 }
 
+TEST_F(VerifyTypes, ClosingTheTypeCellOnTheTypeItHasKeepsTheFormat)
+{
+    CVXProgrammableDataFormat handSet;
+    handSet.units = 1, handSet.intDigits = 3, handSet.decDigits = 3, handSet.zeroSuppression = 2;
+    files[2].m_params.SetLoadPDF(handSet);
+    const QString format = files[2].GetFileparamsText();
+    const unsigned flavor = files[2].m_nLoadFlavor;
+    // Escape, and the entry it already has picked again with Return.
+    for (bool pick : {false, true}) {
+        Run([&](CVXImportVerifyTypesDlg& d) {
+            QApplication::setActiveWindow(&d);
+            d.GetList()->OnCellClick(2, 2);
+            CVXInPlaceLoadFlavorsComboBox* combo = d.GetList()->FlavorEditor();
+            ASSERT_NE(combo, nullptr);
+            if (pick)
+                combo->setCurrentIndex(combo->findData(flavor));
+            vx::test::PressKey(combo, pick ? Qt::Key_Return : Qt::Key_Escape);
+            d.EndDialog(vx::IDCANCEL);
+        });
+        EXPECT_EQ(files[2].m_nLoadFlavor, flavor);
+        EXPECT_EQ(files[2].GetFileparamsText(), format) << (pick ? "picked again" : "escape");
+    }
+}
+
 TEST_F(VerifyTypes, RescanAfterAFormatChangeOnlyForANewConverter)
 {
     EXPECT_TRUE(VXConverterChangeRescans(QStringLiteral("old.cnv"), QStringLiteral("new.cnv")));

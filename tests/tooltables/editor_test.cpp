@@ -15,7 +15,10 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -201,6 +204,40 @@ TEST_F(ToolEditorTest, NewToolComesLastUndefinedAndSelected)
         apers->GetTool(4)->SetWidth(250'000);
         e.OnOK();
     });
+}
+
+TEST_F(ToolEditorTest, ANewToolIsDefinedOnceItsSizeIsValidForItsShape)
+{
+    struct Case {
+        const char* what;
+        CVXToolList* table;
+        int column;       // the size column
+        const char* size; // in the table's units
+    };
+    AddDrill(800'000);
+    const Case cases[] = {{"New Aper", apers, 7, "0.25"}, {"New Drill", drills, 2, "0.03"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(c.table, [&](CVXToolTableEditor& e) {
+            QApplication::setActiveWindow(&e);
+            e.OnNew();
+            const int row = c.table->GetNTools() - 1;
+            CVXTool* tool = c.table->GetToolAt(row);
+            ASSERT_TRUE(tool->IsUndefined());
+            CVXToolTableCtrl* grid = e.GetTableCtrl();
+            grid->EditCell(row, c.column);
+            auto* edit = qobject_cast<QLineEdit*>(grid->GetOpenEditor());
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.size));
+            QTest::keyClick(edit, Qt::Key_Return);
+            vx::test::ProcessPostedMessages();
+            EXPECT_FALSE(tool->IsUndefined());
+            EXPECT_NE(grid->model()->index(row, c.column == 7 ? 7 : 6).data().toString(), QStringLiteral("Undefined"));
+            e.OnOK();
+            EXPECT_TRUE(e.IsEnded());
+        });
+    }
 }
 
 TEST_F(ToolEditorTest, FullTableWarnsAndMarksNothing)

@@ -309,6 +309,7 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
                 a->SetUndefined(true);
                 a->ChangeVersion(true);
             }
+            VXDefineWhenValid(a);
             ResetColumnCount();
         }
         return true;
@@ -358,6 +359,7 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         if (!CheckPositiveDistance(text))
             return false;
         a->SetWidth(ToNanometres(TextToDouble(text)), nullptr);
+        VXDefineWhenValid(a);
         return true;
     case 8:
         if (IsFormulaShaped())
@@ -365,6 +367,7 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         if (!CheckPositiveDistance(text))
             return false;
         a->SetHeight(ToNanometres(TextToDouble(text)), nullptr);
+        VXDefineWhenValid(a);
         return true;
     default:
         return IsFormulaShaped() ? SetParamText(column, text) : true;
@@ -380,6 +383,11 @@ bool CVXAperToolNode::CommitChanges()
         if (!a->GetCustomToolDescription()->SetParamSet(*m_paramSet, GetDisplayUnits())) {
             Warn(LoadStr(toolstr::kInvalidParams));
             return false;
+        }
+        // Parameters the shape accepts define it.
+        if (a->IsUndefined()) {
+            a->SetUndefined(false);
+            a->ChangeVersion(true);
         }
         return true;
     }

@@ -175,6 +175,7 @@ bool CVXDrillToolNode::SetCellText(int column, const QString& text)
     switch (column) {
     case 2:
         d->SetWidth(ToNanometres(TextToDouble(text)), nullptr);
+        VXDefineWhenValid(d);
         break;
     case 3:
         if (position != d->GetToolSelectCode()) {

@@ -334,3 +334,13 @@ int VXCompareBytes(const QString& a, const QString& b)
     const int r = a.compare(b, Qt::CaseSensitive);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
+
+void VXDefineWhenValid(CVXApertureOrDrillTool* tool)
+{
+    if (!tool || !tool->IsUndefined() || CVXApertureOrDrillTool::IsCustomShape(tool->GetShape()))
+        return;
+    if (!tool->IsValidDimensions(tool->GetWidth(), tool->GetHeight()))
+        return;
+    tool->SetUndefined(false);
+    tool->ChangeVersion(true);
+}

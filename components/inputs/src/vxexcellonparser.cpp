@@ -880,6 +880,7 @@ struct VXExcellonParser::State {
             Warn("header not ended");
         if (!ended && !fatal && emitting)
             Warn("end of file without M30; everything read is kept");
+        res.cutShort = inHeader || !ended;
     }
 
     // Picks the number format from the declarations of the first pass, guessing what is missing.

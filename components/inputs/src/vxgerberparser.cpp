@@ -1547,6 +1547,7 @@ struct VXGerberParser::State {
     {
         if (fatal)
             return;
+        res.cutShort = inRegion || !blocks.empty() || !ended;
         if (inRegion) {
             Warn(line, "region not ended (G37 missing)");
             FlushContour(line);

@@ -384,6 +384,10 @@ bool CVXImportListNode::DoFormat()
 
 void CVXImportListNode::SetLoadFlavor(unsigned flavor)
 {
+    // The type it already has (an edit closed with Escape, or the same entry picked again) keeps
+    // the format recognised or chosen for it.
+    if (flavor == m_nLoadFlavor)
+        return;
     m_nLoadFlavor = flavor;
     m_params.Reset();
     m_bLayerFileConfident = false;
@@ -469,12 +473,14 @@ bool CVXImportListNode::ImportToolTableFile()
 
 // A file read and parsed, waiting to be committed to the job.
 struct CVXImportListNode::Parsed {
-    Parsed(LoadFlavor flavor, const QString& path, const CVXToolList* external)
-        : builder(flavor, path, external)
+    Parsed(LoadFlavor flavor, const QString& path, const CVXToolList* external, bool addMissingTools)
+        : builder(flavor, path, external, addMissingTools)
     {
     }
     VXLayerBuilder builder;
     int externalSlot = -1;
+    // Why the file was not read whole (cut short, or errors); empty when it was.
+    QString shortfall;
 };
 
 int CVXImportListNode::ImportLyrTypeFile(int destination, int physLayer)
@@ -493,29 +499,35 @@ int CVXImportListNode::Fail(const QString& why)
     // A reload that cannot read the file gives the layers their objects back.
     Retained* retained = m_backup ? m_backup->m_retained.get() : nullptr;
     if (retained && m_job) {
-        RestoreRetained(*retained);
-        CVXToolList* list = retained->list ? m_job->GetToolList(retained->listSlot) : nullptr;
-        if (list && list->GetKind() == retained->list->GetKind()) {
-            list->SwapContents(*retained->list);
-            list->ChangeVersion();
-        }
+        RestoreAll(*retained);
         m_job->SetRefreshPending(true);
         m_backup->m_retained.reset();
     }
     return 0;
 }
 
-void CVXImportListNode::RestoreRetained(Retained& retained)
+void CVXImportListNode::RestoreAll(Retained& retained)
 {
-    // The set-aside layers change places with the emptied slots: objects are not copied.
+    // The set-aside layers change places with their slots: objects are not copied. The slot's
+    // own explorer state stays.
     for (Retained::Layer& l : retained.layers) {
         CVXDataLayer* layer = m_job->GetNthDataLayer(l.slot);
         if (!layer || !l.copy)
             continue;
+        const int shown = layer->explorerShown, selected = layer->explorerSelected;
         layer->SwapContents(*l.copy);
+        layer->explorerShown = shown;
+        layer->explorerSelected = selected;
         layer->UpdateExtents(2);
     }
     retained.layers.clear();
+    CVXToolList* list = retained.list ? m_job->GetToolList(retained.listSlot) : nullptr;
+    if (list && list->GetKind() == retained.list->GetKind()) {
+        list->SwapContents(*retained.list);
+        list->ChangeVersion();
+    }
+    // Nothing left to give back twice (copies of the node share what was set aside).
+    retained.list.reset();
 }
 
 namespace {
@@ -595,7 +607,8 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
     } else if (stop) {
         progress = [stop](int64_t, int64_t) { return !stop->load(std::memory_order_relaxed); };
     }
-    auto parsed = std::make_shared<Parsed>(m_nLoadFlavor, m_path, external);
+    auto parsed = std::make_shared<Parsed>(m_nLoadFlavor, m_path, external,
+                                           externalSlot >= 0 && externalSlot == m_madeTableSlot);
     parsed->externalSlot = externalSlot;
     VXLayerBuilder& builder = parsed->builder;
     if (!IsDrillOrRout())
@@ -649,6 +662,10 @@ int CVXImportListNode::ParseForImport(bool showProgress, const std::atomic<bool>
         m_params.SetLoadPDF(CVXProgrammableDataFormat::From(res.format));
     if (builder.ObjectCount() == 0 && builder.Errors() > 0)
         return fail(QStringLiteral("%1: nothing could be read").arg(GetFilenameText()));
+    if (res.cutShort)
+        parsed->shortfall = QStringLiteral("the file is cut short");
+    if (builder.Errors() > 0)
+        parsed->shortfall += QStringLiteral("%1%2 error(s)").arg(parsed->shortfall.isEmpty() ? "" : ", ").arg(builder.Errors());
     m_parsed = std::move(parsed);
     return 1;
 }
@@ -671,6 +688,19 @@ int CVXImportListNode::CommitParsed(int destination, int physLayer)
     p.physLayer = physLayer;
     if (retained && !retained->layers.empty())
         p.reuseSlot = retained->layers.front().slot;
+    // The table the reload emptied takes the new tools: a copy of the layer shares it.
+    if (retained && retained->list)
+        p.reuseListSlot = retained->listSlot;
+    // A reload that read less than the whole file replaces the layer only when the user says so.
+    if (retained && !retained->layers.empty() && !parsed->shortfall.isEmpty()) {
+        const QString question =
+            QStringLiteral("%1 was not read completely (%2).\n\nReplace the layer with the part that was read?")
+                .arg(GetFilenameText(), parsed->shortfall);
+        // OK answers 6; Cancel, the default, keeps the layer.
+        if (m_job->OKOrCancel(question, nullptr, 0, 0, 2) != kVXAnswerYes)
+            return Fail(QStringLiteral("%1: not reloaded, the file was not read completely (%2); the layer is as it was")
+                            .arg(GetFilenameText(), parsed->shortfall));
+    }
     const VXCommitResult r = VXCommitLayer(parsed->builder, p);
     if (!r.ok)
         return Fail(r.error);
@@ -682,9 +712,30 @@ int CVXImportListNode::CommitParsed(int destination, int physLayer)
     m_createdList = r.createdList;
     m_bImported = true;
     m_strStatus = QStringLiteral("Imported");
-    if (m_backup)
+    // The layers as they were before the first reload stay aside until the results are accepted
+    // (KeepReloadedLayers) or cancelled (RestoreLayersBeforeReload).
+    if (m_backup && m_backup->m_retained) {
+        if (!m_beforeReload)
+            m_beforeReload = std::move(m_backup->m_retained);
         m_backup->m_retained.reset();
+    }
     return 1;
+}
+
+bool CVXImportListNode::RestoreLayersBeforeReload()
+{
+    const std::shared_ptr<Retained> kept = std::move(m_beforeReload);
+    m_beforeReload.reset();
+    if (!kept || !m_job || (kept->layers.empty() && !kept->list))
+        return false;
+    RestoreAll(*kept);
+    m_job->SetRefreshPending(true);
+    return true;
+}
+
+void CVXImportListNode::KeepReloadedLayers()
+{
+    m_beforeReload.reset();
 }
 
 bool CVXImportListNode::Import()
@@ -745,6 +796,9 @@ bool CVXImportListNode::Unload(QList<int>* contextsOut, int flag)
             kept.copy = std::make_unique<CVXDataLayer>(m_job, -1);
             kept.copy->SwapContents(*layer);
             layer->Copy(*kept.copy, 0);
+            // The layer's place in the explorer (its branch open, its selection) is its own.
+            layer->explorerShown = kept.copy->explorerShown;
+            layer->explorerSelected = kept.copy->explorerSelected;
             for (int k = layer->GetStepAndRepeatCount() - 1; k >= 1; --k)
                 layer->RemoveStepAndRepeat(k);
             layer->ClearImportRecord();
@@ -757,7 +811,10 @@ bool CVXImportListNode::Unload(QList<int>* contextsOut, int flag)
             m_retained->list = made->GetKind() == TOOLLIST_DRILL ? std::unique_ptr<CVXToolList>(std::make_unique<CVXDrillRack>())
                                                                  : std::unique_ptr<CVXToolList>(std::make_unique<CVXAperList>());
             m_retained->list->SwapContents(*made);
+            const int shown = made->explorerShown, selected = made->explorerSelected;
             made->Init();
+            made->explorerShown = shown;
+            made->explorerSelected = selected;
         }
     } else {
         for (int s : layerSlots)

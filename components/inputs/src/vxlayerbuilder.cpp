@@ -333,8 +333,10 @@ VXLayerBuilder::~VXLayerBuilder()
     Staging::Kept().Give(s);
 }
 
-VXLayerBuilder::VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList)
-    : m_flavor(flavor), m_fileName(fileName), m_external(externalList)
+VXLayerBuilder::VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList,
+                               bool addMissingTools)
+    : m_flavor(flavor), m_fileName(fileName), m_external(externalList), m_addMissing(externalList && addMissingTools),
+      m_externalCount(externalList ? externalList->GetNTools() : 0)
 {
     Staging kept = Staging::Kept().Take();
     SwapStaging(kept);
@@ -491,6 +493,14 @@ int VXLayerBuilder::ToolForCode(int32_t code, int line)
                 return i;
             }
         }
+    }
+    if (m_addMissing && m_externalCount + int(m_missingCodes.size()) < kVXMaxTools) {
+        // The table was made for this file: the code's tool follows the table's tools, and the
+        // commit adds it, undefined, for the user to size.
+        const int index = m_externalCount + int(m_missingCodes.size());
+        m_missingCodes.push_back(code);
+        m_codeToTool[code] = index;
+        return index;
     }
     if (m_drills) {
         // A drill file that selects tools it never sized: the tool exists, its size does not.
@@ -1244,7 +1254,11 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         const CVXToolList* src = built.Tools();
         const bool drill = src->GetKind() == TOOLLIST_DRILL;
         int ok = 0;
-        list = drill ? static_cast<CVXToolList*>(job->GetNewDrillRack(ok)) : static_cast<CVXToolList*>(job->GetNewAperList(ok));
+        CVXToolList* emptied = p.reuseListSlot >= 0 ? job->GetToolList(p.reuseListSlot) : nullptr;
+        if (emptied && emptied->GetKind() == src->GetKind() && emptied->GetNTools() == 0)
+            list = emptied;
+        else
+            list = drill ? static_cast<CVXToolList*>(job->GetNewDrillRack(ok)) : static_cast<CVXToolList*>(job->GetNewAperList(ok));
         if (!list) {
             r.error = QStringLiteral("The database is full; no free %1 slot.")
                           .arg(drill ? QStringLiteral("drill table") : QStringLiteral("aperture table"));
@@ -1257,6 +1271,12 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         r.createdList = true;
     } else {
         list = job->GetToolList(p.externalListSlot);
+        // The tools of the codes the table lacked follow the tools it had when the file was read.
+        if (!built.MissingCodes().empty() && (!list || list->GetNTools() != built.ExternalToolCount())) {
+            r.error = QStringLiteral("%1: the tool table changed while the file was read; import it again.")
+                          .arg(QFileInfo(p.path).fileName());
+            return r;
+        }
     }
     r.toolListSlot = list ? list->GetToolListNumber() : -1;
 
@@ -1276,6 +1296,13 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
     CVXDataLayer* layer = job->GetNthDataLayer(slot);
     if (r.toolListSlot >= 0)
         layer->SetToolListNum(r.toolListSlot);
+    for (int32_t code : built.MissingCodes()) {
+        CVXTool* t = list->AppendNewTool();
+        if (!t)
+            break; // room was counted when the file was read
+        t->SetToolSelectCode(std::clamp(code, 0, 65534));
+        t->SetUndefined(true);
+    }
 
     // Nets of the file to the job's codes.
     std::vector<int> netMap(built.NetNames().size() + 1, 0);
@@ -1354,7 +1381,9 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         layer->SetLineColor(colour);
         layer->SetViewState(2);
     }
-    layer->SetPolarity(built.Negative() ? 1 : 0);
+    // A reloaded layer keeps its polarity (the user may have inverted it), as it keeps its name.
+    if (p.reuseSlot < 0)
+        layer->SetPolarity(built.Negative() ? 1 : 0);
 
     // Membership by destination.
     int phys = -1;

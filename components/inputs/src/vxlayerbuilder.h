@@ -27,8 +27,10 @@ struct VXStagedPolygon {
 class VXLayerBuilder : public IVXLayerSink {
 public:
     // externalList: the job's list whose tools the file's codes select (RS-274-D, drill files
-    // without sizes); null when the file brings its own tools.
-    VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList);
+    // without sizes); null when the file brings its own tools. With addMissingTools (a table made
+    // for this file) a code the list lacks becomes a tool the commit adds to it, undefined.
+    VXLayerBuilder(LoadFlavor flavor, const QString& fileName, const CVXToolList* externalList,
+                   bool addMissingTools = false);
     // The staging vectors are kept, emptied, for the next import (vxstaging.h).
     ~VXLayerBuilder() override;
     VXLayerBuilder(const VXLayerBuilder&) = delete;
@@ -58,6 +60,10 @@ public:
     void SortSpatially();
 
     bool OwnsTools() const { return m_external == nullptr; }
+    // The codes the external list lacked, in the order their tools follow its tools, and how many
+    // tools it had then.
+    const std::vector<int32_t>& MissingCodes() const { return m_missingCodes; }
+    int ExternalToolCount() const { return m_externalCount; }
     const CVXToolList* Tools() const;
     int64_t ObjectCount() const { return int64_t(m_order.size()); }
     int Errors() const { return m_errors; }
@@ -116,6 +122,9 @@ private:
     LoadFlavor m_flavor;
     QString m_fileName;
     const CVXToolList* m_external;
+    bool m_addMissing = false;
+    int m_externalCount = 0;
+    std::vector<int32_t> m_missingCodes;
     std::unique_ptr<CVXAperList> m_apers;
     std::unique_ptr<CVXDrillRack> m_drills;
     std::unordered_map<int32_t, int> m_codeToTool;
@@ -179,6 +188,7 @@ struct VXCommitParams {
     int destination = 1;
     int physLayer = 0;
     int reuseSlot = -1;     // a layer emptied for a reload
+    int reuseListSlot = -1; // the table that reload emptied
 };
 struct VXCommitResult {
     bool ok = false;

@@ -21,6 +21,9 @@ void IncludeBox(CVXRect& r, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 
 // Extents gathered unclamped and clamped once at the end: the same rectangle as IncludeBox on
 // every part (clamping is monotonic), at a few instructions a record.
+// Records a delete or an edit left behind: still stored (for undo), no longer part of the layer.
+constexpr unsigned kGone = kVXEditDeleted | kVXEditSuperseded;
+
 struct Box64 {
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
     void Add(int64_t ax, int64_t ay, int64_t bx, int64_t by)
@@ -29,6 +32,11 @@ struct Box64 {
         y0 = std::min(y0, std::min(ay, by));
         x1 = std::max(x1, std::max(ax, bx));
         y1 = std::max(y1, std::max(ay, by));
+    }
+    void Add(const Box64& b)
+    {
+        if (b.x0 <= b.x1)
+            Add(b.x0, b.y0, b.x1, b.y1);
     }
     CVXRect Rect() const
     {
@@ -638,7 +646,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
             *hw = *hh = 0;
         }
     };
-    Box64 ext;
+    Box64 ext, live;
     unsigned editUnion = 0;
     int32_t netMin = 0, netMax = 0;
     const auto noteNet = [&](int net) {
@@ -651,6 +659,7 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
     };
     const auto store = [&](VXChunkSummary& sum) {
         sum.extents = ext.Rect();
+        sum.liveExtents = live.Rect();
         sum.editUnion = editUnion;
         sum.netMin = netMin;
         sum.netMax = netMax;
@@ -671,6 +680,8 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
                 hw = hh = int32_t(std::min<int64_t>(d, kVXCoordLimit));
             }
             ext.Add(int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
+            if (!(o.GetEditCode() & kGone))
+                live.Add(int64_t(o.x0) - hw, int64_t(o.y) - hh, int64_t(o.x0) + hw, int64_t(o.y) + hh);
             editUnion |= o.GetEditCode();
             noteNet(o.GetNetCode());
         }
@@ -686,15 +697,19 @@ void CVXDataLayer::RecomputeSummary(int kind, int32_t c)
             continue;
         int32_t hw, hh;
         halfSize(o.GetToolNumber(), &hw, &hh);
+        Box64 one;
         if (o.IsArcHead()) {
             if (s + 1 < count)
-                IncludeArc(ext, o, (*chunk)[s + 1], hw, hh);
+                IncludeArc(one, o, (*chunk)[s + 1], hw, hh);
         } else if (o.IsTestPoint()) {
-            ext.Add(int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
+            one.Add(int64_t(o.x0) - hw, int64_t(o.x1) - hh, int64_t(o.x0) + hw, int64_t(o.x1) + hh);
         } else {
-            ext.Add(int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
+            one.Add(int64_t(std::min(o.x0, o.x1)) - hw, int64_t(std::min(o.y0, o.y1)) - hh,
                     int64_t(std::max(o.x0, o.x1)) + hw, int64_t(std::max(o.y0, o.y1)) + hh);
         }
+        ext.Add(one);
+        if (!(o.GetEditCode() & kGone))
+            live.Add(one);
         editUnion |= o.GetEditCode();
         noteNet(o.GetNetCode());
     }
@@ -784,11 +799,11 @@ CVXRect CVXDataLayer::GetExtents() const
     self->UpdateExtents(2);
     CVXRect r = CVXRect::Empty();
     for (int32_t c = 0; c < m_points.GetChunkCount(); ++c)
-        if (!m_points.Summary(c).extents.IsEmpty())
-            r.Include(m_points.Summary(c).extents);
+        if (!m_points.Summary(c).liveExtents.IsEmpty())
+            r.Include(m_points.Summary(c).liveExtents);
     for (int32_t c = 0; c < m_lines.GetChunkCount(); ++c)
-        if (!m_lines.Summary(c).extents.IsEmpty())
-            r.Include(m_lines.Summary(c).extents);
+        if (!m_lines.Summary(c).liveExtents.IsEmpty())
+            r.Include(m_lines.Summary(c).liveExtents);
     return r;
 }
 

@@ -33,6 +33,9 @@ struct ExplorerCommandContext {
     CVXExplorerTreeNode* node = nullptr;
     std::vector<CVXExplorerTreeNode*> nodes;
     bool redraw = false;
+    // Set by an edit that left the job as it was, though it touched it on the way (a reload
+    // whose files could not be read): the document is not marked modified.
+    bool unchanged = false;
 };
 
 using ExplorerEdit = bool (*)(ExplorerCommandContext& context, QString& err);

@@ -123,8 +123,11 @@ bool ImportNewApertureTables(CVXJob* job, QString& err);
 bool ImportNewDrillTables(CVXJob* job, QString& err);
 bool ImportIntoApertureTable(CVXAperList* table, QString& err);
 bool ImportIntoDrillTable(CVXDrillRack* table, QString& err);
-bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err);
-bool ReloadPhysicalLayers(CVXJob* job, const std::vector<int>& physicalLayers, QString& err);
+// Reads the layers' files again; *changed tells whether any layer or table was replaced (a file
+// that could not be read leaves its layers as they were).
+bool ReloadLayers(CVXJob* job, const std::vector<int>& layers, QString& err, bool* changed = nullptr);
+bool ReloadPhysicalLayers(CVXJob* job, const std::vector<int>& physicalLayers, QString& err,
+                          bool* changed = nullptr);
 
 // The session over chosen files (from the dialog of kind).
 bool RunImportSession(CVXJob* job, int destination, const QStringList& paths, bool* imported, QString& err,

@@ -26,6 +26,8 @@ public:
     ~CVXExplorerEditScope();
     CVXExplorerEditScope(const CVXExplorerEditScope&) = delete;
     CVXExplorerEditScope& operator=(const CVXExplorerEditScope&) = delete;
+    // What the edit did so far leaves the document as it was.
+    void NothingChanged();
 
 private:
     CVXTreeCtrl& m_tree;

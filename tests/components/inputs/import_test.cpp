@@ -429,6 +429,45 @@ TEST_F(ImportTest, HeaderlessDrillUsesTheAssignedRack)
     EXPECT_TRUE(warned);
 }
 
+TEST_F(ImportTest, ATableMadeForTheFileGainsItsCodesUndefined)
+{
+    // A drill program and a rout program without sizes share one new drill table; a table the
+    // file was only given stays as it is, and the codes it lacks are skipped.
+    int ok = 0;
+    CVXDrillRack* made = m_job.GetNewDrillRack(ok);
+    ASSERT_TRUE(ok);
+    made->SetName("New Default Drill Rack");
+    CVXImportListNode drill = Recognized(Write("plain.nc", "T1\nX012500Y005000\nT3\nX001000Y001000\nM30\n"));
+    CVXImportListNode rout = Recognized(Write("rout.nc", "T3\nG00X001000Y001000\nM15\nG01X002000Y001000\nM16\n"
+                                                         "T2\nG00X003000Y001000\nM15\nG01X004000Y001000\nM16\nM30\n"));
+    rout.SetLoadFlavor(LF_NCROUT);
+    for (CVXImportListNode* n : {&drill, &rout}) {
+        ASSERT_TRUE(n->GetNeedsTools());
+        n->m_nToolTableNum = made->GetToolListNumber();
+        n->SetToolTableMadeForFile(made->GetToolListNumber());
+        ASSERT_EQ(n->ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1) << n->GetImportErrorStr().toStdString();
+    }
+    ASSERT_EQ(made->GetNTools(), 3);
+    const int codes[] = {1, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(made->GetToolAt(i)->GetToolSelectCode(), codes[i]);
+        EXPECT_TRUE(made->GetToolAt(i)->IsUndefined());
+    }
+    EXPECT_EQ(m_job.GetNthDataLayer(1)->CountPoints(), 2); // the drill program, moved down
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->CountLines(), 2);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->GetToolListNum(), made->GetToolListNumber());
+
+    CVXDrillRack* given = m_job.GetNewDrillRack(ok);
+    ASSERT_TRUE(ok);
+    given->AppendNewTool()->SetToolSelectCode(1);
+    CVXImportListNode other = Recognized(Write("other.nc", "T1\nX012500Y005000\nT3\nX001000Y001000\nM30\n"));
+    other.m_nToolTableNum = given->GetToolListNumber();
+    other.SetToolTableMadeForFile(made->GetToolListNumber());
+    ASSERT_EQ(other.ImportLyrTypeFile(IMPDEST_HOLES_ROUTS, 0), 1);
+    EXPECT_EQ(given->GetNTools(), 1);
+    EXPECT_EQ(m_job.GetNthDataLayer(0)->CountPoints(), 1);
+}
+
 TEST_F(ImportTest, GuessedDrillFormatFollowsTheArtworkOfTheBatch)
 {
     // The drill program comes first, but is read after the artwork it is checked against.

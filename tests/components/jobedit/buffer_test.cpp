@@ -56,6 +56,28 @@ TEST_F(BufferTest, CutThenPasteBringsTheDataBack)
     EXPECT_EQ(polygonEdges, 2); // the first and the last edge carry the marks
 }
 
+TEST_F(BufferTest, ALayersExtentsAreThoseOfTheObjectsLeft)
+{
+    auto job = MakeEditJob();
+    CVXDataLayer* top = job->GetNthDataLayer(0);
+    const CVXRect all = top->GetExtents();
+    ASSERT_GT(all.right, 59 * kMm); // the polygon reaches furthest right
+    CVXJobEditor editor(job.get());
+    CVXSelectionCriteria polygon({49 * kMm, -1 * kMm, 61 * kMm, 11 * kMm}, 0, 0, 0, 0, 1, 0, 0, 0);
+    ASSERT_EQ(editor.SetMarked(1, polygon), 4); // the polygon's edges
+    ASSERT_EQ(editor.DeleteMarked(1, nullptr), 1);
+    const CVXRect left = top->GetExtents();
+    EXPECT_EQ(left.left, all.left);
+    EXPECT_LT(left.right, 49 * kMm);
+    // Select All and Delete: nothing is there, so there are no extents.
+    MarkAll(*job);
+    ASSERT_EQ(editor.DeleteMarked(1, nullptr), 1);
+    EXPECT_TRUE(top->GetExtents().IsEmpty());
+    EXPECT_TRUE(job->GetNthDataLayer(1)->GetExtents().IsEmpty());
+    ASSERT_TRUE(job->UndoLastEdit());
+    EXPECT_EQ(top->GetExtents(), left);
+}
+
 // The source layer gone: objects go into the first editable layer of their kind, tools found or
 // added by value there.
 TEST_F(BufferTest, PasteFallsBackToAnotherLayerAndMapsTools)

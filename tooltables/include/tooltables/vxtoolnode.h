@@ -146,3 +146,8 @@ std::unique_ptr<CVXBaseToolNode> CreateBlankNode(CVXToolList* list);
 
 // Two texts in character order, case counting, as strcmp orders them: -1, 0 or 1.
 int VXCompareBytes(const QString& a, const QString& b);
+
+class CVXApertureOrDrillTool;
+// A tool marked undefined (a new one) becomes defined once its size is valid for its shape; an
+// edit never marks a tool undefined.
+void VXDefineWhenValid(CVXApertureOrDrillTool* tool);

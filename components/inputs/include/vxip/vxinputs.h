@@ -153,6 +153,9 @@ public:
     bool DoFormat();
     void SetLoadFlavor(unsigned flavor);
     QString GetToolListName() const;
+    // The table at slot was made for this file ("New Default ..." in Assign Tools): while the file
+    // uses it, the codes the file selects that it lacks are added to it as undefined tools.
+    void SetToolTableMadeForFile(int slot) { m_madeTableSlot = slot; }
     void SetImportDestination(int d) { m_destination = d; }
     int GetImportDestination() const { return m_destination; }
 
@@ -162,6 +165,12 @@ public:
     bool Import();
     void SetIsImported(bool on);
     bool Unload(QList<int>* contextsOut, int flag);
+
+    // After a reload, the results sheet's Cancel puts back the layers (and the table they made)
+    // as they were before the first reload of the session; its OK keeps the reloaded ones. Both
+    // act once for the node and its copies. True when something was put back.
+    bool RestoreLayersBeforeReload();
+    void KeepReloadedLayers();
 
     void SaveBackupNode();
     const CVXImportListNode* GetBackupNode() const { return m_backup.get(); }
@@ -193,8 +202,8 @@ private:
     struct Parsed;
     bool ReadFile(VXFileText* text, QString* err) const;
     int Fail(const QString& why);
-    // A failed reload's layers get back what Unload(…, 1) set aside.
-    void RestoreRetained(Retained& retained);
+    // Layers and table get back what Unload(…, 1) set aside.
+    void RestoreAll(Retained& retained);
     std::shared_ptr<Parsed> m_parsed;
 
     CVXJob* m_job = nullptr;
@@ -210,6 +219,7 @@ private:
     // The number format was chosen in the format dialog.
     bool m_userFormat = false;
     bool m_createdList = false;
+    int m_madeTableSlot = -1;
     // A native tool-list file (read whole at recognition).
     bool m_native = false;
     std::vector<std::shared_ptr<TempFile>> m_temps;
@@ -217,6 +227,8 @@ private:
     // Layers emptied by Unload(…, 1): their slots, and their objects kept until the reload ends.
     std::vector<int> m_retainedSlots;
     std::shared_ptr<Retained> m_retained;
+    // What the first successful reload of the session replaced, for a Cancel of the results.
+    std::shared_ptr<Retained> m_beforeReload;
 };
 
 // A class, not an alias, so that the data model can declare it ahead.

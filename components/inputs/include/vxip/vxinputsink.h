@@ -178,4 +178,5 @@ struct VXParseResult {
     bool formatDeclared = false;  // read from the file itself, not guessed
     bool rout = false;            // drill files: rout paths or slots occur
     bool needsTools = false;      // drill files: tools used without sizes in the file
+    bool cutShort = false;        // the file ends before its end code, or inside a region, block or header
 };

@@ -411,7 +411,10 @@ using CVXLineChunk = VXChunk<CVXLineObj>;
 // Per-chunk summary kept in a dense array beside the chunk pointers, so skipping a chunk or a
 // group of chunks never touches their records.
 struct VXChunkSummary {
+    // Of every record, deleted and superseded ones too (searches by area may ask for those).
     CVXRect extents = CVXRect::Empty();
+    // Of the records still there (not deleted or superseded): the layer's extents.
+    CVXRect liveExtents = CVXRect::Empty();
     unsigned editUnion = 0;
     int32_t netMin = 0; // over non-zero net codes; 0/0 when there are none
     int32_t netMax = 0;
