@@ -383,11 +383,11 @@ bool MovePhysicalLayers(const std::vector<CVXPhysicalLayer*>& layers, CVXPhysica
 
 bool SetDataLayerMode(CVXDataLayer* layer, int state)
 {
-    if (state == 0 || state == 1) {
+    if (state == kVXViewHidden || state == kVXViewOnly) {
         layer->SetViewState(state);
         layer->ChangeEditCodes(2, 16, 0, 0);
     } else {
-        layer->SetViewState(2);
+        layer->SetViewState(kVXViewEditable);
     }
     return true;
 }
@@ -439,10 +439,10 @@ bool InvertPhysicalLayerPolarity(CVXPhysicalLayer* physical, QString& err)
     CVXExplorerPhysLayersDataLayerIterator it(physical->GetJob(), 0, physical->GetPhysicalLayerNum());
     ForEachIterated(it, [&](CVXDataLayer* layer) { layers.push_back(layer); });
     for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i]->GetPolarity() == 0)
-            layers[i]->SetPolarity(i + 1 == layers.size() ? 1 : 2);
+        if (layers[i]->GetPolarity() == kVXPolarityPositive)
+            layers[i]->SetPolarity(i + 1 == layers.size() ? kVXPolarityNegative : kVXPolarityComposite);
         else
-            layers[i]->SetPolarity(0);
+            layers[i]->SetPolarity(kVXPolarityPositive);
     }
     return true;
 }

@@ -326,7 +326,7 @@ CVXDataLayer* CVXDataLyrTreeNode::GetDataLayer() const
 bool CVXDataLyrTreeNode::IsEditable() const
 {
     const CVXDataLayer* layer = GetDataLayer();
-    return layer && layer->GetViewState() == 2;
+    return layer && layer->GetViewState() == kVXViewEditable;
 }
 
 QString CVXDataLyrTreeNode::GetText() const

@@ -296,11 +296,11 @@ bool CVXDataLayerPropPage::LoadFromSelection()
     m_name = layer->GetName();
     m_sourceFile = layer->GetSourceFileName();
     const int polarity = layer->GetPolarity();
-    m_positive = polarity == 0;
-    m_negative = polarity == 1;
-    m_composite = polarity == 2;
-    m_visible = layer->GetViewState() != 0;
-    m_editable = layer->GetViewState() == 2;
+    m_positive = polarity == kVXPolarityPositive;
+    m_negative = polarity == kVXPolarityNegative;
+    m_composite = polarity == kVXPolarityComposite;
+    m_visible = layer->GetViewState() != kVXViewHidden;
+    m_editable = layer->GetViewState() == kVXViewEditable;
     m_onlyThisEditable = false;
     m_xOffset = layer->GetXOffset();
     m_yOffset = layer->GetYOffset();
@@ -424,12 +424,12 @@ bool CVXDataLayerPropPage::ApplyChanges()
             changed = true;
         }
         if (!m_mixedPolarity && (m_positive || m_negative || m_composite)) {
-            const int polarity = m_positive ? 0 : m_negative ? 1 : 2;
+            const int polarity = m_positive ? kVXPolarityPositive : m_negative ? kVXPolarityNegative : kVXPolarityComposite;
             changed |= polarity != layer->GetPolarity();
             layer->SetPolarity(polarity);
         }
         if (!m_multi) {
-            const int state = m_editable ? 2 : m_visible ? 1 : 0;
+            const int state = m_editable ? kVXViewEditable : m_visible ? kVXViewOnly : kVXViewHidden;
             changed |= state != layer->GetViewState() || m_onlyThisEditable;
             layer->SetViewState(state);
             layer->ChangeEditCodes(2, 0x10, 0, 0);

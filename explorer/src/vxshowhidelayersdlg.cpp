@@ -21,8 +21,8 @@ namespace {
 QString ViewStateWord(int state)
 {
     switch (state) {
-    case 0: return QStringLiteral("Hide");
-    case 1: return QStringLiteral("View");
+    case kVXViewHidden: return QStringLiteral("Hide");
+    case kVXViewOnly: return QStringLiteral("View");
     default: return QStringLiteral("Edit");
     }
 }
@@ -174,19 +174,19 @@ bool CVXShowHideLayersDlg::ApplyToSelectedLayers(CVXJob* job, IVXDocument*)
             continue;
         const int before = layer->GetViewState();
         switch (m_state) {
-        case 0:
-            changed |= before != 0;
-            layer->SetViewState(0);
+        case kVXViewHidden:
+            changed |= before != kVXViewHidden;
+            layer->SetViewState(kVXViewHidden);
             layer->ChangeEditCodes(2, 16, 0, 0);
             break;
-        case 1:
-            changed |= before != 1;
-            layer->SetViewState(1);
+        case kVXViewOnly:
+            changed |= before != kVXViewOnly;
+            layer->SetViewState(kVXViewOnly);
             layer->ChangeEditCodes(2, 16, 0, 0);
             break;
-        case 2:
-            changed |= before != 2;
-            layer->SetViewState(2);
+        case kVXViewEditable:
+            changed |= before != kVXViewEditable;
+            layer->SetViewState(kVXViewEditable);
             break;
         default: break;
         }

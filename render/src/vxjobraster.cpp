@@ -63,7 +63,7 @@ RasterLayers CollectLayers(CVXJob& job)
     for (int pass = 0; pass < 2; ++pass)
         for (int i = kVXDataLayerSlots - 1; i >= 0; --i) {
             CVXDataLayer* l = job.GetNthDataLayer(i);
-            if (!l || !l->HasObjects() || l->GetViewState() == 0 || l->IsHoleOrRoutLayer() != (pass == 1))
+            if (!l || !l->HasObjects() || l->GetViewState() == kVXViewHidden || l->IsHoleOrRoutLayer() != (pass == 1))
                 continue;
             // A layer without a colour of its own is drawn in the marked colour rather than unseen.
             int colour = LayerIndex(l->GetLineColor());

@@ -676,7 +676,7 @@ bool CVXLayerPainter::DrawLayer(CVXDataLayer* layer, int colourIndex, CVXStatusL
 {
     m_halted = false;
     ClearToolCache();
-    const bool negative = layer->GetPolarity() == 1;
+    const bool negative = layer->GetPolarity() == kVXPolarityNegative;
     const bool compose = negative || layer->HasClearObjects();
     const bool identity = VXIsIdentity(xf);
     auto drawAll = [&](int dark, int clear) {

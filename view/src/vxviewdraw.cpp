@@ -149,7 +149,7 @@ struct CVXView::JobLayersPass {
     // them only with display parameter 2).
     bool LayerShown(CVXDataLayer* data, bool unassigned, int phys) const
     {
-        if (data->GetViewState() != 0 || !repairDisplay)
+        if (data->GetViewState() != kVXViewHidden || !repairDisplay)
             return true;
         if (unassigned || phys <= 0)
             return false;
@@ -667,7 +667,7 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
     CVXViewRepair* repair = GetViewRepair();
     CVXViewRepair::Net netA, netB;
     const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netB, &netA) > 0;
-    const bool hidden = layer->GetViewState() == 0;
+    const bool hidden = layer->GetViewState() == kVXViewHidden;
     const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
     const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
     const double keep = repair ? VXDimKeep(repair->GetDimFraction()) : 1.0;
@@ -904,7 +904,7 @@ void CVXView::DrawLabels(CVXJob* job, CVXViewSurfMgr* mgr, int kind, const CVXOr
             }
             firstLayer = false;
             lastName = layer->GetStrText();
-            const bool hidden = layer->GetViewState() == 0;
+            const bool hidden = layer->GetViewState() == kVXViewHidden;
             if (hidden && repairDisplay && !unassigned && phys > 0 && physical && physical->GetType() == 2 &&
                 physical->GetSide() == 2 && physical->GetSignalType() == 1 && repair->GetDisplayParam2() == 0)
                 continue;

@@ -145,7 +145,7 @@ bool CVXView::DrawChangedObject(const CVXDrawRef& ref, bool marked)
     CVXViewSurfMgr* mgr = m_pSurfMgr.get();
     CVXDataLayer* layer = ref.GetLayer();
     const CVXViewInfo& info = VXViewInfo();
-    if (!mgr || !layer || info.drawingSuspended || layer->GetViewState() == 0 ||
+    if (!mgr || !layer || info.drawingSuspended || layer->GetViewState() == kVXViewHidden ||
         (info.panelize && info.panelDrawing == 0) || !ref.HasCurrent())
         return false;
     mgr->BeginDraw(QPoint(0, 0));
@@ -231,7 +231,7 @@ void CVXView::DrawDataLayerNow(int index, unsigned filter)
     CVXViewSurfMgr* mgr = m_pSurfMgr.get();
     CVXDataLayer* layer = job ? job->GetNthDataLayer(index) : nullptr;
     const CVXViewInfo& info = VXViewInfo();
-    if (!mgr || !layer || info.drawingSuspended || layer->GetViewState() == 0)
+    if (!mgr || !layer || info.drawingSuspended || layer->GetViewState() == kVXViewHidden)
         return;
     mgr->BeginDraw(QPoint(0, 0));
     if (m_painter)

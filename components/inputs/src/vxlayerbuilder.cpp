@@ -1379,11 +1379,11 @@ VXCommitResult VXCommitLayer(VXLayerBuilder& built, const VXCommitParams& p)
         const int colour = 1 + (r.loadContext % 15);
         layer->SetPointColor(colour);
         layer->SetLineColor(colour);
-        layer->SetViewState(2);
+        layer->SetViewState(kVXViewEditable);
     }
     // A reloaded layer keeps its polarity (the user may have inverted it), as it keeps its name.
     if (p.reuseSlot < 0)
-        layer->SetPolarity(built.Negative() ? 1 : 0);
+        layer->SetPolarity(built.Negative() ? kVXPolarityNegative : kVXPolarityPositive);
 
     // Membership by destination.
     int phys = -1;

@@ -40,7 +40,7 @@ std::vector<CVXDataLayer*> EditableLayers(CVXJob* job)
     std::vector<CVXDataLayer*> out;
     for (int n = 0; n <= job->GetLastUsedDataLayer(); ++n) {
         CVXDataLayer* layer = job->GetNthDataLayer(n);
-        if (layer && layer->GetViewState() == 2 && layer->HasObjects())
+        if (layer && layer->GetViewState() == kVXViewEditable && layer->HasObjects())
             out.push_back(layer);
     }
     return out;
@@ -56,7 +56,7 @@ std::vector<CVXDataLayer*> PickOrder(CVXJob* job, bool bottomSide, bool editable
         if (seen[n] || !layer->HasObjects())
             return;
         const int state = layer->GetViewState();
-        if (state == 0 || (editableOnly && state != 2))
+        if (state == kVXViewHidden || (editableOnly && state != kVXViewEditable))
             return;
         seen[n] = true;
         out.push_back(layer);

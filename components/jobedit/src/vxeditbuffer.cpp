@@ -78,7 +78,7 @@ void Take(VXPasteLayer& pl, const CVXDataLayer& layer, int tool)
 CVXDataLayer* TargetLayer(CVXJob* job, const VXPasteLayer& pl)
 {
     const auto fits = [&pl](const CVXDataLayer* layer) {
-        return layer && !layer->IsBlank() && layer->GetViewState() == 2 && layer->GetKind() == pl.layerKind;
+        return layer && !layer->IsBlank() && layer->GetViewState() == kVXViewEditable && layer->GetKind() == pl.layerKind;
     };
     if (CVXDataLayer* source = job->GetNthDataLayer(pl.layer); fits(source))
         return source;

@@ -446,7 +446,7 @@ bool CVXJob::GetVisibleExtents(CVXRect* out, int flag, const CVXLayerGroup* grou
         group->Evaluate(const_cast<CVXJob*>(this), set);
     CVXRect r = CVXRect::Empty();
     for (const auto& d : m_dataLayers) {
-        if (d->GetViewState() == 0 || !d->HasObjects())
+        if (d->GetViewState() == kVXViewHidden || !d->HasObjects())
             continue;
         if (group && !set.Contains(d->GetLayerNum()))
             continue;
@@ -699,8 +699,8 @@ int CVXJob::DeleteListedPhysicalLayers(std::vector<int>& list)
 void CVXJob::SetEditableLayersViewOnly()
 {
     for (auto& d : m_dataLayers)
-        if (d->GetViewState() == 2)
-            d->SetViewState(1);
+        if (d->GetViewState() == kVXViewEditable)
+            d->SetViewState(kVXViewOnly);
 }
 
 int CVXJob::ParseLayerList(const CVXLayerGroup& group, uint8_t mask[256])

@@ -262,7 +262,7 @@ bool CVXDataLayer::IsBlank() const
 
 bool CVXDataLayer::SetViewState(int state)
 {
-    if (state < 0 || state > 2)
+    if (state < kVXViewHidden || state > kVXViewEditable)
         return false;
     m_viewState = state;
     ChangeVersion();
@@ -271,7 +271,7 @@ bool CVXDataLayer::SetViewState(int state)
 
 bool CVXDataLayer::SetPolarity(int polarity)
 {
-    if (polarity < 0 || polarity > 2)
+    if (polarity < kVXPolarityPositive || polarity > kVXPolarityComposite)
         return false;
     m_polarity = polarity;
     ChangeVersion();
@@ -1002,8 +1002,8 @@ void CVXDataLayer::DeleteContents()
     m_name.clear();
     m_import = {};
     m_results.reset();
-    m_viewState = 2;
-    m_polarity = 0;
+    m_viewState = kVXViewEditable;
+    m_polarity = kVXPolarityPositive;
     m_pointColor = 0;
     m_lineColor = 0;
     m_toolList = -1;
@@ -1381,29 +1381,29 @@ bool CVXPhysicalLayer::ContainsNegativeDataLayers() const
         return false;
     for (int i = 0; i < kVXDataLayerSlots; ++i) {
         const CVXDataLayer* d = m_job->GetNthDataLayer(i);
-        if (d && d->IsExplicitlyOnNthPhysicalLayer(m_slot) && d->GetPolarity() != 0)
+        if (d && d->IsExplicitlyOnNthPhysicalLayer(m_slot) && d->GetPolarity() != kVXPolarityPositive)
             return true;
     }
     return false;
 }
 
-void CVXPhysicalLayer::SetDataLayersViewOnly() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(1); }); }
-void CVXPhysicalLayer::SetDataLayersHidden() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(0); }); }
-void CVXPhysicalLayer::SetDataLayersEditable() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(2); }); }
+void CVXPhysicalLayer::SetDataLayersViewOnly() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(kVXViewOnly); }); }
+void CVXPhysicalLayer::SetDataLayersHidden() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(kVXViewHidden); }); }
+void CVXPhysicalLayer::SetDataLayersEditable() { ForEachShownDataLayer([](CVXDataLayer* d) { d->SetViewState(kVXViewEditable); }); }
 
 void CVXPhysicalLayer::SetHiddenDataLayersVisible()
 {
     ForEachShownDataLayer([](CVXDataLayer* d) {
-        if (d->GetViewState() == 0)
-            d->SetViewState(1);
+        if (d->GetViewState() == kVXViewHidden)
+            d->SetViewState(kVXViewOnly);
     });
 }
 
 void CVXPhysicalLayer::SetEditableDataLayersNonEditable()
 {
     ForEachShownDataLayer([](CVXDataLayer* d) {
-        if (d->GetViewState() == 2)
-            d->SetViewState(1);
+        if (d->GetViewState() == kVXViewEditable)
+            d->SetViewState(kVXViewOnly);
     });
 }
 
@@ -1412,7 +1412,7 @@ int CVXPhysicalLayer::AreDataLayersVisible() const
     int total = 0, yes = 0;
     ForEachShownDataLayer([&](CVXDataLayer* d) {
         ++total;
-        yes += d->GetViewState() != 0;
+        yes += d->GetViewState() != kVXViewHidden;
     });
     return yes == 0 ? 0 : (yes == total ? 1 : 2);
 }
@@ -1422,7 +1422,7 @@ int CVXPhysicalLayer::AreDataLayersEditable() const
     int total = 0, yes = 0;
     ForEachShownDataLayer([&](CVXDataLayer* d) {
         ++total;
-        yes += d->GetViewState() == 2;
+        yes += d->GetViewState() == kVXViewEditable;
     });
     return yes == 0 ? 0 : (yes == total ? 1 : 2);
 }

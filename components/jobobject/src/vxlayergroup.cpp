@@ -218,11 +218,11 @@ bool CVXLayerGroupParser::Parse(CVXLayerSet* out, QString* err)
                         continue;
                     bool take = false;
                     if (word == QLatin1String("VISIBLE"))
-                        take = d->GetViewState() != 0;
+                        take = d->GetViewState() != kVXViewHidden;
                     else if (word == QLatin1String("EDITABLE"))
-                        take = d->GetViewState() == 2;
+                        take = d->GetViewState() == kVXViewEditable;
                     else if (word == QLatin1String("HIDDEN"))
-                        take = d->GetViewState() == 0;
+                        take = d->GetViewState() == kVXViewHidden;
                     else if (word == QLatin1String("PADS"))
                         take = d->GetKind() == 0;
                     else if (word == QLatin1String("DRILLS"))

@@ -1103,7 +1103,7 @@ void CVXToolList::TagToolsInUse(int bit, int placements, int deleted, int hidden
     };
     for (int i : UsingLayers(false)) {
         const CVXDataLayer* d = m_job->GetNthDataLayer(i);
-        if (!hiddenLayers && d->GetViewState() == 0)
+        if (!hiddenLayers && d->GetViewState() == kVXViewHidden)
             continue;
         scan(d->Points());
         scan(d->Lines());

@@ -804,8 +804,8 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
             d.m_import.importMark = ar.ReadBool();
             d.m_import.loadContext = ar.ReadI32In(0, 65535, "load context");
             d.m_import.physicalLayer = ar.ReadI32In(-1, kVXPhysicalLayerSlots - 1, "physical layer");
-            d.m_viewState = ar.ReadI32In(0, 2, "view state");
-            d.m_polarity = ar.ReadI32In(0, 2, "polarity");
+            d.m_viewState = ar.ReadI32In(kVXViewHidden, kVXViewEditable, "view state");
+            d.m_polarity = ar.ReadI32In(kVXPolarityPositive, kVXPolarityComposite, "polarity");
             d.m_pointColor = ar.ReadI32();
             d.m_lineColor = ar.ReadI32();
             d.m_toolList = ar.ReadI32In(-1, kVXToolListSlots - 1, "tool list");

@@ -41,7 +41,7 @@ public:
     void OnApplyNow();
 
     QTreeWidget* List() const { return m_list; }
-    int m_state = 0; // 0 Hide, 1 View, 2 Edit
+    int m_state = 0; // the view state the radio buttons give
     bool m_applied = false;
     int m_rowCount = 0;
 

@@ -42,7 +42,7 @@ public:
         const CVXJob* job = m_view->GetJob();
         for (int i = 0; job && i < kVXDataLayerSlots; ++i) {
             const CVXDataLayer* l = job->GetNthDataLayer(i);
-            if (l && l->HasObjects() && l->GetViewState() != 0)
+            if (l && l->HasObjects() && l->GetViewState() != kVXViewHidden)
                 m_layers.push_back({i, false, int(l->GetChangeCount()), l->GetToolListNum()});
         }
         std::vector<VXCacheLayer*> out;

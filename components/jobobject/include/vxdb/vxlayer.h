@@ -54,6 +54,16 @@ constexpr bool VXIsAperSlot(int slot) { return VXToolListKindOfSlot(slot) == VXT
 constexpr bool VXIsDrillSlot(int slot) { return VXToolListKindOfSlot(slot) == VXToolListKind::Drills; }
 inline constexpr int kVXMaxPlacements = 65'535;
 
+// A data layer's view state; workfiles store these numbers.
+inline constexpr int kVXViewHidden = 0;
+inline constexpr int kVXViewOnly = 1;
+inline constexpr int kVXViewEditable = 2;
+// A data layer's polarity; workfiles store these numbers. Negative fills the area and draws the
+// objects clear; composite draws the objects clear with no fill.
+inline constexpr int kVXPolarityPositive = 0;
+inline constexpr int kVXPolarityNegative = 1;
+inline constexpr int kVXPolarityComposite = 2;
+
 // One placement of a data layer: an orthogonal matrix and an offset. Placement 0 is the
 // layer's own position and is always offset-only.
 class CVXStepAndRepeatInfo {
@@ -200,14 +210,12 @@ public:
     CVXResult* GetLoadResults() const { return m_results.get(); }
     void SetLoadResults(std::unique_ptr<CVXResult> root) { m_results = std::move(root); }
 
-    // 0 hidden, 1 view-only, 2 editable.
     int GetViewState() const { return m_viewState; }
     bool SetViewState(int state);
-    // 0 positive, 1 negative (area filled, objects clear), 2 composite (objects clear).
     int GetPolarity() const { return m_polarity; }
     bool SetPolarity(int polarity);
-    bool IsNegative() const { return m_polarity == 1; }
-    bool ClearsObjects() const { return m_polarity != 0; }
+    bool IsNegative() const { return m_polarity == kVXPolarityNegative; }
+    bool ClearsObjects() const { return m_polarity != kVXPolarityPositive; }
     int GetPointColor() const { return m_pointColor; }
     int GetLineColor() const { return m_lineColor; }
     void SetPointColor(int c, int* out = nullptr);
@@ -345,8 +353,8 @@ private:
     QString m_name;
     CVXImportRecord m_import;
     std::unique_ptr<CVXResult> m_results;
-    int m_viewState = 2;
-    int m_polarity = 0;
+    int m_viewState = kVXViewEditable;
+    int m_polarity = kVXPolarityPositive;
     int m_pointColor = 0;
     int m_lineColor = 0;
     int m_toolList = -1;
