@@ -23,6 +23,21 @@ protected:
                                     44, 47, 48, 49, 50, 52, 53, 56, 58, 61, 65, 66, 68, 73, 75, 76,
                                     79, 80, 81, 83, 87, 88, 101, 331, 357, 359, 364, 370, 381, 383};
 
+    // File > Import with the dialogs scripted so far, OK on the results sheet; the File page's
+    // status line. The explorer's dialogs go back to `previous` whatever happens.
+    bool ImportAndAcceptTheResults(IVXExplorerDialogs* previous, bool* tablesImported, QString* fileStatus)
+    {
+        vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([=](CVXImpRsltViewerPropSheet& s) {
+            *fileStatus = s.FilePage().GetStatusText();
+            s.PressButton(vx::PSBTN_OK);
+        });
+        QString error;
+        const bool ok = ImportFilesIntoJob(&job, tablesImported, error);
+        VXSetExplorerDialogs(previous);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+
     // The designer's aperture table, saved in the tool-table editor as an .APR file.
     QString SaveTableInTheEditor(const QString& path)
     {
@@ -83,16 +98,9 @@ TEST_F(ImportEndToEnd, AnRs274dLayerWithTheApertureTableOfItsDCodes)
         EXPECT_EQ(list->Model()->Node(0)->m_nToolTableNum, chosen);
         d.OnOK();
     });
-    QString fileStatus;
-    vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([&](CVXImpRsltViewerPropSheet& s) {
-        fileStatus = s.FilePage().GetStatusText();
-        s.PressButton(vx::PSBTN_OK);
-    });
     bool tablesImported = false;
-    QString error;
-    const bool ok = ImportFilesIntoJob(&job, &tablesImported, error);
-    VXSetExplorerDialogs(previous);
-    ASSERT_TRUE(ok) << error.toStdString();
+    QString fileStatus;
+    ASSERT_TRUE(ImportAndAcceptTheResults(previous, &tablesImported, &fileStatus));
     EXPECT_TRUE(tablesImported);
     EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
     EXPECT_EQ(vx::test::ScriptedUiSeam().FileRequests().back().acceptLabel, QStringLiteral("Import"));
@@ -142,16 +150,9 @@ TEST_F(ImportEndToEnd, AnRs274dLayerWithANewDefaultApertureTable)
         vx::test::PressKey(combo, Qt::Key_Return);
         d.OnOK();
     });
-    QString fileStatus;
-    vx::test::ModalDriverSeam().Expect<CVXImpRsltViewerPropSheet>([&](CVXImpRsltViewerPropSheet& s) {
-        fileStatus = s.FilePage().GetStatusText();
-        s.PressButton(vx::PSBTN_OK);
-    });
     bool tablesImported = false;
-    QString error;
-    const bool ok = ImportFilesIntoJob(&job, &tablesImported, error);
-    VXSetExplorerDialogs(previous);
-    ASSERT_TRUE(ok) << error.toStdString();
+    QString fileStatus;
+    ASSERT_TRUE(ImportAndAcceptTheResults(previous, &tablesImported, &fileStatus));
     EXPECT_TRUE(vx::test::ModalDriverSeam().AllScriptsUsed());
 
     const CVXDataLayer* layer = job.GetNthDataLayer(0);
