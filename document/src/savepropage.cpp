@@ -74,7 +74,10 @@ void CVXSavePropPage::BuildControls()
     spin->setRange(1, 120);
     BindControl(spin, IDC_SPIN);
     grid->addWidget(spin, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("&minutes"), this), 1, 3);
+    // Alt+M goes to the minutes field; without a buddy the label would show its ampersand.
+    auto* unit = new QLabel(QStringLiteral("&minutes"), this);
+    unit->setBuddy(minutes);
+    grid->addWidget(unit, 1, 3);
     // The spin control steps the minutes text, as its buddy.
     QObject::connect(spin, &QSpinBox::valueChanged, this, [this](int value) {
         if (!m_initialising)
