@@ -316,40 +316,66 @@ constexpr qint64 kRecognitionBytes = 1 << 20;
 
 // ---- storing ----
 
-void CVXJob::StoreWorkfile(CVXArchive& ar)
-{
+// The steps of storing, one per kind of section, in the order the file holds them; each counts
+// the sections it writes for the end marker.
+struct CVXJob::WorkfileWriter {
+    CVXArchive& ar;
+    CVXJob& job;
     uint32_t sections = 0;
-    ar.WriteFileHeader(kMagic, kMajor, kMinor);
+    // Scratch records of one chunk, kept across layers so each chunk reuses their memory.
+    std::vector<CVXPointObj> points;
+    std::vector<CVXLineObj> lines;
 
+    WorkfileWriter(CVXArchive& a, CVXJob& j) : ar(a), job(j) {}
+
+    void StoreJob();
+    void StorePhysicalLayers();
+    void StoreToolLists();
+    void StoreDataLayers();
+    void StoreDataLayer(int i, const CVXDataLayer& d);
+    void StorePlacements(const CVXDataLayer& d);
+    void StoreRuns(const CVXDataLayer& d);
+    template <class Obj, class Collect>
+    void StoreObjects(uint32_t tag, int i, const VXChunkList<Obj>& list, std::vector<Obj>& buffer, Collect collect);
+    void StoreNets();
+    void StoreDfm();
+    void StoreEnd();
+};
+
+void CVXJob::WorkfileWriter::StoreJob()
+{
     ar.BeginSection(kTagJob, kSectionVersion, kRequired);
-    ar.WriteI32(m_units);
-    for (int d : precdigits)
+    ar.WriteI32(job.m_units);
+    for (int d : job.precdigits)
         ar.WriteI32(d);
-    WritePoint(ar, m_location);
-    WritePoint(ar, m_userOrigin);
-    WritePoint(ar, m_relativeRef);
-    ar.WriteI32(m_gridStep);
-    ar.WriteBool(m_gridVisible);
-    ar.WriteBool(m_cursorToGrid);
-    ar.WriteBool(m_showRefDes);
-    ar.WriteBool(m_showPartNumbers);
-    ar.WriteBool(m_showPinNumbers);
-    ar.WriteI32(m_editMode);
-    ar.WriteI8(drawStyle);
-    ar.WriteU8(trueFilm);
-    ar.WriteU8(fullPanels);
-    ar.WriteI8(fillFactor);
-    WriteRect(ar, m_boardExtents);
-    WriteRect(ar, m_bedExtents);
-    ar.WriteI32(m_pickTolerance);
-    ar.WriteI32(m_arcTolerance);
-    ar.WriteBool(m_beep);
-    ar.WriteI32(m_nextLoadContext);
+    WritePoint(ar, job.m_location);
+    WritePoint(ar, job.m_userOrigin);
+    WritePoint(ar, job.m_relativeRef);
+    ar.WriteI32(job.m_gridStep);
+    ar.WriteBool(job.m_gridVisible);
+    ar.WriteBool(job.m_cursorToGrid);
+    ar.WriteBool(job.m_showRefDes);
+    ar.WriteBool(job.m_showPartNumbers);
+    ar.WriteBool(job.m_showPinNumbers);
+    ar.WriteI32(job.m_editMode);
+    ar.WriteI8(job.drawStyle);
+    ar.WriteU8(job.trueFilm);
+    ar.WriteU8(job.fullPanels);
+    ar.WriteI8(job.fillFactor);
+    WriteRect(ar, job.m_boardExtents);
+    WriteRect(ar, job.m_bedExtents);
+    ar.WriteI32(job.m_pickTolerance);
+    ar.WriteI32(job.m_arcTolerance);
+    ar.WriteBool(job.m_beep);
+    ar.WriteI32(job.m_nextLoadContext);
     ar.EndSection();
     ++sections;
+}
 
+void CVXJob::WorkfileWriter::StorePhysicalLayers()
+{
     for (int i = 1; i < kVXPhysicalLayerSlots; ++i) {
-        const CVXPhysicalLayer& p = *m_physLayers[size_t(i)];
+        const CVXPhysicalLayer& p = *job.m_physLayers[size_t(i)];
         if (p.IsPlaceholder())
             continue;
         ar.BeginSection(kTagPhys, kSectionVersion, kRequired);
@@ -365,10 +391,13 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
+void CVXJob::WorkfileWriter::StoreToolLists()
+{
     for (int i = 0; i < kVXToolListSlots; ++i) {
-        CVXToolList& l = *m_toolLists[size_t(i)];
-        const bool bomPackages = i == kVXBOMSlot && GetBOM()->GetPackageList().GetNTools() > 0;
+        CVXToolList& l = *job.m_toolLists[size_t(i)];
+        const bool bomPackages = i == kVXBOMSlot && job.GetBOM()->GetPackageList().GetNTools() > 0;
         if (l.IsEmpty() && !bomPackages)
             continue;
         ar.BeginSection(kTagToolList, kSectionVersion, kRequired);
@@ -378,103 +407,127 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
-    std::vector<CVXPointObj> points;
-    std::vector<CVXLineObj> lines;
+// Each data layer's section, then its objects' sections.
+void CVXJob::WorkfileWriter::StoreDataLayers()
+{
     for (int i = 0; i < kVXDataLayerSlots; ++i) {
-        const CVXDataLayer& d = *m_dataLayers[size_t(i)];
+        const CVXDataLayer& d = *job.m_dataLayers[size_t(i)];
         if (d.IsBlank())
             continue;
-        ar.BeginSection(kTagLayer, kSectionVersion, kRequired);
-        ar.WriteI32(i);
-        ar.WriteString(d.m_name);
-        ar.WriteString(d.m_import.path);
-        ar.WriteU32(d.m_import.flavour);
-        ar.WriteString(d.m_import.loadParameters);
-        ar.WriteI32(d.m_import.toolListSlot);
-        ar.WriteBool(d.m_import.importMark);
-        ar.WriteI32(d.m_import.loadContext);
-        ar.WriteI32(d.m_import.physicalLayer);
-        ar.WriteI32(d.m_viewState);
-        ar.WriteI32(d.m_polarity);
-        ar.WriteI32(d.m_pointColor);
-        ar.WriteI32(d.m_lineColor);
-        ar.WriteI32(d.m_toolList);
-        uint8_t membership[16] = {};
-        for (int b = 0; b < 128; ++b)
-            if (d.m_membership.test(size_t(b)))
-                membership[b / 8] |= uint8_t(1u << (b % 8));
-        ar.WriteBytes(membership);
-        ar.WriteI32(d.explorerShown);
-        ar.WriteI32(d.explorerSelected);
-        // A copy deleted by an edit is kept in memory for undo only, as deleted objects are.
-        const auto written = [&d](size_t i) { return i == 0 || !(d.m_placements[i]->GetEditCode() & 0x2); };
-        uint32_t placements = 0;
-        for (size_t i = 0; i < d.m_placements.size(); ++i)
-            placements += written(i);
-        ar.WriteU32(placements);
-        for (size_t i = 0; i < d.m_placements.size(); ++i) {
-            if (!written(i))
-                continue;
-            const auto& p = d.m_placements[i];
-            ar.BeginItem();
-            ar.WriteI32(p->GetXOffset());
-            ar.WriteI32(p->GetYOffset());
-            ar.WriteI32(p->GetTransformMatrix().GetOrientation());
-            ar.WriteU32(p->GetEditCode());
-            ar.EndItem();
-        }
-        ar.WriteU32(uint32_t(d.m_partTexts.size()));
-        for (const QString& t : d.m_partTexts)
-            ar.WriteString(t);
-        std::vector<int64_t> pointStarts, lineStarts;
-        for (const VXPolarityRun& r : d.m_runs) {
-            pointStarts.push_back(r.pointStart);
-            lineStarts.push_back(r.lineStart);
-        }
-        const auto wp = WrittenOrdinals(d.m_points, pointStarts);
-        const auto wl = WrittenOrdinals(d.m_lines, lineStarts);
-        ar.WriteU32(uint32_t(d.m_runs.size()));
-        for (size_t r = 0; r < d.m_runs.size(); ++r) {
-            ar.WriteU64(uint64_t(wp[r]));
-            ar.WriteU64(uint64_t(wl[r]));
-            ar.WriteBool(d.m_runs[r].clear);
-        }
-        ar.WriteBool(d.m_results != nullptr);
-        if (d.m_results)
-            WriteResult(ar, *d.m_results, 1);
-        // Appended, so a reader that does not know it skips it; a plain file's layer writes nothing.
-        if (!d.m_import.archiveMember.isEmpty())
-            ar.WriteString(d.m_import.archiveMember);
-        ar.EndSection();
-        ++sections;
-
-        // Object sections: counted first, then streamed.
-        const auto writeObjects = [&](uint32_t tag, const auto& list, auto& buffer, auto collect) {
-            uint64_t count = 0;
-            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                collect(*list.GetChunk(c), buffer);
-                count += buffer.size();
-            }
-            if (count == 0)
-                return;
-            ar.BeginStreamedSection(tag, kSectionVersion, kRequired, 4 + 2 + 8 + count * kRecordSize);
-            ar.WriteI32(i);
-            ar.WriteU16(kRecordSize);
-            ar.WriteU64(count);
-            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                collect(*list.GetChunk(c), buffer);
-                WriteRecords(ar, buffer);
-            }
-            ar.EndSection();
-            ++sections;
-        };
-        writeObjects(kTagPoints, d.m_points, points, WrittenPointRecords);
-        writeObjects(kTagLines, d.m_lines, lines, WrittenLineRecords);
+        StoreDataLayer(i, d);
+        StoreObjects(kTagPoints, i, d.m_points, points, WrittenPointRecords);
+        StoreObjects(kTagLines, i, d.m_lines, lines, WrittenLineRecords);
     }
+}
 
-    const auto& names = m_nets.Names();
-    if (m_nets.HasNames()) {
+void CVXJob::WorkfileWriter::StoreDataLayer(int i, const CVXDataLayer& d)
+{
+    ar.BeginSection(kTagLayer, kSectionVersion, kRequired);
+    ar.WriteI32(i);
+    ar.WriteString(d.m_name);
+    ar.WriteString(d.m_import.path);
+    ar.WriteU32(d.m_import.flavour);
+    ar.WriteString(d.m_import.loadParameters);
+    ar.WriteI32(d.m_import.toolListSlot);
+    ar.WriteBool(d.m_import.importMark);
+    ar.WriteI32(d.m_import.loadContext);
+    ar.WriteI32(d.m_import.physicalLayer);
+    ar.WriteI32(d.m_viewState);
+    ar.WriteI32(d.m_polarity);
+    ar.WriteI32(d.m_pointColor);
+    ar.WriteI32(d.m_lineColor);
+    ar.WriteI32(d.m_toolList);
+    uint8_t membership[16] = {};
+    for (int b = 0; b < 128; ++b)
+        if (d.m_membership.test(size_t(b)))
+            membership[b / 8] |= uint8_t(1u << (b % 8));
+    ar.WriteBytes(membership);
+    ar.WriteI32(d.explorerShown);
+    ar.WriteI32(d.explorerSelected);
+    StorePlacements(d);
+    ar.WriteU32(uint32_t(d.m_partTexts.size()));
+    for (const QString& t : d.m_partTexts)
+        ar.WriteString(t);
+    StoreRuns(d);
+    ar.WriteBool(d.m_results != nullptr);
+    if (d.m_results)
+        WriteResult(ar, *d.m_results, 1);
+    // Appended, so a reader that does not know it skips it; a plain file's layer writes nothing.
+    if (!d.m_import.archiveMember.isEmpty())
+        ar.WriteString(d.m_import.archiveMember);
+    ar.EndSection();
+    ++sections;
+}
+
+void CVXJob::WorkfileWriter::StorePlacements(const CVXDataLayer& d)
+{
+    // A copy deleted by an edit is kept in memory for undo only, as deleted objects are.
+    const auto written = [&d](size_t i) { return i == 0 || !(d.m_placements[i]->GetEditCode() & 0x2); };
+    uint32_t placements = 0;
+    for (size_t i = 0; i < d.m_placements.size(); ++i)
+        placements += written(i);
+    ar.WriteU32(placements);
+    for (size_t i = 0; i < d.m_placements.size(); ++i) {
+        if (!written(i))
+            continue;
+        const auto& p = d.m_placements[i];
+        ar.BeginItem();
+        ar.WriteI32(p->GetXOffset());
+        ar.WriteI32(p->GetYOffset());
+        ar.WriteI32(p->GetTransformMatrix().GetOrientation());
+        ar.WriteU32(p->GetEditCode());
+        ar.EndItem();
+    }
+}
+
+// The polarity runs, their starts counted among the written records.
+void CVXJob::WorkfileWriter::StoreRuns(const CVXDataLayer& d)
+{
+    std::vector<int64_t> pointStarts, lineStarts;
+    for (const VXPolarityRun& r : d.m_runs) {
+        pointStarts.push_back(r.pointStart);
+        lineStarts.push_back(r.lineStart);
+    }
+    const auto wp = WrittenOrdinals(d.m_points, pointStarts);
+    const auto wl = WrittenOrdinals(d.m_lines, lineStarts);
+    ar.WriteU32(uint32_t(d.m_runs.size()));
+    for (size_t r = 0; r < d.m_runs.size(); ++r) {
+        ar.WriteU64(uint64_t(wp[r]));
+        ar.WriteU64(uint64_t(wl[r]));
+        ar.WriteBool(d.m_runs[r].clear);
+    }
+}
+
+// Object sections: counted first, then streamed.
+template <class Obj, class Collect>
+void CVXJob::WorkfileWriter::StoreObjects(uint32_t tag, int i, const VXChunkList<Obj>& list, std::vector<Obj>& buffer,
+                                          Collect collect)
+{
+    uint64_t count = 0;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        collect(*list.GetChunk(c), buffer);
+        count += buffer.size();
+    }
+    if (count == 0)
+        return;
+    ar.BeginStreamedSection(tag, kSectionVersion, kRequired, 4 + 2 + 8 + count * kRecordSize);
+    ar.WriteI32(i);
+    ar.WriteU16(kRecordSize);
+    ar.WriteU64(count);
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        collect(*list.GetChunk(c), buffer);
+        WriteRecords(ar, buffer);
+    }
+    ar.EndSection();
+    ++sections;
+}
+
+void CVXJob::WorkfileWriter::StoreNets()
+{
+    const auto& names = job.m_nets.Names();
+    if (job.m_nets.HasNames()) {
         ar.BeginSection(kTagNets, kSectionVersion, 0);
         uint32_t n = 0;
         for (const QString& s : names)
@@ -491,18 +544,37 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
-    if (!m_dfm.IsEmpty()) {
+void CVXJob::WorkfileWriter::StoreDfm()
+{
+    if (!job.m_dfm.IsEmpty()) {
         ar.BeginSection(kTagDfm, kSectionVersion, 0);
-        m_dfm.Serialize(ar);
+        job.m_dfm.Serialize(ar);
         ar.EndSection();
         ++sections;
     }
+}
 
+void CVXJob::WorkfileWriter::StoreEnd()
+{
     ar.BeginSection(kTagEnd, kSectionVersion, kRequired);
     ar.WriteU32(sections);
     ar.WriteU32(0);
     ar.EndSection();
+}
+
+void CVXJob::StoreWorkfile(CVXArchive& ar)
+{
+    WorkfileWriter w(ar, *this);
+    ar.WriteFileHeader(kMagic, kMajor, kMinor);
+    w.StoreJob();
+    w.StorePhysicalLayers();
+    w.StoreToolLists();
+    w.StoreDataLayers();
+    w.StoreNets();
+    w.StoreDfm();
+    w.StoreEnd();
 }
 
 // ---- loading ----

@@ -242,6 +242,8 @@ public:
 private:
     void LoadWorkfile(CVXArchive& ar);
     void StoreWorkfile(CVXArchive& ar);
+    // A workfile's sections are written one step each (vxworkfile.cpp).
+    struct WorkfileWriter;
     void ResetState(int newJob);
     template <class List>
     List* FirstEmptyList(int from, int to, int& ok);
