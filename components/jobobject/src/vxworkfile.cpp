@@ -316,40 +316,66 @@ constexpr qint64 kRecognitionBytes = 1 << 20;
 
 // ---- storing ----
 
-void CVXJob::StoreWorkfile(CVXArchive& ar)
-{
+// The steps of storing, one per kind of section, in the order the file holds them; each counts
+// the sections it writes for the end marker.
+struct CVXJob::WorkfileWriter {
+    CVXArchive& ar;
+    CVXJob& job;
     uint32_t sections = 0;
-    ar.WriteFileHeader(kMagic, kMajor, kMinor);
+    // Scratch records of one chunk, kept across layers so each chunk reuses their memory.
+    std::vector<CVXPointObj> points;
+    std::vector<CVXLineObj> lines;
 
+    WorkfileWriter(CVXArchive& a, CVXJob& j) : ar(a), job(j) {}
+
+    void StoreJob();
+    void StorePhysicalLayers();
+    void StoreToolLists();
+    void StoreDataLayers();
+    void StoreDataLayer(int i, const CVXDataLayer& d);
+    void StorePlacements(const CVXDataLayer& d);
+    void StoreRuns(const CVXDataLayer& d);
+    template <class Obj, class Collect>
+    void StoreObjects(uint32_t tag, int i, const VXChunkList<Obj>& list, std::vector<Obj>& buffer, Collect collect);
+    void StoreNets();
+    void StoreDfm();
+    void StoreEnd();
+};
+
+void CVXJob::WorkfileWriter::StoreJob()
+{
     ar.BeginSection(kTagJob, kSectionVersion, kRequired);
-    ar.WriteI32(m_units);
-    for (int d : precdigits)
+    ar.WriteI32(job.m_units);
+    for (int d : job.precdigits)
         ar.WriteI32(d);
-    WritePoint(ar, m_location);
-    WritePoint(ar, m_userOrigin);
-    WritePoint(ar, m_relativeRef);
-    ar.WriteI32(m_gridStep);
-    ar.WriteBool(m_gridVisible);
-    ar.WriteBool(m_cursorToGrid);
-    ar.WriteBool(m_showRefDes);
-    ar.WriteBool(m_showPartNumbers);
-    ar.WriteBool(m_showPinNumbers);
-    ar.WriteI32(m_editMode);
-    ar.WriteI8(drawStyle);
-    ar.WriteU8(trueFilm);
-    ar.WriteU8(fullPanels);
-    ar.WriteI8(fillFactor);
-    WriteRect(ar, m_boardExtents);
-    WriteRect(ar, m_bedExtents);
-    ar.WriteI32(m_pickTolerance);
-    ar.WriteI32(m_arcTolerance);
-    ar.WriteBool(m_beep);
-    ar.WriteI32(m_nextLoadContext);
+    WritePoint(ar, job.m_location);
+    WritePoint(ar, job.m_userOrigin);
+    WritePoint(ar, job.m_relativeRef);
+    ar.WriteI32(job.m_gridStep);
+    ar.WriteBool(job.m_gridVisible);
+    ar.WriteBool(job.m_cursorToGrid);
+    ar.WriteBool(job.m_showRefDes);
+    ar.WriteBool(job.m_showPartNumbers);
+    ar.WriteBool(job.m_showPinNumbers);
+    ar.WriteI32(job.m_editMode);
+    ar.WriteI8(job.drawStyle);
+    ar.WriteU8(job.trueFilm);
+    ar.WriteU8(job.fullPanels);
+    ar.WriteI8(job.fillFactor);
+    WriteRect(ar, job.m_boardExtents);
+    WriteRect(ar, job.m_bedExtents);
+    ar.WriteI32(job.m_pickTolerance);
+    ar.WriteI32(job.m_arcTolerance);
+    ar.WriteBool(job.m_beep);
+    ar.WriteI32(job.m_nextLoadContext);
     ar.EndSection();
     ++sections;
+}
 
+void CVXJob::WorkfileWriter::StorePhysicalLayers()
+{
     for (int i = 1; i < kVXPhysicalLayerSlots; ++i) {
-        const CVXPhysicalLayer& p = *m_physLayers[size_t(i)];
+        const CVXPhysicalLayer& p = *job.m_physLayers[size_t(i)];
         if (p.IsPlaceholder())
             continue;
         ar.BeginSection(kTagPhys, kSectionVersion, kRequired);
@@ -365,10 +391,13 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
+void CVXJob::WorkfileWriter::StoreToolLists()
+{
     for (int i = 0; i < kVXToolListSlots; ++i) {
-        CVXToolList& l = *m_toolLists[size_t(i)];
-        const bool bomPackages = i == kVXBOMSlot && GetBOM()->GetPackageList().GetNTools() > 0;
+        CVXToolList& l = *job.m_toolLists[size_t(i)];
+        const bool bomPackages = i == kVXBOMSlot && job.GetBOM()->GetPackageList().GetNTools() > 0;
         if (l.IsEmpty() && !bomPackages)
             continue;
         ar.BeginSection(kTagToolList, kSectionVersion, kRequired);
@@ -378,103 +407,127 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
-    std::vector<CVXPointObj> points;
-    std::vector<CVXLineObj> lines;
+// Each data layer's section, then its objects' sections.
+void CVXJob::WorkfileWriter::StoreDataLayers()
+{
     for (int i = 0; i < kVXDataLayerSlots; ++i) {
-        const CVXDataLayer& d = *m_dataLayers[size_t(i)];
+        const CVXDataLayer& d = *job.m_dataLayers[size_t(i)];
         if (d.IsBlank())
             continue;
-        ar.BeginSection(kTagLayer, kSectionVersion, kRequired);
-        ar.WriteI32(i);
-        ar.WriteString(d.m_name);
-        ar.WriteString(d.m_import.path);
-        ar.WriteU32(d.m_import.flavour);
-        ar.WriteString(d.m_import.loadParameters);
-        ar.WriteI32(d.m_import.toolListSlot);
-        ar.WriteBool(d.m_import.importMark);
-        ar.WriteI32(d.m_import.loadContext);
-        ar.WriteI32(d.m_import.physicalLayer);
-        ar.WriteI32(d.m_viewState);
-        ar.WriteI32(d.m_polarity);
-        ar.WriteI32(d.m_pointColor);
-        ar.WriteI32(d.m_lineColor);
-        ar.WriteI32(d.m_toolList);
-        uint8_t membership[16] = {};
-        for (int b = 0; b < 128; ++b)
-            if (d.m_membership.test(size_t(b)))
-                membership[b / 8] |= uint8_t(1u << (b % 8));
-        ar.WriteBytes(membership);
-        ar.WriteI32(d.explorerShown);
-        ar.WriteI32(d.explorerSelected);
-        // A copy deleted by an edit is kept in memory for undo only, as deleted objects are.
-        const auto written = [&d](size_t i) { return i == 0 || !(d.m_placements[i]->GetEditCode() & 0x2); };
-        uint32_t placements = 0;
-        for (size_t i = 0; i < d.m_placements.size(); ++i)
-            placements += written(i);
-        ar.WriteU32(placements);
-        for (size_t i = 0; i < d.m_placements.size(); ++i) {
-            if (!written(i))
-                continue;
-            const auto& p = d.m_placements[i];
-            ar.BeginItem();
-            ar.WriteI32(p->GetXOffset());
-            ar.WriteI32(p->GetYOffset());
-            ar.WriteI32(p->GetTransformMatrix().GetOrientation());
-            ar.WriteU32(p->GetEditCode());
-            ar.EndItem();
-        }
-        ar.WriteU32(uint32_t(d.m_partTexts.size()));
-        for (const QString& t : d.m_partTexts)
-            ar.WriteString(t);
-        std::vector<int64_t> pointStarts, lineStarts;
-        for (const VXPolarityRun& r : d.m_runs) {
-            pointStarts.push_back(r.pointStart);
-            lineStarts.push_back(r.lineStart);
-        }
-        const auto wp = WrittenOrdinals(d.m_points, pointStarts);
-        const auto wl = WrittenOrdinals(d.m_lines, lineStarts);
-        ar.WriteU32(uint32_t(d.m_runs.size()));
-        for (size_t r = 0; r < d.m_runs.size(); ++r) {
-            ar.WriteU64(uint64_t(wp[r]));
-            ar.WriteU64(uint64_t(wl[r]));
-            ar.WriteBool(d.m_runs[r].clear);
-        }
-        ar.WriteBool(d.m_results != nullptr);
-        if (d.m_results)
-            WriteResult(ar, *d.m_results, 1);
-        // Appended, so a reader that does not know it skips it; a plain file's layer writes nothing.
-        if (!d.m_import.archiveMember.isEmpty())
-            ar.WriteString(d.m_import.archiveMember);
-        ar.EndSection();
-        ++sections;
-
-        // Object sections: counted first, then streamed.
-        const auto writeObjects = [&](uint32_t tag, const auto& list, auto& buffer, auto collect) {
-            uint64_t count = 0;
-            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                collect(*list.GetChunk(c), buffer);
-                count += buffer.size();
-            }
-            if (count == 0)
-                return;
-            ar.BeginStreamedSection(tag, kSectionVersion, kRequired, 4 + 2 + 8 + count * kRecordSize);
-            ar.WriteI32(i);
-            ar.WriteU16(kRecordSize);
-            ar.WriteU64(count);
-            for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
-                collect(*list.GetChunk(c), buffer);
-                WriteRecords(ar, buffer);
-            }
-            ar.EndSection();
-            ++sections;
-        };
-        writeObjects(kTagPoints, d.m_points, points, WrittenPointRecords);
-        writeObjects(kTagLines, d.m_lines, lines, WrittenLineRecords);
+        StoreDataLayer(i, d);
+        StoreObjects(kTagPoints, i, d.m_points, points, WrittenPointRecords);
+        StoreObjects(kTagLines, i, d.m_lines, lines, WrittenLineRecords);
     }
+}
 
-    const auto& names = m_nets.Names();
-    if (m_nets.HasNames()) {
+void CVXJob::WorkfileWriter::StoreDataLayer(int i, const CVXDataLayer& d)
+{
+    ar.BeginSection(kTagLayer, kSectionVersion, kRequired);
+    ar.WriteI32(i);
+    ar.WriteString(d.m_name);
+    ar.WriteString(d.m_import.path);
+    ar.WriteU32(d.m_import.flavour);
+    ar.WriteString(d.m_import.loadParameters);
+    ar.WriteI32(d.m_import.toolListSlot);
+    ar.WriteBool(d.m_import.importMark);
+    ar.WriteI32(d.m_import.loadContext);
+    ar.WriteI32(d.m_import.physicalLayer);
+    ar.WriteI32(d.m_viewState);
+    ar.WriteI32(d.m_polarity);
+    ar.WriteI32(d.m_pointColor);
+    ar.WriteI32(d.m_lineColor);
+    ar.WriteI32(d.m_toolList);
+    uint8_t membership[16] = {};
+    for (int b = 0; b < 128; ++b)
+        if (d.m_membership.test(size_t(b)))
+            membership[b / 8] |= uint8_t(1u << (b % 8));
+    ar.WriteBytes(membership);
+    ar.WriteI32(d.explorerShown);
+    ar.WriteI32(d.explorerSelected);
+    StorePlacements(d);
+    ar.WriteU32(uint32_t(d.m_partTexts.size()));
+    for (const QString& t : d.m_partTexts)
+        ar.WriteString(t);
+    StoreRuns(d);
+    ar.WriteBool(d.m_results != nullptr);
+    if (d.m_results)
+        WriteResult(ar, *d.m_results, 1);
+    // Appended, so a reader that does not know it skips it; a plain file's layer writes nothing.
+    if (!d.m_import.archiveMember.isEmpty())
+        ar.WriteString(d.m_import.archiveMember);
+    ar.EndSection();
+    ++sections;
+}
+
+void CVXJob::WorkfileWriter::StorePlacements(const CVXDataLayer& d)
+{
+    // A copy deleted by an edit is kept in memory for undo only, as deleted objects are.
+    const auto written = [&d](size_t i) { return i == 0 || !(d.m_placements[i]->GetEditCode() & 0x2); };
+    uint32_t placements = 0;
+    for (size_t i = 0; i < d.m_placements.size(); ++i)
+        placements += written(i);
+    ar.WriteU32(placements);
+    for (size_t i = 0; i < d.m_placements.size(); ++i) {
+        if (!written(i))
+            continue;
+        const auto& p = d.m_placements[i];
+        ar.BeginItem();
+        ar.WriteI32(p->GetXOffset());
+        ar.WriteI32(p->GetYOffset());
+        ar.WriteI32(p->GetTransformMatrix().GetOrientation());
+        ar.WriteU32(p->GetEditCode());
+        ar.EndItem();
+    }
+}
+
+// The polarity runs, their starts counted among the written records.
+void CVXJob::WorkfileWriter::StoreRuns(const CVXDataLayer& d)
+{
+    std::vector<int64_t> pointStarts, lineStarts;
+    for (const VXPolarityRun& r : d.m_runs) {
+        pointStarts.push_back(r.pointStart);
+        lineStarts.push_back(r.lineStart);
+    }
+    const auto wp = WrittenOrdinals(d.m_points, pointStarts);
+    const auto wl = WrittenOrdinals(d.m_lines, lineStarts);
+    ar.WriteU32(uint32_t(d.m_runs.size()));
+    for (size_t r = 0; r < d.m_runs.size(); ++r) {
+        ar.WriteU64(uint64_t(wp[r]));
+        ar.WriteU64(uint64_t(wl[r]));
+        ar.WriteBool(d.m_runs[r].clear);
+    }
+}
+
+// Object sections: counted first, then streamed.
+template <class Obj, class Collect>
+void CVXJob::WorkfileWriter::StoreObjects(uint32_t tag, int i, const VXChunkList<Obj>& list, std::vector<Obj>& buffer,
+                                          Collect collect)
+{
+    uint64_t count = 0;
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        collect(*list.GetChunk(c), buffer);
+        count += buffer.size();
+    }
+    if (count == 0)
+        return;
+    ar.BeginStreamedSection(tag, kSectionVersion, kRequired, 4 + 2 + 8 + count * kRecordSize);
+    ar.WriteI32(i);
+    ar.WriteU16(kRecordSize);
+    ar.WriteU64(count);
+    for (int32_t c = 0; c < list.GetChunkCount(); ++c) {
+        collect(*list.GetChunk(c), buffer);
+        WriteRecords(ar, buffer);
+    }
+    ar.EndSection();
+    ++sections;
+}
+
+void CVXJob::WorkfileWriter::StoreNets()
+{
+    const auto& names = job.m_nets.Names();
+    if (job.m_nets.HasNames()) {
         ar.BeginSection(kTagNets, kSectionVersion, 0);
         uint32_t n = 0;
         for (const QString& s : names)
@@ -491,18 +544,37 @@ void CVXJob::StoreWorkfile(CVXArchive& ar)
         ar.EndSection();
         ++sections;
     }
+}
 
-    if (!m_dfm.IsEmpty()) {
+void CVXJob::WorkfileWriter::StoreDfm()
+{
+    if (!job.m_dfm.IsEmpty()) {
         ar.BeginSection(kTagDfm, kSectionVersion, 0);
-        m_dfm.Serialize(ar);
+        job.m_dfm.Serialize(ar);
         ar.EndSection();
         ++sections;
     }
+}
 
+void CVXJob::WorkfileWriter::StoreEnd()
+{
     ar.BeginSection(kTagEnd, kSectionVersion, kRequired);
     ar.WriteU32(sections);
     ar.WriteU32(0);
     ar.EndSection();
+}
+
+void CVXJob::StoreWorkfile(CVXArchive& ar)
+{
+    WorkfileWriter w(ar, *this);
+    ar.WriteFileHeader(kMagic, kMajor, kMinor);
+    w.StoreJob();
+    w.StorePhysicalLayers();
+    w.StoreToolLists();
+    w.StoreDataLayers();
+    w.StoreNets();
+    w.StoreDfm();
+    w.StoreEnd();
 }
 
 // ---- loading ----
@@ -665,9 +737,10 @@ void ReadLineObjects(CVXArchive& ar, CVXDataLayer& layer, uint64_t count, uint32
     if (inPolygon)
         bad(done, QStringLiteral("a polygon without its last edge"));
 }
-} // namespace
 
-void CVXJob::LoadWorkfile(CVXArchive& ar)
+// Throws unless the file starts as a workfile does, naming the kind of job file it is when it
+// is one.
+void RefuseNonWorkfile(CVXArchive& ar)
 {
     QIODevice* dev = ar.GetDevice();
     const QByteArray head = dev ? dev->peek(8) : QByteArray();
@@ -699,38 +772,46 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
                 ar.GetFileName());
         ar.Fail(CVXArchiveException::badMagic, QStringLiteral("is not a workfile."));
     }
+}
+} // namespace
 
-    ar.ReadFileHeader(kMagic, kMajor);
-    auto scratch = std::make_unique<CVXJob>();
-    CVXJob& job = *scratch;
-    job.m_loadState = 1;
-    std::vector<LayerReadState> layers(kVXDataLayerSlots);
-    std::vector<bool> physSeen(kVXPhysicalLayerSlots, false), listSeen(kVXToolListSlots, false);
+// The steps of loading into the scratch job, one per kind of section; what holds across
+// sections (each slot once, objects after their layer, the section count) is kept here.
+struct CVXJob::WorkfileReader {
+    CVXArchive& ar;
+    CVXJob& job;
+    std::vector<LayerReadState> layers = std::vector<LayerReadState>(kVXDataLayerSlots);
+    std::vector<bool> physSeen = std::vector<bool>(kVXPhysicalLayerSlots, false);
+    std::vector<bool> listSeen = std::vector<bool>(kVXToolListSlots, false);
     bool netsSeen = false;
     bool dfmSeen = false;
     QStringList skipped;
     uint32_t sections = 0;
+
+    WorkfileReader(CVXArchive& a, CVXJob& j) : ar(a), job(j) {}
+
+    void ReadSections();
+    bool SkipUnreadable(const VXSectionHeader& s);
+    void ReadJob();
+    void ReadPhysicalLayer();
+    void ReadToolList();
+    void ReadDataLayer();
+    void ReadPlacements(CVXDataLayer& d, int slot);
+    void ReadRuns(LayerReadState& st);
+    void ReadObjects(uint32_t tag);
+    void ReadNets();
+    void ReadDfm();
+    void ReadEnd();
+    void SetRuns();
+};
+
+// Every section up to the end marker, in the file's order.
+void CVXJob::WorkfileReader::ReadSections()
+{
     bool ended = false;
     while (!ended) {
         const VXSectionHeader s = ar.NextSection();
-        const bool known = s.tag == kTagJob || s.tag == kTagPhys || s.tag == kTagToolList || s.tag == kTagLayer ||
-                           s.tag == kTagPoints || s.tag == kTagLines || s.tag == kTagNets || s.tag == kTagDfm || s.tag == kTagEnd;
-        // Only the sections this program writes are read: in any other (a later version's fields
-        // or encoding) objects could go missing unseen. Such a section refuses the file unless it
-        // is marked optional; then it is left out, and the user is told.
-        if (!known || (s.flags & ~kRequired) || s.version != kSectionVersion) {
-            const QString what = known && !(s.flags & ~kRequired)
-                                     ? QStringLiteral("section %1, version %2").arg(VXTagText(s.tag)).arg(s.version)
-                                 : known ? QStringLiteral("section %1, flags %2").arg(VXTagText(s.tag)).arg(s.flags)
-                                         : QStringLiteral("section %1").arg(VXTagText(s.tag));
-            if (s.flags & kRequired) {
-                if (known && s.version == 0)
-                    ar.Fail(CVXArchiveException::badValue, QStringLiteral("version 0"));
-                ar.Fail(CVXArchiveException::newerVersion,
-                        QStringLiteral("was written by a newer version of the program and cannot be read (%1).").arg(what));
-            }
-            skipped << what;
-            ar.SkipSection();
+        if (SkipUnreadable(s)) {
             ++sections;
             continue;
         }
@@ -740,178 +821,258 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
             ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second job section"));
 
         if (s.tag == kTagJob) {
-            job.m_units = ar.ReadI32In(0, 2, "units");
-            for (int& d : job.precdigits)
-                d = ar.ReadI32In(0, 9, "precision");
-            job.m_location = ReadPoint(ar);
-            job.m_userOrigin = ReadPoint(ar);
-            job.m_relativeRef = ReadPoint(ar);
-            job.m_gridStep = ar.ReadI32In(1, kVXCoordLimit, "grid step");
-            job.m_gridVisible = ar.ReadBool();
-            job.m_cursorToGrid = ar.ReadBool();
-            job.m_showRefDes = ar.ReadBool();
-            job.m_showPartNumbers = ar.ReadBool();
-            job.m_showPinNumbers = ar.ReadBool();
-            job.SetEditMode(ar.ReadI32In(0, 3, "edit mode"));
-            // A damaged file must not feed the view bad drawing values: a style or fill factor
-            // without meaning loads as the default, as the drawing options do.
-            const int style = ar.ReadI8();
-            job.drawStyle = int8_t(style >= 0 && style <= 4 ? style : 0);
-            job.trueFilm = uint8_t(std::min<int>(ar.ReadU8(), 1));
-            job.fullPanels = uint8_t(std::min<int>(ar.ReadU8(), 1));
-            const int fill = ar.ReadI8();
-            job.fillFactor = int8_t(fill >= 0 && fill <= 9 ? fill : 0);
-            job.m_boardExtents = ReadRect(ar);
-            job.m_bedExtents = ReadRect(ar);
-            job.m_pickTolerance = ar.ReadI32In(0, kVXCoordLimit, "pick tolerance");
-            job.m_arcTolerance = ar.ReadI32In(0, kVXCoordLimit, "arc tolerance");
-            job.m_beep = ar.ReadBool();
-            job.m_nextLoadContext = ar.ReadI32In(1, 65535, "load context");
+            ReadJob();
         } else if (s.tag == kTagPhys) {
-            const int slot = ar.ReadI32In(1, kVXPhysicalLayerSlots - 1, "physical layer");
-            if (physSeen[size_t(slot)])
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("physical layer P%1 twice").arg(slot));
-            physSeen[size_t(slot)] = true;
-            CVXPhysicalLayer& p = *job.m_physLayers[size_t(slot)];
-            p.m_name = ar.ReadString();
-            p.m_type = ar.ReadI32In(0, 19, "layer type");
-            p.m_side = ar.ReadI32In(0, 3, "side");
-            p.m_signal = ar.ReadI32In(0, 2, "signal type");
-            p.m_facesDown = ar.ReadU8();
-            p.m_spare = ar.ReadU16();
-            p.explorerShown = ar.ReadI32();
-            p.explorerSelected = ar.ReadI32();
+            ReadPhysicalLayer();
         } else if (s.tag == kTagToolList) {
-            const int slot = ar.ReadI32In(0, kVXToolListSlots - 1, "tool list");
-            if (listSeen[size_t(slot)])
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("tool list %1 twice").arg(slot));
-            listSeen[size_t(slot)] = true;
-            CVXToolList& l = *job.m_toolLists[size_t(slot)];
-            ar.ReadEnum({l.GetKind()}, "tool list kind");
-            l.SerializeContents(ar);
+            ReadToolList();
         } else if (s.tag == kTagLayer) {
-            const int slot = ar.ReadI32In(0, kVXDataLayerSlots - 1, "data layer");
-            LayerReadState& st = layers[size_t(slot)];
-            if (st.layer)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("data layer L%1 twice").arg(slot + 1));
-            st.layer = true;
-            CVXDataLayer& d = *job.m_dataLayers[size_t(slot)];
-            d.m_name = ar.ReadString();
-            d.m_import.path = ar.ReadString();
-            d.m_import.flavour = ar.ReadU32();
-            d.m_import.loadParameters = ar.ReadString();
-            d.m_import.toolListSlot = ar.ReadI32In(-4, kVXToolListSlots - 1, "tool list");
-            d.m_import.importMark = ar.ReadBool();
-            d.m_import.loadContext = ar.ReadI32In(0, 65535, "load context");
-            d.m_import.physicalLayer = ar.ReadI32In(-1, kVXPhysicalLayerSlots - 1, "physical layer");
-            d.m_viewState = ar.ReadI32In(kVXViewHidden, kVXViewEditable, "view state");
-            d.m_polarity = ar.ReadI32In(kVXPolarityPositive, kVXPolarityComposite, "polarity");
-            d.m_pointColor = ar.ReadI32();
-            d.m_lineColor = ar.ReadI32();
-            d.m_toolList = ar.ReadI32In(-1, kVXToolListSlots - 1, "tool list");
-            uint8_t membership[16];
-            ar.ReadBytes(membership);
-            d.m_membership.reset();
-            for (int b = 0; b < 128; ++b)
-                if (membership[b / 8] & (1u << (b % 8)))
-                    d.m_membership.set(size_t(b));
-            d.explorerShown = ar.ReadI32();
-            d.explorerSelected = ar.ReadI32();
-            const uint32_t np = ar.ReadCount(kVXMaxPlacements, 4 + 16, "placement count");
-            if (np < 1)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("data layer L%1 has no placement").arg(slot + 1));
-            d.m_placements.clear();
-            for (uint32_t k = 0; k < np; ++k) {
-                ar.BeginItem();
-                auto p = std::make_unique<CVXStepAndRepeatInfo>(&d);
-                p->m_offset = ReadPoint(ar);
-                const int code = ar.ReadI32In(0, 7, "orientation");
-                if (k == 0 && code != 0)
-                    ar.Fail(CVXArchiveException::badValue, QStringLiteral("the original placement is turned"));
-                p->m_matrix = CVXOrthoTransformMatrix(code);
-                p->m_flags = ar.ReadU32() & kVXEditCodeMask;
-                p->UpdateText();
-                d.m_placements.push_back(std::move(p));
-                ar.EndItem();
-            }
-            const uint32_t nt = ar.ReadCount(kMaxPartTexts, 4, "part text count");
-            d.m_partTexts.reserve(nt);
-            for (uint32_t k = 0; k < nt; ++k)
-                d.m_partTexts.push_back(ar.ReadString());
-            const uint32_t nr = ar.ReadCount(UINT32_MAX, 17, "run count");
-            for (uint32_t k = 0; k < nr; ++k) {
-                const uint64_t ps = ar.ReadU64();
-                const uint64_t ls = ar.ReadU64();
-                const bool clear = ar.ReadBool();
-                if (ps > uint64_t(INT64_MAX) || ls > uint64_t(INT64_MAX))
-                    ar.Fail(CVXArchiveException::badValue, QStringLiteral("a run starts out of range"));
-                if (!st.runStarts.empty() &&
-                    (int64_t(ps) < st.runStarts.back().first || int64_t(ls) < st.runStarts.back().second ||
-                     clear == st.runClear.back()))
-                    ar.Fail(CVXArchiveException::badValue, QStringLiteral("polarity runs out of order"));
-                st.runStarts.emplace_back(int64_t(ps), int64_t(ls));
-                st.runClear.push_back(clear);
-            }
-            if (ar.ReadBool()) {
-                int nodesLeft = kMaxResultNodes;
-                d.m_results = ReadResult(ar, 1, &nodesLeft);
-            }
-            // The member of the archive at the import path the layer was read from; only ever
-            // compared with the names of extracted members, never used as a path.
-            if (ar.SectionBytesLeft() > 0)
-                d.m_import.archiveMember = ar.ReadString();
+            ReadDataLayer();
         } else if (s.tag == kTagPoints || s.tag == kTagLines) {
-            const int slot = ar.ReadI32In(0, kVXDataLayerSlots - 1, "data layer");
-            LayerReadState& st = layers[size_t(slot)];
-            bool& seen = s.tag == kTagPoints ? st.points : st.lines;
-            if (!st.layer)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("objects before their layer L%1").arg(slot + 1));
-            if (seen)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("objects of layer L%1 twice").arg(slot + 1));
-            seen = true;
-            const uint16_t recordSize = ar.ReadU16();
-            if (recordSize < kRecordSize || recordSize > 4096)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("record size %1").arg(recordSize));
-            const uint64_t count = ar.ReadU64();
-            // Checked against the section before anything is allocated.
-            if (count > ar.SectionBytesLeft() / recordSize || count * recordSize != ar.SectionBytesLeft())
-                ar.Fail(CVXArchiveException::tooLarge,
-                        QStringLiteral("%1 records do not match the section's length").arg(count));
-            CVXDataLayer& d = *job.m_dataLayers[size_t(slot)];
-            if (s.tag == kTagPoints)
-                ReadPointObjects(ar, d, count, recordSize);
-            else
-                ReadLineObjects(ar, d, count, recordSize);
+            ReadObjects(s.tag);
         } else if (s.tag == kTagNets) {
-            if (netsSeen)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second net section"));
-            netsSeen = true;
-            const uint32_t n = ar.ReadCount(uint32_t(kVXMaxNetCode), 12, "net count");
-            for (uint32_t k = 0; k < n; ++k) {
-                ar.BeginItem();
-                const int code = ar.ReadI32In(1, kVXMaxNetCode, "net code");
-                job.m_nets.SetName(code, ar.ReadString());
-                ar.EndItem();
-            }
+            ReadNets();
         } else if (s.tag == kTagDfm) {
-            if (dfmSeen)
-                ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second DFM section"));
-            dfmSeen = true;
-            job.m_dfm.Serialize(ar);
+            ReadDfm();
         } else if (s.tag == kTagEnd) {
-            const uint32_t count = ar.ReadU32();
-            if (count != sections)
-                ar.Fail(CVXArchiveException::badValue,
-                        QStringLiteral("the end marker counts %1 sections, the file holds %2").arg(count).arg(sections));
+            ReadEnd();
             ended = true;
         }
         ar.EndSection();
         ++sections;
     }
-    if (!ar.AtEndOfFile())
-        ar.Fail(CVXArchiveException::badValue, QStringLiteral("data after the end marker"));
+}
 
-    // Cross-checks: run tables against the objects read.
+// Only the sections this program writes are read: in any other (a later version's fields or
+// encoding) objects could go missing unseen. Such a section refuses the file unless it is
+// marked optional; then it is left out, and the user is told.
+bool CVXJob::WorkfileReader::SkipUnreadable(const VXSectionHeader& s)
+{
+    const bool known = s.tag == kTagJob || s.tag == kTagPhys || s.tag == kTagToolList || s.tag == kTagLayer ||
+                       s.tag == kTagPoints || s.tag == kTagLines || s.tag == kTagNets || s.tag == kTagDfm || s.tag == kTagEnd;
+    if (!known || (s.flags & ~kRequired) || s.version != kSectionVersion) {
+        const QString what = known && !(s.flags & ~kRequired)
+                                 ? QStringLiteral("section %1, version %2").arg(VXTagText(s.tag)).arg(s.version)
+                             : known ? QStringLiteral("section %1, flags %2").arg(VXTagText(s.tag)).arg(s.flags)
+                                     : QStringLiteral("section %1").arg(VXTagText(s.tag));
+        if (s.flags & kRequired) {
+            if (known && s.version == 0)
+                ar.Fail(CVXArchiveException::badValue, QStringLiteral("version 0"));
+            ar.Fail(CVXArchiveException::newerVersion,
+                    QStringLiteral("was written by a newer version of the program and cannot be read (%1).").arg(what));
+        }
+        skipped << what;
+        ar.SkipSection();
+        return true;
+    }
+    return false;
+}
+
+void CVXJob::WorkfileReader::ReadJob()
+{
+    job.m_units = ar.ReadI32In(0, 2, "units");
+    for (int& d : job.precdigits)
+        d = ar.ReadI32In(0, 9, "precision");
+    job.m_location = ReadPoint(ar);
+    job.m_userOrigin = ReadPoint(ar);
+    job.m_relativeRef = ReadPoint(ar);
+    job.m_gridStep = ar.ReadI32In(1, kVXCoordLimit, "grid step");
+    job.m_gridVisible = ar.ReadBool();
+    job.m_cursorToGrid = ar.ReadBool();
+    job.m_showRefDes = ar.ReadBool();
+    job.m_showPartNumbers = ar.ReadBool();
+    job.m_showPinNumbers = ar.ReadBool();
+    job.SetEditMode(ar.ReadI32In(0, 3, "edit mode"));
+    // A damaged file must not feed the view bad drawing values: a style or fill factor
+    // without meaning loads as the default, as the drawing options do.
+    const int style = ar.ReadI8();
+    job.drawStyle = int8_t(style >= 0 && style <= 4 ? style : 0);
+    job.trueFilm = uint8_t(std::min<int>(ar.ReadU8(), 1));
+    job.fullPanels = uint8_t(std::min<int>(ar.ReadU8(), 1));
+    const int fill = ar.ReadI8();
+    job.fillFactor = int8_t(fill >= 0 && fill <= 9 ? fill : 0);
+    job.m_boardExtents = ReadRect(ar);
+    job.m_bedExtents = ReadRect(ar);
+    job.m_pickTolerance = ar.ReadI32In(0, kVXCoordLimit, "pick tolerance");
+    job.m_arcTolerance = ar.ReadI32In(0, kVXCoordLimit, "arc tolerance");
+    job.m_beep = ar.ReadBool();
+    job.m_nextLoadContext = ar.ReadI32In(1, 65535, "load context");
+}
+
+void CVXJob::WorkfileReader::ReadPhysicalLayer()
+{
+    const int slot = ar.ReadI32In(1, kVXPhysicalLayerSlots - 1, "physical layer");
+    if (physSeen[size_t(slot)])
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("physical layer P%1 twice").arg(slot));
+    physSeen[size_t(slot)] = true;
+    CVXPhysicalLayer& p = *job.m_physLayers[size_t(slot)];
+    p.m_name = ar.ReadString();
+    p.m_type = ar.ReadI32In(0, 19, "layer type");
+    p.m_side = ar.ReadI32In(0, 3, "side");
+    p.m_signal = ar.ReadI32In(0, 2, "signal type");
+    p.m_facesDown = ar.ReadU8();
+    p.m_spare = ar.ReadU16();
+    p.explorerShown = ar.ReadI32();
+    p.explorerSelected = ar.ReadI32();
+}
+
+void CVXJob::WorkfileReader::ReadToolList()
+{
+    const int slot = ar.ReadI32In(0, kVXToolListSlots - 1, "tool list");
+    if (listSeen[size_t(slot)])
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("tool list %1 twice").arg(slot));
+    listSeen[size_t(slot)] = true;
+    CVXToolList& l = *job.m_toolLists[size_t(slot)];
+    ar.ReadEnum({l.GetKind()}, "tool list kind");
+    l.SerializeContents(ar);
+}
+
+// A data layer's settings, placements, part texts and run table; its objects follow in their
+// own sections.
+void CVXJob::WorkfileReader::ReadDataLayer()
+{
+    const int slot = ar.ReadI32In(0, kVXDataLayerSlots - 1, "data layer");
+    LayerReadState& st = layers[size_t(slot)];
+    if (st.layer)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("data layer L%1 twice").arg(slot + 1));
+    st.layer = true;
+    CVXDataLayer& d = *job.m_dataLayers[size_t(slot)];
+    d.m_name = ar.ReadString();
+    d.m_import.path = ar.ReadString();
+    d.m_import.flavour = ar.ReadU32();
+    d.m_import.loadParameters = ar.ReadString();
+    d.m_import.toolListSlot = ar.ReadI32In(-4, kVXToolListSlots - 1, "tool list");
+    d.m_import.importMark = ar.ReadBool();
+    d.m_import.loadContext = ar.ReadI32In(0, 65535, "load context");
+    d.m_import.physicalLayer = ar.ReadI32In(-1, kVXPhysicalLayerSlots - 1, "physical layer");
+    d.m_viewState = ar.ReadI32In(kVXViewHidden, kVXViewEditable, "view state");
+    d.m_polarity = ar.ReadI32In(kVXPolarityPositive, kVXPolarityComposite, "polarity");
+    d.m_pointColor = ar.ReadI32();
+    d.m_lineColor = ar.ReadI32();
+    d.m_toolList = ar.ReadI32In(-1, kVXToolListSlots - 1, "tool list");
+    uint8_t membership[16];
+    ar.ReadBytes(membership);
+    d.m_membership.reset();
+    for (int b = 0; b < 128; ++b)
+        if (membership[b / 8] & (1u << (b % 8)))
+            d.m_membership.set(size_t(b));
+    d.explorerShown = ar.ReadI32();
+    d.explorerSelected = ar.ReadI32();
+    ReadPlacements(d, slot);
+    const uint32_t nt = ar.ReadCount(kMaxPartTexts, 4, "part text count");
+    d.m_partTexts.reserve(nt);
+    for (uint32_t k = 0; k < nt; ++k)
+        d.m_partTexts.push_back(ar.ReadString());
+    ReadRuns(st);
+    if (ar.ReadBool()) {
+        int nodesLeft = kMaxResultNodes;
+        d.m_results = ReadResult(ar, 1, &nodesLeft);
+    }
+    // The member of the archive at the import path the layer was read from; only ever
+    // compared with the names of extracted members, never used as a path.
+    if (ar.SectionBytesLeft() > 0)
+        d.m_import.archiveMember = ar.ReadString();
+}
+
+void CVXJob::WorkfileReader::ReadPlacements(CVXDataLayer& d, int slot)
+{
+    const uint32_t np = ar.ReadCount(kVXMaxPlacements, 4 + 16, "placement count");
+    if (np < 1)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("data layer L%1 has no placement").arg(slot + 1));
+    d.m_placements.clear();
+    for (uint32_t k = 0; k < np; ++k) {
+        ar.BeginItem();
+        auto p = std::make_unique<CVXStepAndRepeatInfo>(&d);
+        p->m_offset = ReadPoint(ar);
+        const int code = ar.ReadI32In(0, 7, "orientation");
+        if (k == 0 && code != 0)
+            ar.Fail(CVXArchiveException::badValue, QStringLiteral("the original placement is turned"));
+        p->m_matrix = CVXOrthoTransformMatrix(code);
+        p->m_flags = ar.ReadU32() & kVXEditCodeMask;
+        p->UpdateText();
+        d.m_placements.push_back(std::move(p));
+        ar.EndItem();
+    }
+}
+
+// The run table is kept aside until the objects are read, to be checked against them.
+void CVXJob::WorkfileReader::ReadRuns(LayerReadState& st)
+{
+    const uint32_t nr = ar.ReadCount(UINT32_MAX, 17, "run count");
+    for (uint32_t k = 0; k < nr; ++k) {
+        const uint64_t ps = ar.ReadU64();
+        const uint64_t ls = ar.ReadU64();
+        const bool clear = ar.ReadBool();
+        if (ps > uint64_t(INT64_MAX) || ls > uint64_t(INT64_MAX))
+            ar.Fail(CVXArchiveException::badValue, QStringLiteral("a run starts out of range"));
+        if (!st.runStarts.empty() &&
+            (int64_t(ps) < st.runStarts.back().first || int64_t(ls) < st.runStarts.back().second ||
+             clear == st.runClear.back()))
+            ar.Fail(CVXArchiveException::badValue, QStringLiteral("polarity runs out of order"));
+        st.runStarts.emplace_back(int64_t(ps), int64_t(ls));
+        st.runClear.push_back(clear);
+    }
+}
+
+// A layer's pads or lines, once each and after the layer's own section.
+void CVXJob::WorkfileReader::ReadObjects(uint32_t tag)
+{
+    const int slot = ar.ReadI32In(0, kVXDataLayerSlots - 1, "data layer");
+    LayerReadState& st = layers[size_t(slot)];
+    bool& seen = tag == kTagPoints ? st.points : st.lines;
+    if (!st.layer)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("objects before their layer L%1").arg(slot + 1));
+    if (seen)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("objects of layer L%1 twice").arg(slot + 1));
+    seen = true;
+    const uint16_t recordSize = ar.ReadU16();
+    if (recordSize < kRecordSize || recordSize > 4096)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("record size %1").arg(recordSize));
+    const uint64_t count = ar.ReadU64();
+    // Checked against the section before anything is allocated.
+    if (count > ar.SectionBytesLeft() / recordSize || count * recordSize != ar.SectionBytesLeft())
+        ar.Fail(CVXArchiveException::tooLarge,
+                QStringLiteral("%1 records do not match the section's length").arg(count));
+    CVXDataLayer& d = *job.m_dataLayers[size_t(slot)];
+    if (tag == kTagPoints)
+        ReadPointObjects(ar, d, count, recordSize);
+    else
+        ReadLineObjects(ar, d, count, recordSize);
+}
+
+void CVXJob::WorkfileReader::ReadNets()
+{
+    if (netsSeen)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second net section"));
+    netsSeen = true;
+    const uint32_t n = ar.ReadCount(uint32_t(kVXMaxNetCode), 12, "net count");
+    for (uint32_t k = 0; k < n; ++k) {
+        ar.BeginItem();
+        const int code = ar.ReadI32In(1, kVXMaxNetCode, "net code");
+        job.m_nets.SetName(code, ar.ReadString());
+        ar.EndItem();
+    }
+}
+
+void CVXJob::WorkfileReader::ReadDfm()
+{
+    if (dfmSeen)
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("a second DFM section"));
+    dfmSeen = true;
+    job.m_dfm.Serialize(ar);
+}
+
+void CVXJob::WorkfileReader::ReadEnd()
+{
+    const uint32_t count = ar.ReadU32();
+    if (count != sections)
+        ar.Fail(CVXArchiveException::badValue,
+                QStringLiteral("the end marker counts %1 sections, the file holds %2").arg(count).arg(sections));
+}
+
+// Cross-checks: run tables against the objects read.
+void CVXJob::WorkfileReader::SetRuns()
+{
     for (int i = 0; i < kVXDataLayerSlots; ++i) {
         CVXDataLayer& d = *job.m_dataLayers[size_t(i)];
         const LayerReadState& st = layers[size_t(i)];
@@ -926,6 +1087,20 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
         }
         d.m_modified = false;
     }
+}
+
+void CVXJob::LoadWorkfile(CVXArchive& ar)
+{
+    RefuseNonWorkfile(ar);
+    ar.ReadFileHeader(kMagic, kMajor);
+    auto scratch = std::make_unique<CVXJob>();
+    CVXJob& job = *scratch;
+    job.m_loadState = 1;
+    WorkfileReader reader(ar, job);
+    reader.ReadSections();
+    if (!ar.AtEndOfFile())
+        ar.Fail(CVXArchiveException::badValue, QStringLiteral("data after the end marker"));
+    reader.SetRuns();
     job.UpdateLastUsed();
     job.RecountMarked();
     job.m_loadState = 3;
@@ -933,10 +1108,10 @@ void CVXJob::LoadWorkfile(CVXArchive& ar)
     SwapContents(job);
     m_loadState = 3;
     m_changed = false;
-    if (!skipped.isEmpty())
+    if (!reader.skipped.isEmpty())
         Warn(QStringLiteral("The file '%1' holds parts this version of the program does not read; they were left "
                             "out: %2.")
-                 .arg(ar.FileNameText(), skipped.join(QStringLiteral("; "))),
+                 .arg(ar.FileNameText(), reader.skipped.join(QStringLiteral("; "))),
              nullptr, 1);
 }
 

@@ -242,6 +242,9 @@ public:
 private:
     void LoadWorkfile(CVXArchive& ar);
     void StoreWorkfile(CVXArchive& ar);
+    // A workfile's sections are written and read one step each (vxworkfile.cpp).
+    struct WorkfileWriter;
+    struct WorkfileReader;
     void ResetState(int newJob);
     template <class List>
     List* FirstEmptyList(int from, int to, int& ok);
