@@ -337,6 +337,9 @@ void CVXViewSurfMgr::DirectArcEndCap(int cx, int cy, int ox, int oy, double r, i
     DirectArc(p.x, p.y, u.x, u.y, SaturateToInt(-int64_t(u.x)), SaturateToInt(-int64_t(u.y)), 0, which == 0, false);
 }
 
+// Kept as one function: the radii, the centre row and column, the swapped ends and their device
+// offsets feed both the bound tables and the span loops, and split apart each step would take a
+// dozen of them by hand for every ring it fills.
 int CVXViewSurfMgr::DirectArcBody(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid)
 {
     CVXViewSurface* s = m_current;

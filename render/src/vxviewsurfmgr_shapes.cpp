@@ -66,6 +66,9 @@ bool CVXViewSurfMgr::DeviceArcIsBig(int cx, int cy, int r) const
     return 2 * x >= 0x7FFF || 2 * y >= 0x7FFF || 2 * (x + y) >= 0x7FFF || r > 250;
 }
 
+// Kept as one function: the sector polygon, the pen arc and the wide outline each start from the
+// same world and device ends, radial offsets and pen state, and the pen and exposed rectangles
+// they leave must follow one another; split apart each would take a dozen values.
 int CVXViewSurfMgr::DrawArc(int cx, int cy, int sx, int sy, int ex, int ey, int width, bool clockwise, bool solid,
                             bool xorMode)
 {

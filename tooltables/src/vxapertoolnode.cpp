@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr uint32_t kCaptions[15] = {toolstr::kBlankCaption, toolstr::kShortName, toolstr::kShape,
+constexpr uint32_t kCaptions[CVXAperToolNode::COL_COUNT] = {toolstr::kBlankCaption, toolstr::kShortName, toolstr::kShape,
                                     toolstr::kDCode,        toolstr::kVisible,   toolstr::kDrill,
                                     toolstr::kTrans,        61455,               61456,
                                     61457,                  61458,               61483,
                                     61484,                  61485,               61486};
 
 // Listing field widths by column.
-constexpr int kWidths[15] = {0, 15, 20, 7, 8, 7, 7, 12, 12, 12, 12, 12, 12, 12, 12};
+constexpr int kWidths[CVXAperToolNode::COL_COUNT] = {0, 15, 20, 7, 8, 7, 7, 12, 12, 12, 12, 12, 12, 12, 12};
 
 // The image of each standard shape: the bitmaps 177 + code sit at these places in the list.
 constexpr int kShapeImages[kShapeCount] = {8, 14, 12, 16, 13, 11, 7, 18, 17, 5, 15, 6, 9, 10};
@@ -78,12 +78,12 @@ bool CVXAperToolNode::IsCustom() const
 int CVXAperToolNode::ColumnCountForShape(int shape, bool customShape, int parameterCount)
 {
     if (CVXFormulaCustom::IsFormulaShape(shape))
-        return 7 + parameterCount;
+        return COL_DIM1 + parameterCount;
     if (IsOneDimensionShape(shape))
-        return 8;
+        return COL_DIM1 + 1;
     if (CVXApertureOrDrillTool::Is2ParamShape(shape))
-        return 9;
-    return customShape ? 8 : 7;
+        return COL_DIM2 + 1;
+    return customShape ? COL_DIM1 + 1 : COL_DIM1;
 }
 
 void CVXAperToolNode::ResetColumnCount()
@@ -92,7 +92,7 @@ void CVXAperToolNode::ResetColumnCount()
     if (!a)
         return;
     if (IsFormulaShaped())
-        SetColumnCount(7 + (m_paramSet ? m_paramSet->GetCount() : 0));
+        SetColumnCount(COL_DIM1 + (m_paramSet ? m_paramSet->GetCount() : 0));
     else
         SetColumnCount(ColumnCountForShape(a->GetShape(), CVXApertureOrDrillTool::IsCustomShape(a->GetShape()), 0));
 }
@@ -108,7 +108,7 @@ int CVXAperToolNode::ShapeFromTypeIndex(int index)
 
 QString CVXAperToolNode::GetColumnHeader(int column) const
 {
-    return column >= 0 && column < 15 ? LoadStr(kCaptions[column]) : QString();
+    return column >= 0 && column < COL_COUNT ? LoadStr(kCaptions[column]) : QString();
 }
 
 QString CVXAperToolNode::GetTypeName(int index) const
@@ -134,7 +134,7 @@ int CVXAperToolNode::GetTypeIndex() const
 
 int CVXAperToolNode::GetBoolValue(int column) const
 {
-    if (!m_tool || column != 4)
+    if (!m_tool || column != COL_VISIBLE)
         return -1;
     return m_tool->IsInvisible() ? 1 : 0;
 }
@@ -148,7 +148,7 @@ int CVXAperToolNode::GetImageIndex() const
 
 QString CVXAperToolNode::GetParamText(int column) const
 {
-    const int i = column - 7;
+    const int i = column - COL_DIM1;
     if (!m_paramSet || i < 0 || i >= m_paramSet->GetCount())
         return {};
     const CVXFormulaCustomParameter& p = m_paramSet->params[size_t(i)];
@@ -166,7 +166,7 @@ QString CVXAperToolNode::GetParamText(int column) const
 
 bool CVXAperToolNode::SetParamText(int column, const QString& text)
 {
-    const int i = column - 7;
+    const int i = column - COL_DIM1;
     if (!m_paramSet || i < 0 || i >= m_paramSet->GetCount())
         return true;
     CVXFormulaCustomParameter& p = m_paramSet->params[size_t(i)];
@@ -200,33 +200,33 @@ QString CVXAperToolNode::GetCellText(int column) const
         return {};
     const bool undefined = a->IsUndefined();
     switch (column) {
-    case 0:
+    case COL_MARK:
         return {};
-    case 1:
+    case COL_SHORT_TEXT:
         return a->GetStrShortText();
-    case 2:
+    case COL_SHAPE:
         return IsFormulaShaped() ? a->GetConstCustomToolDescription()->GetShapeName() : a->GetStrShape();
-    case 3:
+    case COL_TOOL_SELECT:
         return QString::number(a->GetToolSelectCode());
-    case 4:
+    case COL_VISIBLE:
         return a->IsInvisible() ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-    case 5:
+    case COL_DRILL_CODE:
         return QString::number(a->GetDrillCode());
-    case 6:
+    case COL_TRANS_CODE:
         return QString::number(a->GetTransCode());
-    case 7:
+    case COL_DIM1:
         if (undefined)
             return LoadStr(toolstr::kUndefined);
         if (IsFormulaShaped())
-            return GetParamText(7);
+            return GetParamText(COL_DIM1);
         if (IsCustom())
             return a->GetConstCustomToolDescription()->GetName();
         return LengthText(a->GetWidth(), true);
-    case 8:
+    case COL_DIM2:
         if (undefined)
             return {};
         if (IsFormulaShaped())
-            return GetParamText(8);
+            return GetParamText(COL_DIM2);
         return LengthText(a->GetHeight(), true);
     default:
         if (undefined || !IsFormulaShaped())
@@ -238,25 +238,25 @@ QString CVXAperToolNode::GetCellText(int column) const
 int CVXAperToolNode::GetCellKind(int column) const
 {
     switch (column) {
-    case 0:
-    case 1:
+    case COL_MARK:
+    case COL_SHORT_TEXT:
         return TOOLCELL_READONLY;
-    case 2:
+    case COL_SHAPE:
         return TOOLCELL_TYPE;
-    case 3:
+    case COL_TOOL_SELECT:
         return TOOLCELL_INTEGER;
-    case 4:
+    case COL_VISIBLE:
         return TOOLCELL_BOOL;
-    case 5:
-    case 6:
+    case COL_DRILL_CODE:
+    case COL_TRANS_CODE:
         return TOOLCELL_TEXT;
     default:
         break;
     }
-    if (column < 0 || column > 14)
+    if (column < 0 || column > COL_LAST_DIM)
         return TOOLCELL_READONLY;
     if (IsFormulaShaped()) {
-        const int i = column - 7;
+        const int i = column - COL_DIM1;
         if (!m_paramSet || i >= m_paramSet->GetCount())
             return TOOLCELL_TEXT;
         const CVXFormulaCustomParameter& p = m_paramSet->params[size_t(i)];
@@ -270,7 +270,7 @@ int CVXAperToolNode::GetCellKind(int column) const
 QStringList CVXAperToolNode::GetChoices(int column) const
 {
     QStringList entries;
-    const int i = column - 7;
+    const int i = column - COL_DIM1;
     if (m_tool && m_paramSet && i >= 0 && i < m_paramSet->GetCount())
         for (const QString& choice : m_paramSet->params[size_t(i)].choices)
             entries << choice;
@@ -286,10 +286,10 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         return true;
     const int units = GetDisplayUnits();
     switch (column) {
-    case 0:
-    case 1:
+    case COL_MARK:
+    case COL_SHORT_TEXT:
         return true;
-    case 2: {
+    case COL_SHAPE: {
         const int position = TextToInt(text);
         if (position < 0 || position > 20)
             return true;
@@ -314,7 +314,7 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         }
         return true;
     }
-    case 3: {
+    case COL_TOOL_SELECT: {
         if (!CheckInteger(text))
             return false;
         const int code = TextToInt(text);
@@ -325,24 +325,24 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         }
         return true;
     }
-    case 4: {
+    case COL_VISIBLE: {
         // A list with nothing chosen sends -1, which changes nothing.
         const int position = TextToInt(text);
         if (position >= 0)
             a->SetInvisibility(position == 0 ? 0 : 1);
         return true;
     }
-    case 5:
+    case COL_DRILL_CODE:
         if (!CheckInteger(text))
             return false;
         a->SetDrillCode(TextToInt(text));
         return true;
-    case 6:
+    case COL_TRANS_CODE:
         if (!CheckInteger(text))
             return false;
         a->SetTransCode(TextToInt(text));
         return true;
-    case 7:
+    case COL_DIM1:
         if (IsFormulaShaped())
             return SetParamText(column, text);
         if (IsCustom()) {
@@ -361,7 +361,7 @@ bool CVXAperToolNode::SetCellText(int column, const QString& text)
         a->SetWidth(ToNanometres(TextToDouble(text)), nullptr);
         VXDefineWhenValid(a);
         return true;
-    case 8:
+    case COL_DIM2:
         if (IsFormulaShaped())
             return SetParamText(column, text);
         if (!CheckPositiveDistance(text))
@@ -425,12 +425,12 @@ QString CVXAperToolNode::GetCellPrompt(int column) const
     const CVXAperture* a = Aperture();
     if (!a || column < 0 || column >= GetColumnCount())
         return {};
-    if (column == 2)
-        return GetCellText(2);
-    if (column < 7)
-        return column == 0 ? QString() : LoadStr(kCaptions[column]);
+    if (column == COL_SHAPE)
+        return GetCellText(COL_SHAPE);
+    if (column < COL_DIM1)
+        return column == COL_MARK ? QString() : LoadStr(kCaptions[column]);
     if (IsFormulaShaped()) {
-        const int i = column - 7;
+        const int i = column - COL_DIM1;
         return m_paramSet && i < m_paramSet->GetCount() ? m_paramSet->params[size_t(i)].name : QString();
     }
     if (IsCustom())
@@ -439,7 +439,7 @@ QString CVXAperToolNode::GetCellPrompt(int column) const
     if (IsOneDimensionShape(shape))
         return WithoutLast(CVXApertureOrDrillTool::GetStrDim1PromptFromShape(shape));
     if (CVXApertureOrDrillTool::Is2ParamShape(shape))
-        return WithoutLast(column == 7 ? CVXApertureOrDrillTool::GetStrDim1PromptFromShape(shape)
+        return WithoutLast(column == COL_DIM1 ? CVXApertureOrDrillTool::GetStrDim1PromptFromShape(shape)
                                        : CVXApertureOrDrillTool::GetStrDim2PromptFromShape(shape));
     return {};
 }
@@ -449,16 +449,16 @@ QStringList CVXAperToolNode::GetDimensionCaptions() const
     QString labels[9], values[9];
     if (const CVXAperture* a = Aperture()) {
         for (int i = 1; i <= 8; ++i)
-            labels[i] = GetColumnHeader(6 + i) + QStringLiteral(": ");
+            labels[i] = GetColumnHeader(COL_DIM1 - 1 + i) + QStringLiteral(": ");
         if (IsFormulaShaped()) {
             if (m_paramSet)
                 for (int i = 1; i <= 8 && i <= m_paramSet->GetCount(); ++i)
                     values[i] = m_paramSet->params[size_t(i - 1)].name;
         } else if (IsCustom() || IsOneDimensionShape(a->GetShape())) {
-            values[1] = GetCellPrompt(7);
+            values[1] = GetCellPrompt(COL_DIM1);
         } else if (CVXApertureOrDrillTool::Is2ParamShape(a->GetShape())) {
-            values[1] = GetCellPrompt(7);
-            values[2] = GetCellPrompt(8);
+            values[1] = GetCellPrompt(COL_DIM1);
+            values[2] = GetCellPrompt(COL_DIM2);
         }
     }
     const QString crlf = QStringLiteral("\r\n");
@@ -473,7 +473,7 @@ CVXAperToolNode::DimensionKey CVXAperToolNode::MakeKey(int column) const
     if (IsFormulaShaped()) {
         // The tool's own parameters, not the row's working copy.
         const std::vector<CVXFormulaCustomParameter>& params = a->GetConstCustomToolDescription()->GetParams();
-        const size_t i = size_t(column - 7);
+        const size_t i = size_t(column - COL_DIM1);
         if (i >= params.size())
             return QString();
         const CVXFormulaCustomParameter& p = params[i];
@@ -485,14 +485,14 @@ CVXAperToolNode::DimensionKey CVXAperToolNode::MakeKey(int column) const
     }
     if (IsCustom())
         return a->GetConstCustomToolDescription()->GetName();
-    return double(column == 7 ? a->GetWidth() : a->GetHeight());
+    return double(column == COL_DIM1 ? a->GetWidth() : a->GetHeight());
 }
 
 const CVXAperToolNode::DimensionKey& CVXAperToolNode::KeyOf(int column, DimensionKey& scratch) const
 {
     if (!m_sorting)
         return scratch = MakeKey(column);
-    std::optional<DimensionKey>& cached = m_sortKeys[size_t(column - 7)];
+    std::optional<DimensionKey>& cached = m_sortKeys[size_t(column - COL_DIM1)];
     if (!cached)
         cached = MakeKey(column);
     return *cached;
@@ -501,9 +501,9 @@ const CVXAperToolNode::DimensionKey& CVXAperToolNode::KeyOf(int column, Dimensio
 const QString& CVXAperToolNode::ShapeText(QString& scratch) const
 {
     if (!m_sorting)
-        return scratch = GetCellText(2);
+        return scratch = GetCellText(COL_SHAPE);
     if (!m_sortShape)
-        m_sortShape = GetCellText(2);
+        m_sortShape = GetCellText(COL_SHAPE);
     return *m_sortShape;
 }
 
@@ -530,25 +530,25 @@ int CVXAperToolNode::Compare(int column, const CVXSortNode& otherNode) const
     if (column >= GetColumnCount() || column >= other.GetColumnCount())
         return Order(other.GetColumnCount(), GetColumnCount());
     switch (column) {
-    case 0:
-    case 2: {
+    case COL_MARK:
+    case COL_SHAPE: {
         QString x, y;
         return VXCompareBytes(ShapeText(x), other.ShapeText(y));
     }
-    case 1:
+    case COL_SHORT_TEXT:
         return Order(a->GetIndex(), b->GetIndex());
-    case 3:
+    case COL_TOOL_SELECT:
         return Order(a->GetToolSelectCode(), b->GetToolSelectCode());
-    case 4:
+    case COL_VISIBLE:
         return Order(a->IsInvisible(), b->IsInvisible());
-    case 5:
+    case COL_DRILL_CODE:
         return Order(a->GetDrillCode(), b->GetDrillCode());
-    case 6:
+    case COL_TRANS_CODE:
         return Order(a->GetTransCode(), b->GetTransCode());
     default:
         break;
     }
-    if (column < 7 || column > 14)
+    if (column < COL_DIM1 || column > COL_LAST_DIM)
         return 0;
     if (Undefined() || other.Undefined())
         return Order(Undefined(), other.Undefined());
@@ -564,12 +564,12 @@ int CVXAperToolNode::Compare(int column, const CVXSortNode& otherNode) const
 
 QString CVXAperToolNode::GetHeaderLine() const
 {
-    return ListingLine(1, 14, kWidths, true);
+    return ListingLine(COL_SHORT_TEXT, COL_LAST_DIM, kWidths, true);
 }
 
 QString CVXAperToolNode::GetRowLine() const
 {
     if (!m_tool)
         return {};
-    return ListingLine(1, GetColumnCount() - 1, kWidths, false);
+    return ListingLine(COL_SHORT_TEXT, GetColumnCount() - 1, kWidths, false);
 }

@@ -31,13 +31,13 @@ constexpr uint32_t kProbeTypeNames = 61473; // 61473-61477
 
 CVXEightColumnToolNode::CVXEightColumnToolNode(SortHistory& history, CVXTool* tool, bool unitsFromToolList,
                                                const Layout& layout)
-    : CVXBaseToolNode(history, tool, unitsFromToolList, tool ? 8 : 0), m_layout(layout)
+    : CVXBaseToolNode(history, tool, unitsFromToolList, tool ? kColumnCount : 0), m_layout(layout)
 {
 }
 
 QString CVXEightColumnToolNode::GetColumnHeader(int column) const
 {
-    return column >= 0 && column < 8 ? LoadStr(m_layout.captions[column]) : QString();
+    return column >= 0 && column < kColumnCount ? LoadStr(m_layout.captions[column]) : QString();
 }
 
 int CVXEightColumnToolNode::GetImageIndex() const
@@ -48,7 +48,7 @@ int CVXEightColumnToolNode::GetImageIndex() const
 // Without a tool neither line: an empty table lists no captions.
 QString CVXEightColumnToolNode::GetHeaderLine() const
 {
-    return m_tool ? ListingLine(0, 7, m_layout.widths, true) : QString();
+    return m_tool ? ListingLine(0, kColumnCount - 1, m_layout.widths, true) : QString();
 }
 
 QString CVXEightColumnToolNode::GetRowLine() const
@@ -83,9 +83,9 @@ QString CVXDrillToolNode::GetTypeName(int index) const
 
 int CVXDrillToolNode::GetCellKind(int column) const
 {
-    static constexpr int kinds[8] = {TOOLCELL_READONLY, TOOLCELL_READONLY, TOOLCELL_LENGTH, TOOLCELL_INTEGER,
+    static constexpr int kinds[kColumnCount] = {TOOLCELL_READONLY, TOOLCELL_READONLY, TOOLCELL_LENGTH, TOOLCELL_INTEGER,
                                      TOOLCELL_BOOL,     TOOLCELL_BOOL,     TOOLCELL_TEXT,   TOOLCELL_LENGTH};
-    return column >= 0 && column < 8 ? kinds[column] : TOOLCELL_READONLY;
+    return column >= 0 && column < kColumnCount ? kinds[column] : TOOLCELL_READONLY;
 }
 
 int CVXDrillToolNode::GetBoolValue(int column) const
@@ -93,9 +93,9 @@ int CVXDrillToolNode::GetBoolValue(int column) const
     const CVXDrill* d = Drill();
     if (!d)
         return -1;
-    if (column == 4)
+    if (column == COL_VISIBLE)
         return d->IsInvisible() ? 1 : 0;
-    if (column == 5)
+    if (column == COL_PLATED)
         return d->IsPlated() ? 0 : 1;
     return -1;
 }
@@ -124,19 +124,19 @@ QString CVXDrillToolNode::GetCellText(int column) const
     if (!d || column < 0 || column >= GetColumnCount())
         return {};
     switch (column) {
-    case 1:
+    case COL_SHORT_TEXT:
         return d->GetStrShortText();
-    case 2:
+    case COL_DIAMETER:
         return LengthText(d->GetWidth(), false);
-    case 3:
+    case COL_TOOL_SELECT:
         return QString::number(d->GetToolSelectCode());
-    case 4:
+    case COL_VISIBLE:
         return d->IsInvisible() ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-    case 5:
+    case COL_PLATED:
         return d->IsPlated() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case 6:
+    case COL_SPINDLE:
         return d->IsUndefined() ? LoadStr(toolstr::kUndefined) : QString::number(uint16_t(d->GetSpindleCode()));
-    case 7: {
+    case COL_FEED_SPEED: {
         if (d->IsUndefined())
             return {};
         const int units = GetDisplayUnits();
@@ -150,12 +150,12 @@ QString CVXDrillToolNode::GetCellText(int column) const
 bool CVXDrillToolNode::CheckCellText(int column, const QString& text) const
 {
     switch (column) {
-    case 2:
+    case COL_DIAMETER:
         return CheckDistance(text, false);
-    case 7:
+    case COL_FEED_SPEED:
         return CheckDistance(text, true);
-    case 3:
-    case 6:
+    case COL_TOOL_SELECT:
+    case COL_SPINDLE:
         return CheckInteger(text);
     default:
         return true;
@@ -173,33 +173,33 @@ bool CVXDrillToolNode::SetCellText(int column, const QString& text)
         return false;
     const int position = TextToInt(text);
     switch (column) {
-    case 2:
+    case COL_DIAMETER:
         d->SetWidth(ToNanometres(TextToDouble(text)), nullptr);
         VXDefineWhenValid(d);
         break;
-    case 3:
+    case COL_TOOL_SELECT:
         if (position != d->GetToolSelectCode()) {
             if (!CheckDuplicateCode(text, QLatin1Char('T')))
                 return false;
             d->SetToolSelectCode(position, nullptr, true);
         }
         break;
-    case 4:
+    case COL_VISIBLE:
         // A list with nothing chosen sends -1, which changes nothing.
         if (position >= 0)
             d->SetInvisibility(position == 0 ? 0 : 1);
         break;
-    case 5:
+    case COL_PLATED:
         // TRUE keeps a via (2) a via.
         if (position == 0 && !d->IsPlated())
             d->SetPlated(1);
         else if (position > 0)
             d->SetPlated(0);
         break;
-    case 6:
+    case COL_SPINDLE:
         d->SetSpindleCode(uint16_t(position), nullptr);
         break;
-    case 7:
+    case COL_FEED_SPEED:
         d->SetFeedSpeed(FeedFromUnitsPerMinute(GetJob(), TextToDouble(text), GetDisplayUnits()));
         break;
     default:
@@ -215,21 +215,21 @@ int CVXDrillToolNode::Compare(int column, const CVXSortNode& otherNode) const
     if (!a || !b)
         return 0;
     switch (column) {
-    case 1:
+    case COL_SHORT_TEXT:
         return Order(a->GetIndex(), b->GetIndex());
-    case 2:
+    case COL_DIAMETER:
         return Order(a->GetWidth(), b->GetWidth());
-    case 3:
+    case COL_TOOL_SELECT:
         return Order(a->GetToolSelectCode(), b->GetToolSelectCode());
-    case 4:
+    case COL_VISIBLE:
         return Order(a->IsInvisible(), b->IsInvisible());
-    case 5:
+    case COL_PLATED:
         return Order(a->IsPlated(), b->IsPlated());
-    case 6:
-    case 7:
+    case COL_SPINDLE:
+    case COL_FEED_SPEED:
         if (a->IsUndefined() || b->IsUndefined())
             return Order(a->IsUndefined(), b->IsUndefined());
-        return column == 6 ? Order(a->GetSpindleCode(), b->GetSpindleCode())
+        return column == COL_SPINDLE ? Order(a->GetSpindleCode(), b->GetSpindleCode())
                            : Order(a->GetFeedSpeed(), b->GetFeedSpeed());
     default:
         return 0;
@@ -271,19 +271,19 @@ int CVXProbeToolNode::GetTypeIndex() const
 
 int CVXProbeToolNode::GetCellKind(int column) const
 {
-    if (column == 2)
+    if (column == COL_TYPE)
         return TOOLCELL_TYPE;
-    return column >= 3 && column <= 7 ? TOOLCELL_LENGTH : TOOLCELL_READONLY;
+    return column >= COL_PIN_LENGTH && column <= COL_MAX_DEFLECTION ? TOOLCELL_LENGTH : TOOLCELL_READONLY;
 }
 
 int32_t CVXProbeToolNode::LengthOf(int column) const
 {
     const CVXProbe* p = Probe();
     switch (column) {
-    case 3: return p->pinLength;
-    case 4: return p->shaft;
-    case 5: return p->head;
-    case 6: return p->foot;
+    case COL_PIN_LENGTH: return p->pinLength;
+    case COL_SHAFT_DIAMETER: return p->shaft;
+    case COL_HEAD_DIAMETER: return p->head;
+    case COL_FOOT_DIAMETER: return p->foot;
     default: return p->maxDeflection;
     }
 }
@@ -293,14 +293,14 @@ QString CVXProbeToolNode::GetCellText(int column) const
     const CVXProbe* p = Probe();
     if (!p || column < 0 || column >= GetColumnCount())
         return {};
-    if (column == 1)
+    if (column == COL_SHORT_TEXT)
         return p->GetStrShortText();
-    if (column == 2)
+    if (column == COL_TYPE)
         return p->GetTypeStr();
-    if (column < 3)
+    if (column < COL_PIN_LENGTH)
         return {};
     if (p->IsUndefined())
-        return column == 3 ? LoadStr(toolstr::kUndefined) : QString();
+        return column == COL_PIN_LENGTH ? LoadStr(toolstr::kUndefined) : QString();
     return LengthText(LengthOf(column), false);
 }
 
@@ -311,7 +311,7 @@ bool CVXProbeToolNode::SetCellText(int column, const QString& text)
         return true;
     if (column < 0)
         return false;
-    if (column == 2) {
+    if (column == COL_TYPE) {
         const int type = TextToInt(text);
         if (type >= 0 && type <= 4) {
             p->SetType(type);
@@ -320,16 +320,16 @@ bool CVXProbeToolNode::SetCellText(int column, const QString& text)
         }
         return true;
     }
-    if (column < 3 || column > 7)
+    if (column < COL_PIN_LENGTH || column > COL_MAX_DEFLECTION)
         return true;
     if (!CheckPositiveDistance(text))
         return false;
     const int32_t nm = ToNanometres(TextToDouble(text));
     int32_t* fields[] = {&p->pinLength, &p->shaft, &p->head, &p->foot, &p->maxDeflection};
-    *fields[column - 3] = nm;
+    *fields[column - COL_PIN_LENGTH] = nm;
     p->SetUndefined(false);
     // The bound rectangle first, so that the change notice carries the new size.
-    if (column >= 4 && column <= 6)
+    if (column >= COL_SHAFT_DIAMETER && column <= COL_FOOT_DIAMETER)
         p->UpdateBoundRect();
     p->ChangeVersion(true);
     return true;
@@ -342,11 +342,11 @@ int CVXProbeToolNode::Compare(int column, const CVXSortNode& otherNode) const
     const CVXProbe* b = other.Probe();
     if (!a || !b)
         return 0;
-    if (column == 1)
+    if (column == COL_SHORT_TEXT)
         return Order(a->GetIndex(), b->GetIndex());
-    if (column == 2)
+    if (column == COL_TYPE)
         return VXCompareBytes(a->GetTypeStr(), b->GetTypeStr());
-    if (column < 3 || column > 7)
+    if (column < COL_PIN_LENGTH || column > COL_MAX_DEFLECTION)
         return 0;
     if (a->IsUndefined() || b->IsUndefined())
         return Order(a->IsUndefined(), b->IsUndefined());

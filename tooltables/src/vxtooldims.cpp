@@ -26,6 +26,18 @@ constexpr int kEditKillFocus = 0x200;
 constexpr int IDC_DIM1 = 1113, IDC_DIM2 = 1114, IDC_DIM1_UNITS = 1095, IDC_DIM2_UNITS = 1096,
               IDC_DIM1_PROMPT = 1117, IDC_DIM2_PROMPT = 1118;
 
+// The formula shape codes of a custom description (14 a plain one, from a file or an importer).
+enum FormulaShape : int {
+    kFormulaPlain = 14,
+    kFormulaDiamond = 15,
+    kFormulaRoundThermal = 16,
+    kFormulaSquareThermal = 17,
+    kFormulaRoundedRectangle = 18,
+    kFormulaChamferedRectangle = 19,
+    kFormulaBullet = 20,
+    kFormulaText = 21,
+};
+
 } // namespace
 
 int VXShownShape(const CVXApertureOrDrillTool& tool)
@@ -603,35 +615,35 @@ QStackedWidget* CVXToolDimsDlgManager::Create(QWidget* host, CVXJob* job, int un
 CVXDlgToolDims* CVXToolDimsDlgManager::PanelFor(int shape, int formulaShape) const
 {
     switch (shape) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 10:
+    case kShapeDraw:
+    case kShapeRound:
+    case kShapeOctagon:
+    case kShapeSquare:
+    case kShapeCircle:
         return m_1d;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case kShapeRectangle:
+    case kShapeOblong:
+    case kShapeDonut:
+    case kShapeSquareDonut:
+    case kShapeTarget:
         return m_2d;
     case kShapeCustom:
     case kShapeCustomPart:
         switch (formulaShape) {
         case 0: // a description named without a formula is a plain one
-        case 14:
+        case kFormulaPlain:
             return m_custom;
-        case 15:
+        case kFormulaDiamond:
             return m_diamond;
-        case 16:
-        case 17:
+        case kFormulaRoundThermal:
+        case kFormulaSquareThermal:
             return m_thermal;
-        case 18:
-        case 19:
+        case kFormulaRoundedRectangle:
+        case kFormulaChamferedRectangle:
             return m_rect;
-        case 20:
+        case kFormulaBullet:
             return m_bullet;
-        case 21:
+        case kFormulaText:
             return m_text;
         default:
             return nullptr;

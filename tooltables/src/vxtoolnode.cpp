@@ -48,7 +48,7 @@ bool CVXBaseToolNode::CommitChanges()
 
 int CVXBaseToolNode::ClampColumn(int column) const
 {
-    return column == 0 || column >= GetColumnCount() ? GetFirstDataColumn() : column;
+    return column == kMarkColumn || column >= GetColumnCount() ? GetFirstDataColumn() : column;
 }
 
 bool CVXBaseToolNode::IsToolDefined() const

@@ -58,7 +58,7 @@ QVariant CVXToolTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return index.column() < row->GetColumnCount() ? row->GetCellText(index.column()) : QString();
-    if (role == Qt::DecorationRole && index.column() == 0)
+    if (role == Qt::DecorationRole && index.column() == CVXBaseToolNode::kMarkColumn)
         return Image(row->GetImageIndex());
     return {};
 }
@@ -185,7 +185,7 @@ public:
         if (selected)
             painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
         QRect text = option.rect.adjusted(3, 0, -3, 0);
-        if (index.column() == 0) {
+        if (index.column() == CVXBaseToolNode::kMarkColumn) {
             const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
             const QRect image(text.left(), text.top() + (text.height() - 16) / 2, 16, 16);
             icon.paint(painter, image, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
@@ -405,7 +405,7 @@ void CVXToolTableCtrl::EditCell(int item, int column)
         row = GetRow(item);
     }
     if (column > row->GetColumnCount() - 1)
-        column = 0;
+        column = CVXBaseToolNode::kMarkColumn;
     m_editColumn = column;
     SelectItem(item);
     EnsureColumnVisible(column);

@@ -600,6 +600,80 @@ void CVXView::FinishJobLayers(JobLayersPass& p, bool stopped)
     m_bQuietDraw = false;
 }
 
+// What the steps of drawing one data layer share: the pass, the painter, the layer's colours,
+// the highlighted nets, which objects are walked and the pacing between them.
+struct CVXView::DataLayerDraw {
+    DataLayerDraw(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter, const CVXOrthoTransformAndOffset* xf,
+                  const VXLayerPass& pass, CVXStatusLine* status, const BandContext* band, CVXJob* job,
+                  CVXLayerPainter& painter, std::shared_ptr<bool> alive);
+    // The colour of the layer drawn as one: its line colour when it holds lines only.
+    int WholeLayerCode() const
+    {
+        return layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
+    }
+
+    CVXViewSurfMgr* const mgr;
+    CVXDataLayer* const layer;
+    const unsigned filter;
+    const CVXOrthoTransformAndOffset* const xf;
+    const VXLayerPass& pass;
+    CVXStatusLine* const status;
+    // The band this thread draws; null on the GUI thread.
+    const BandContext* const band;
+    CVXJob* const job;
+    CVXLayerPainter& painter;
+    // The halt checks let events through; the view may be gone when they return.
+    const std::shared_ptr<bool> alive;
+    const CVXViewInfo& info;
+    bool screen = false;
+    bool holes = false;
+    bool pads = false;
+    bool quickPanels = false;
+    bool panelize = false;
+    // Paper: everything in black when the run asks for it; marked objects in index 7, or in their
+    // own colour when only they are printed.
+    bool black = false;
+    bool selectedOnly = false;
+    int markedCode = 0;
+    int lineCode = 0;
+    int pointCode = 0;
+    // A negative layer of a negative physical layer: it darkens its area and its objects clear it.
+    bool negativeHere = false;
+    // Highlighted nets in their colours, bottom copper dimmed by keep.
+    CVXViewRepair::Net netA, netB;
+    bool netColours = false;
+    bool dim = false;
+    double keep = 1.0;
+    // Objects walked only where they reach box, or all of them.
+    bool boxFilter = false;
+    CVXRect box;
+    // The pacing: the delays, the clusters drawn between back buffer updates and the halt checks.
+    bool paced = false;
+    int cluster = 0;
+    int sinceHalt = 0;
+};
+
+CVXView::DataLayerDraw::DataLayerDraw(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
+                                      const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass,
+                                      CVXStatusLine* status, const BandContext* band, CVXJob* job,
+                                      CVXLayerPainter& painter, std::shared_ptr<bool> alive)
+    : mgr(mgr), layer(layer), filter(filter), xf(xf), pass(pass), status(status), band(band), job(job),
+      painter(painter), alive(std::move(alive)), info(VXViewInfo())
+{
+    screen = !mgr->IsDirect();
+    holes = layer->IsHoleOrRoutLayer();
+    pads = !holes && VXIsAperSlot(layer->GetToolListNum());
+    quickPanels = info.panelDrawing == 0;
+    panelize = info.panelize;
+    black = pass.print && pass.print->m_bAllBlack;
+    selectedOnly = pass.print && pass.print->m_bSelectedOnly;
+    markedCode = screen ? 0x100 + kMarkedIndex : 0x107;
+    const auto layerCode = [&](int code) { return black ? 0x100 : screen ? VisibleCode(code) : code; };
+    lineCode = layerCode(layer->GetLineColor());
+    pointCode = layerCode(layer->GetPointColor());
+    negativeHere = pass.negative && layer->IsNegative() && !(panelize && quickPanels);
+}
+
 bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned filter,
                             const CVXOrthoTransformAndOffset* xf, const VXLayerPass& pass, CVXStatusLine* status)
 {
@@ -610,216 +684,248 @@ bool CVXView::DrawDataLayer(CVXViewSurfMgr* mgr, CVXDataLayer* layer, unsigned f
         own.LimitToDeviceRows(band->top, band->bottom);
     CVXJob* const job = band ? band->job : GetJob();
     CVXLayerPainter& painter = m_painter && mgr == m_pSurfMgr.get() ? *m_painter : own;
-    // The halt checks let events through; the view may be gone when they return.
     const std::shared_ptr<bool> alive = m_alive;
     painter.m_require = filter;
     // Tools belong to the layer's tool list: the cache starts afresh with each layer.
     painter.ClearToolCache();
-    const CVXViewInfo& info = VXViewInfo();
-    const bool screen = !mgr->IsDirect();
-    const bool holes = layer->IsHoleOrRoutLayer();
-    const bool pads = !holes && VXIsAperSlot(layer->GetToolListNum());
-    const bool quickPanels = info.panelDrawing == 0;
-    const bool panelize = info.panelize;
-    // Paper: everything in black when the run asks for it; marked objects in index 7, or in their
-    // own colour when only they are printed.
-    const bool black = pass.print && pass.print->m_bAllBlack;
-    const bool selectedOnly = pass.print && pass.print->m_bSelectedOnly;
-    const int markedCode = screen ? 0x100 + kMarkedIndex : 0x107;
-    const auto layerCode = [&](int code) { return black ? 0x100 : screen ? VisibleCode(code) : code; };
-    const int lineCode = layerCode(layer->GetLineColor());
-    const int pointCode = layerCode(layer->GetPointColor());
-    const auto endLayer = [&](bool stopped) {
-        if (screen && info.elementDelay == 0)
-            mgr->EndBackBufferUpdate();
-        if (!stopped && screen && status)
-            stopped = HaltRequested(status);
-        if (!*alive)
-            return true;
-        if (stopped)
-            mgr->m_backImage = true; // the partial picture is what a repaint shows
-        return stopped;
-    };
+    DataLayerDraw d(mgr, layer, filter, xf, pass, status, band, job, painter, alive);
 
     // A layer that clears parts of itself, drawn as true film, is composed in an image of its
     // own so that its clearances take away only from itself.
-    const bool negativeHere = pass.negative && layer->IsNegative() && !(panelize && quickPanels);
-    if (!negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm))) {
-        if (band)
-            painter.m_haltRequested = *band->stopped;
-        else if (screen)
-            painter.m_haltRequested = [this, status] { return HaltRequested(status); };
-        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
-        // The board as drawn: through the view's transform, as the layer's placements go.
-        CVXRect board = pass.extents;
-        if (job && job->GetVisibleExtents(&board, 1))
-            board = VXRectThrough(board, xf);
-        else
-            board = pass.extents;
-        const bool halted = painter.DrawLayer(layer, CodeIndex(code), nullptr, &board, xf);
-        if (!*alive)
-            return true;
-        painter.m_haltRequested = nullptr;
-        return endLayer(halted || (!band && m_halted));
-    }
+    if (!d.negativeHere && (layer->HasClearObjects() || (layer->IsNegative() && mgr->DrawInfo().trueFilm)))
+        return DrawLayerComposedApart(d);
 
-    // Highlighted nets.
+    ChooseNetColours(d);
+    if (d.negativeHere)
+        DarkenNegativeArea(d);
+    if (!ChooseObjectWalk(d))
+        return EndDataLayer(d, false);
+    const bool stopped = DrawPlacements(d);
+    if (!*alive)
+        return true;
+    return EndDataLayer(d, stopped);
+}
+
+bool CVXView::EndDataLayer(DataLayerDraw& d, bool stopped)
+{
+    if (d.screen && d.info.elementDelay == 0)
+        d.mgr->EndBackBufferUpdate();
+    if (!stopped && d.screen && d.status)
+        stopped = HaltRequested(d.status);
+    if (!*d.alive)
+        return true;
+    if (stopped)
+        d.mgr->m_backImage = true; // the partial picture is what a repaint shows
+    return stopped;
+}
+
+bool CVXView::DrawLayerComposedApart(DataLayerDraw& d)
+{
+    CVXLayerPainter& painter = d.painter;
+    if (d.band)
+        painter.m_haltRequested = *d.band->stopped;
+    else if (d.screen)
+        painter.m_haltRequested = [this, status = d.status] { return HaltRequested(status); };
+    const int code = d.WholeLayerCode();
+    // The board as drawn: through the view's transform, as the layer's placements go.
+    CVXRect board = d.pass.extents;
+    if (d.job && d.job->GetVisibleExtents(&board, 1))
+        board = VXRectThrough(board, d.xf);
+    else
+        board = d.pass.extents;
+    const bool halted = painter.DrawLayer(d.layer, CodeIndex(code), nullptr, &board, d.xf);
+    if (!*d.alive)
+        return true;
+    painter.m_haltRequested = nullptr;
+    return EndDataLayer(d, halted || (!d.band && m_halted));
+}
+
+void CVXView::ChooseNetColours(DataLayerDraw& d)
+{
     CVXViewRepair* repair = GetViewRepair();
-    CVXViewRepair::Net netA, netB;
-    const bool nets = !(panelize && quickPanels) && repair && repair->GetHighlightNets(&netB, &netA) > 0;
-    const bool hidden = layer->GetViewState() == kVXViewHidden;
-    const bool netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
-    const bool dim = netColours && repair->GetDisplayParam4() != 0 && !holes && layer->IsBottom();
-    const double keep = repair ? VXDimKeep(repair->GetDimFraction()) : 1.0;
+    const bool nets = !(d.panelize && d.quickPanels) && repair && repair->GetHighlightNets(&d.netB, &d.netA) > 0;
+    const bool hidden = d.layer->GetViewState() == kVXViewHidden;
+    d.netColours = nets && !(hidden && repair->GetDisplayParam3() != 0);
+    d.dim = d.netColours && repair->GetDisplayParam4() != 0 && !d.holes && d.layer->IsBottom();
+    d.keep = repair ? VXDimKeep(repair->GetDimFraction()) : 1.0;
+}
 
-    // A negative layer of a negative physical layer darkens its area, and its objects clear it.
-    if (negativeHere) {
-        const int code = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
-        mgr->SetDrawColor(code);
-        if (pass.clipMeetsExtents) {
-            if (pass.clipInsideExtents)
-                mgr->FillDeviceRect(pass.deviceClip);
-            else
-                mgr->FillWorldRect({pass.extentsClip.left, pass.extentsClip.top},
-                                   {pass.extentsClip.right, pass.extentsClip.bottom});
-        }
+void CVXView::DarkenNegativeArea(DataLayerDraw& d)
+{
+    const VXLayerPass& pass = d.pass;
+    d.mgr->SetDrawColor(d.WholeLayerCode());
+    if (pass.clipMeetsExtents) {
+        if (pass.clipInsideExtents)
+            d.mgr->FillDeviceRect(pass.deviceClip);
+        else
+            d.mgr->FillWorldRect({pass.extentsClip.left, pass.extentsClip.top},
+                                 {pass.extentsClip.right, pass.extentsClip.bottom});
     }
+}
 
+bool CVXView::ChooseObjectWalk(DataLayerDraw& d)
+{
+    CVXViewSurfMgr* mgr = d.mgr;
     const CVXRect visible(mgr->m_visLeft, mgr->m_visBottom, mgr->m_visRight, mgr->m_visTop);
     CVXRect board(0, 0, 0, 0);
-    const bool boardInView = job && job->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
+    const bool boardInView = d.job && d.job->GetVisibleExtents(&board, 1) && board.left >= visible.left &&
                              board.right <= visible.right && board.top >= visible.top && board.bottom <= visible.bottom;
-    int cluster = info.clustering;
-    bool stopped = false;
-    int sinceHalt = 0;
-    const bool paced = screen && (info.elementDelay > 0 || info.layerDelay > 0 || info.clustering > 0);
-    const auto pace = [&]() {
-        if (!paced) {
-            // A printed page is drawn whole; the screen's redraw requests do not stop it.
-            if (screen && ++sinceHalt >= kHaltInterval) {
-                sinceHalt = 0;
-                return band ? (*band->stopped)() : HaltRequested(status);
-            }
-            return false;
-        }
-        if (info.elementDelay > 0) {
-            QThread::msleep(unsigned(info.elementDelay));
-        } else if (info.clustering > 0) {
-            if (--cluster > 0)
-                return false;
-            cluster = info.clustering;
-            mgr->EndBackBufferUpdate();
-            mgr->BeginBackBufferUpdate(&pass.worldClip);
-        } else {
-            return false;
-        }
-        return HaltRequested(status);
-    };
-    // The colour of one object: marked objects in the marked colour, highlighted nets in theirs,
-    // bottom copper of any net dimmed.
-    const auto objectCode = [&](const CVXDrawRef& ref, int base, bool placementMarked) {
-        if (!black && (placementMarked || (ref.GetEditCode() & 0x10)))
-            return screen ? (m_bQuietDraw ? kBackgroundCode : markedCode) : selectedOnly ? base : markedCode;
-        if (!netColours)
-            return base;
-        const int net = ref.GetNetCode();
-        if (net == 0)
-            return base;
-        int code = base;
-        if (net == netB.netCode)
-            code = 0x100 + (netB.colorIndex & 0xFF);
-        else if (net == netA.netCode)
-            code = 0x100 + (netA.colorIndex & 0xFF);
-        if (dim) {
-            RGBQUAD q;
-            ColourTable().GetRGBQuad(&q, CodeIndex(code));
-            const COLORREF c = MakeColorRef(int(q.rgbRed * keep), int(q.rgbGreen * keep), int(q.rgbBlue * keep));
-            code = 0x100 + ColourTable().NearestTableColor(c);
-        }
-        return code;
-    };
+    d.cluster = d.info.clustering;
+    d.paced = d.screen && (d.info.elementDelay > 0 || d.info.layerDelay > 0 || d.info.clustering > 0);
 
     // The objects walked: those in the clip unless the whole board is in view and in the clip
     // (a partial redraw of a fitted board walks only what reaches its rectangle), and in a band
     // those that can reach its rows.
-    const CVXRect& clip = pass.worldClip;
+    const CVXRect& clip = d.pass.worldClip;
     const bool boardInClip = board.left >= clip.left && board.right <= clip.right && board.top >= clip.top &&
                              board.bottom <= clip.bottom;
-    bool boxFilter = !boardInView || !boardInClip;
-    CVXRect box = pass.worldClip;
-    if (band) {
+    d.boxFilter = !boardInView || !boardInClip;
+    d.box = d.pass.worldClip;
+    if (d.band) {
         CVXRect cut;
-        if (!boxFilter)
-            box = band->world;
-        else if (cut.IntersectRect(box, band->world))
-            box = cut;
+        if (!d.boxFilter)
+            d.box = d.band->world;
+        else if (cut.IntersectRect(d.box, d.band->world))
+            d.box = cut;
         else
-            return endLayer(false);
-        boxFilter = true;
+            return false;
+        d.boxFilter = true;
     }
+    return true;
+}
 
-    const bool labels = job && (job->GetShowPartNumbers() || job->GetShowRefDes() || job->GetShowPinNumbers());
+bool CVXView::PaceDataLayer(DataLayerDraw& d)
+{
+    const CVXViewInfo& info = d.info;
+    if (!d.paced) {
+        // A printed page is drawn whole; the screen's redraw requests do not stop it.
+        if (d.screen && ++d.sinceHalt >= kHaltInterval) {
+            d.sinceHalt = 0;
+            return d.band ? (*d.band->stopped)() : HaltRequested(d.status);
+        }
+        return false;
+    }
+    if (info.elementDelay > 0) {
+        QThread::msleep(unsigned(info.elementDelay));
+    } else if (info.clustering > 0) {
+        if (--d.cluster > 0)
+            return false;
+        d.cluster = info.clustering;
+        d.mgr->EndBackBufferUpdate();
+        d.mgr->BeginBackBufferUpdate(&d.pass.worldClip);
+    } else {
+        return false;
+    }
+    return HaltRequested(d.status);
+}
+
+// The colour of one object: marked objects in the marked colour, highlighted nets in theirs,
+// bottom copper of any net dimmed.
+int CVXView::ObjectCode(const DataLayerDraw& d, const CVXDrawRef& ref, int base, bool placementMarked) const
+{
+    if (!d.black && (placementMarked || (ref.GetEditCode() & 0x10)))
+        return d.screen ? (m_bQuietDraw ? kBackgroundCode : d.markedCode) : d.selectedOnly ? base : d.markedCode;
+    if (!d.netColours)
+        return base;
+    const int net = ref.GetNetCode();
+    if (net == 0)
+        return base;
+    int code = base;
+    if (net == d.netB.netCode)
+        code = 0x100 + (d.netB.colorIndex & 0xFF);
+    else if (net == d.netA.netCode)
+        code = 0x100 + (d.netA.colorIndex & 0xFF);
+    if (d.dim) {
+        RGBQUAD q;
+        ColourTable().GetRGBQuad(&q, CodeIndex(code));
+        const double keep = d.keep;
+        const COLORREF c = MakeColorRef(int(q.rgbRed * keep), int(q.rgbGreen * keep), int(q.rgbBlue * keep));
+        code = 0x100 + ColourTable().NearestTableColor(c);
+    }
+    return code;
+}
+
+bool CVXView::DrawPlacements(DataLayerDraw& d)
+{
+    CVXDataLayer* layer = d.layer;
+    const bool labels =
+        d.job && (d.job->GetShowPartNumbers() || d.job->GetShowRefDes() || d.job->GetShowPinNumbers());
     CVXRect layerExtents;
     bool haveExtents = false;
-    const bool identity = VXIsIdentity(xf);
+    const bool identity = VXIsIdentity(d.xf);
     bool first = true;
+    bool stopped = false;
     for (int i = 0; i < layer->GetStepAndRepeatCount() && !stopped; ++i) {
         const CVXStepAndRepeatInfo* original = layer->GetNthStepAndRepeat(i);
         if (!original || (original->GetEditCode() & 3))
             continue;
-        const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, xf);
+        const CVXStepAndRepeatInfo placement = identity ? *original : VXPlacementThrough(*original, d.xf);
         const bool isFirst = first;
         first = false;
-        const bool marked = panelize && (placement.GetEditCode() & 0x10);
+        const bool marked = d.panelize && (placement.GetEditCode() & 0x10);
         // Quick panels show later placements, and every placement while panelizing, as pictures.
-        const bool picture = quickPanels && (panelize || !isFirst);
+        const bool picture = d.quickPanels && (d.panelize || !isFirst);
         if (picture) {
             if (!haveExtents) {
                 layerExtents = layer->GetExtents();
                 haveExtents = true;
             }
-            const int base = layer->HasLines(filter, 3, false) && !layer->HasPoints(filter, 3, false) ? lineCode : pointCode;
-            // The oriented picture of a marked placement printed alone keeps the layer's colour.
-            const bool keepColour = !screen && selectedOnly && !(panelize && isFirst);
-            mgr->SetDrawColor(marked && !black && !keepColour ? markedCode : base);
-            if (panelize && isFirst)
-                DrawPanelOutline(mgr, placement, layerExtents);
-            else
-                DrawOrientedPanelOutline(mgr, placement, layerExtents);
+            DrawPlacementPicture(d, placement, isFirst, marked, layerExtents);
             continue;
         }
-        const int lineBase = negativeHere ? kBackgroundCode : lineCode;
-        const int pointBase = negativeHere ? kBackgroundCode : pointCode;
-        CVXLineRef lines(layer, filter, &placement, 3, 0);
-        if (boxFilter)
-            lines.SetBoundBoxFilter(box);
-        while (!stopped && lines.Next()) {
-            if (status && lines.ChunkChanged())
-                status->ShowActivity();
-            mgr->SetDrawColor(objectCode(lines, lineBase, marked));
-            painter.UpdateToolCache(lines);
-            painter.DrawLineObject(lines, pads, holes);
-            stopped = pace();
-        }
-        CVXPointRef points(layer, filter, &placement, 3, 0);
-        if (boxFilter)
-            points.SetBoundBoxFilter(box);
-        while (!stopped && points.Next()) {
-            if (status && points.ChunkChanged())
-                status->ShowActivity();
-            const int code = objectCode(points, pointBase, marked);
-            mgr->SetDrawColor(code);
-            mgr->m_customApertureColor = code == pointBase ? 0x100 + CodeIndex(pointCode) : code;
-            painter.UpdateToolCache(points);
-            painter.FlashPadObject(points, holes);
-            if (labels && points.GetIsPart())
-                DrawPartLabels(mgr, points);
-            stopped = pace();
-        }
+        stopped = DrawPlacementObjects(d, placement, marked, labels);
     }
-    if (!*alive)
-        return true;
-    return endLayer(stopped);
+    return stopped;
+}
+
+void CVXView::DrawPlacementPicture(DataLayerDraw& d, const CVXStepAndRepeatInfo& placement, bool isFirst, bool marked,
+                                   const CVXRect& layerExtents)
+{
+    const int base = d.WholeLayerCode();
+    // The oriented picture of a marked placement printed alone keeps the layer's colour.
+    const bool keepColour = !d.screen && d.selectedOnly && !(d.panelize && isFirst);
+    d.mgr->SetDrawColor(marked && !d.black && !keepColour ? d.markedCode : base);
+    if (d.panelize && isFirst)
+        DrawPanelOutline(d.mgr, placement, layerExtents);
+    else
+        DrawOrientedPanelOutline(d.mgr, placement, layerExtents);
+}
+
+bool CVXView::DrawPlacementObjects(DataLayerDraw& d, const CVXStepAndRepeatInfo& placement, bool marked, bool labels)
+{
+    CVXViewSurfMgr* mgr = d.mgr;
+    CVXLayerPainter& painter = d.painter;
+    CVXStatusLine* status = d.status;
+    const int lineBase = d.negativeHere ? kBackgroundCode : d.lineCode;
+    const int pointBase = d.negativeHere ? kBackgroundCode : d.pointCode;
+    bool stopped = false;
+    CVXLineRef lines(d.layer, d.filter, &placement, 3, 0);
+    if (d.boxFilter)
+        lines.SetBoundBoxFilter(d.box);
+    while (!stopped && lines.Next()) {
+        if (status && lines.ChunkChanged())
+            status->ShowActivity();
+        mgr->SetDrawColor(ObjectCode(d, lines, lineBase, marked));
+        painter.UpdateToolCache(lines);
+        painter.DrawLineObject(lines, d.pads, d.holes);
+        stopped = PaceDataLayer(d);
+    }
+    CVXPointRef points(d.layer, d.filter, &placement, 3, 0);
+    if (d.boxFilter)
+        points.SetBoundBoxFilter(d.box);
+    while (!stopped && points.Next()) {
+        if (status && points.ChunkChanged())
+            status->ShowActivity();
+        const int code = ObjectCode(d, points, pointBase, marked);
+        mgr->SetDrawColor(code);
+        mgr->m_customApertureColor = code == pointBase ? 0x100 + CodeIndex(d.pointCode) : code;
+        painter.UpdateToolCache(points);
+        painter.FlashPadObject(points, d.holes);
+        if (labels && points.GetIsPart())
+            DrawPartLabels(mgr, points);
+        stopped = PaceDataLayer(d);
+    }
+    return stopped;
 }
 
 void CVXView::DrawPanelOutline(CVXViewSurfMgr* mgr, const CVXStepAndRepeatInfo& placement, CVXRect e)

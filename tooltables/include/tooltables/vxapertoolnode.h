@@ -18,6 +18,22 @@ class CVXFormulaCustomParamSet;
 
 class CVXAperToolNode : public CVXBaseToolNode {
 public:
+    // The columns. The dimension columns hold a standard shape's width and height, a custom
+    // shape's file name, or a formula shape's parameters in their order.
+    enum Column : int {
+        COL_MARK = kMarkColumn,
+        COL_SHORT_TEXT,
+        COL_SHAPE,
+        COL_TOOL_SELECT,   // the tool select code
+        COL_VISIBLE,
+        COL_DRILL_CODE,
+        COL_TRANS_CODE,
+        COL_DIM1,          // the width, the file name, or the first parameter
+        COL_DIM2,          // the height, or the second parameter
+        COL_LAST_DIM = 14, // the eighth parameter
+        COL_COUNT,
+    };
+
     // The blank row.
     CVXAperToolNode();
     CVXAperToolNode(CVXAperture* tool, bool unitsFromToolList);
@@ -32,9 +48,9 @@ public:
     QStringList GetDimensionCaptions() const override;
     bool SetName(CVXTool* tool, const QString& name) override;
     bool CommitChanges() override;
-    int GetFixedColumnCount() const override { return 15; }
+    int GetFixedColumnCount() const override { return COL_COUNT; }
     int GetNumTypes() const override { return 21; }
-    int GetFirstDataColumn() const override { return 2; }
+    int GetFirstDataColumn() const override { return COL_SHAPE; }
     QString GetHeaderLine() const override;
     QString GetRowLine() const override;
     int GetImageIndex() const override;
@@ -79,6 +95,6 @@ private:
     std::unique_ptr<CVXFormulaCustomParamSet> m_paramSet;
     bool m_sorting = false;
     bool m_sortUndefined = false;
-    mutable std::array<std::optional<DimensionKey>, 8> m_sortKeys;
+    mutable std::array<std::optional<DimensionKey>, COL_COUNT - COL_DIM1> m_sortKeys;
     mutable std::optional<QString> m_sortShape;
 };

@@ -11,13 +11,14 @@ class CVXProbe;
 // visible tool.
 class CVXEightColumnToolNode : public CVXBaseToolNode {
 public:
+    static constexpr int kColumnCount = 8;
     struct Layout {
-        uint32_t captions[8]; // string ids
-        int widths[8];        // listing fields
+        uint32_t captions[kColumnCount]; // string ids
+        int widths[kColumnCount];        // listing fields
         int visibleImage;
     };
 
-    int GetFixedColumnCount() const override { return 8; }
+    int GetFixedColumnCount() const override { return kColumnCount; }
     bool CanLoadCustom() const override { return false; }
     QString GetHeaderLine() const override;
     QString GetRowLine() const override;
@@ -33,6 +34,18 @@ private:
 
 class CVXDrillToolNode : public CVXEightColumnToolNode {
 public:
+    enum Column : int {
+        COL_MARK = kMarkColumn,
+        COL_SHORT_TEXT,
+        COL_DIAMETER,
+        COL_TOOL_SELECT, // the tool select (T) code
+        COL_VISIBLE,
+        COL_PLATED,
+        COL_SPINDLE,
+        COL_FEED_SPEED,
+    };
+    static_assert(COL_FEED_SPEED + 1 == kColumnCount);
+
     CVXDrillToolNode();
     CVXDrillToolNode(CVXDrill* tool, bool unitsFromToolList);
 
@@ -42,7 +55,7 @@ public:
     int Compare(int column, const CVXSortNode& other) const override;
 
     int GetNumTypes() const override { return 1; }
-    int GetFirstDataColumn() const override { return 2; }
+    int GetFirstDataColumn() const override { return COL_DIAMETER; }
     QString GetTypeName(int index) const override;
     int GetCellKind(int column) const override;
     QString GetCellText(int column) const override;
@@ -59,6 +72,19 @@ private:
 
 class CVXProbeToolNode : public CVXEightColumnToolNode {
 public:
+    enum Column : int {
+        COL_MARK = kMarkColumn,
+        COL_SHORT_TEXT,
+        COL_TYPE,
+        // The lengths, from the pin length to the maximum deflection.
+        COL_PIN_LENGTH,
+        COL_SHAFT_DIAMETER,
+        COL_HEAD_DIAMETER,
+        COL_FOOT_DIAMETER,
+        COL_MAX_DEFLECTION,
+    };
+    static_assert(COL_MAX_DEFLECTION + 1 == kColumnCount);
+
     CVXProbeToolNode();
     CVXProbeToolNode(CVXProbe* tool, bool unitsFromToolList);
 
@@ -68,7 +94,7 @@ public:
     int Compare(int column, const CVXSortNode& other) const override;
 
     int GetNumTypes() const override { return 5; }
-    int GetFirstDataColumn() const override { return 1; }
+    int GetFirstDataColumn() const override { return COL_SHORT_TEXT; }
     QString GetTypeName(int index) const override;
     int GetCellKind(int column) const override;
     QString GetCellText(int column) const override;
@@ -78,6 +104,6 @@ public:
 
 private:
     CVXProbe* Probe() const;
-    // The probe's length shown in column (3 to 7).
+    // The probe's length shown in column (COL_PIN_LENGTH to COL_MAX_DEFLECTION).
     int32_t LengthOf(int column) const;
 };

@@ -55,6 +55,9 @@ inline constexpr double kVXToolLengthLimit = 2147473647.0;
 
 class CVXBaseToolNode : public CVXSortNode {
 public:
+    // Every row's first column: the row mark, with the tool's image.
+    static constexpr int kMarkColumn = 0;
+
     CVXBaseToolNode(SortHistory& history, CVXTool* tool, bool unitsFromToolList, int columnCount);
     ~CVXBaseToolNode() override;
 

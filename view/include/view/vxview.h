@@ -429,6 +429,25 @@ private:
     bool DrawLayersInOrder(JobLayersPass& p, int stepMode);
     // The flush, the stored board picture, and the partial picture of a stopped draw.
     void FinishJobLayers(JobLayersPass& p, bool stopped);
+    // The steps of DrawDataLayer and what they share.
+    struct DataLayerDraw;
+    // The end of the layer: the back buffer update closed, a last halt check; true when stopped.
+    bool EndDataLayer(DataLayerDraw& d, bool stopped);
+    // A layer with clearances, or negative as true film, composed in an image of its own.
+    bool DrawLayerComposedApart(DataLayerDraw& d);
+    void ChooseNetColours(DataLayerDraw& d);
+    // The clip cut to the bed extents in the layer's colour, for its objects to clear.
+    void DarkenNegativeArea(DataLayerDraw& d);
+    // Which objects are walked; false when none can reach the band.
+    bool ChooseObjectWalk(DataLayerDraw& d);
+    // The delays and clusters between objects, and the halt checks; true when stopped.
+    bool PaceDataLayer(DataLayerDraw& d);
+    int ObjectCode(const DataLayerDraw& d, const CVXDrawRef& ref, int base, bool placementMarked) const;
+    // The placements in order: the objects of each, or a quick picture; true when stopped.
+    bool DrawPlacements(DataLayerDraw& d);
+    void DrawPlacementPicture(DataLayerDraw& d, const CVXStepAndRepeatInfo& placement, bool isFirst, bool marked,
+                              const CVXRect& layerExtents);
+    bool DrawPlacementObjects(DataLayerDraw& d, const CVXStepAndRepeatInfo& placement, bool marked, bool labels);
     uint32_t RunPopup(int menu, const QString& text, int stepMode = 0);
     // The bottom-side mirror about the visible centre, null for the top side.
     const CVXOrthoTransformAndOffset* BottomTransform(CVXOrthoTransformAndOffset* storage) const;
