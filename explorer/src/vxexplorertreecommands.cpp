@@ -4,6 +4,7 @@
 #include "explorer/vxexplorercommands.h"
 #include "explorer/vxexplorerdialogs.h"
 #include "explorer/vxexploreredits.h"
+#include "explorer/vxexplorerids.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxexplorertree.h"
 
@@ -20,12 +21,15 @@ const QString kInvertFailed = QStringLiteral("Error in Inverting Polarity");
 
 bool IsDeleteTables(uint32_t id)
 {
-    return id == 33305 || id == 33355 || id == 33400;
+    return id == ID_EXPLORER_APERTURE_TABLE_DELETE || id == ID_EXPLORER_DRILL_TABLE_DELETE ||
+           id == ID_EXPLORER_PROBE_TABLE_DELETE;
 }
 
 bool IsProperties(uint32_t id)
 {
-    return id == 33312 || id == 33334 || id == 33350 || id == 33361 || id == 33386 || id == 33405;
+    return id == ID_EXPLORER_APERTURE_TABLE_PROPERTIES || id == ID_EXPLORER_DATA_LAYER_PROPERTIES ||
+           id == ID_EXPLORER_DRILL_LAYER_PROPERTIES || id == ID_EXPLORER_DRILL_TABLE_PROPERTIES ||
+           id == ID_EXPLORER_PHYS_LAYER_PROPERTIES || id == ID_EXPLORER_PROBE_TABLE_PROPERTIES;
 }
 
 QString DeleteQuestion(bool plural, const QString& names)
@@ -72,11 +76,11 @@ void CVXExplorerTreeCtrl::RunExplorerCommand(uint32_t id)
     if (row->mode == ExplorerRunMode::Special) {
         if (IsProperties(id))
             NotifyParentOf(vx::NM_RETURN);
-        else if (id == 33538 || id == 33539)
+        else if (id == ID_EXPLORER_DATA_LAYER_LAYER_INFORMATION || id == ID_EXPLORER_DRILL_LAYER_LAYER_INFORMATION)
             ShowSelectedLayersInformation();
         else if (IsDeleteTables(id))
             DeleteSelectedTables();
-        else if (id == 33378)
+        else if (id == ID_EXPLORER_PHYS_LAYER_DELETE)
             DeleteSelectedPhysicalLayers();
         else
             DeleteSelectedDataLayers();

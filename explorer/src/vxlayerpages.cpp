@@ -1,6 +1,7 @@
 #include "explorer/vxlayerpages.h"
 
 #include "explorer/vxcolorwell.h"
+#include "explorer/vxexplorerids.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxtreectrl.h"
 
@@ -148,10 +149,10 @@ CVXDataLayerPropPage::~CVXDataLayerPropPage() = default;
 
 std::vector<CVXDataLayerPropPage::Button> CVXDataLayerPropPage::Buttons() const
 {
-    return {{IDC_LAYER_NEW, "&New Normal", 33331},
-            {IDC_LAYER_NEW_SCRATCH, "New &Scratch", 33332},
-            {IDC_LAYER_DELETE, "De&lete", 33328},
-            {IDC_LAYER_RELOAD, "&Reload...", 33335},
+    return {{IDC_LAYER_NEW, "&New Normal", ID_EXPLORER_DATA_LAYER_NEW_NORMAL_DATA_LAYER},
+            {IDC_LAYER_NEW_SCRATCH, "New &Scratch", ID_EXPLORER_DATA_LAYER_NEW_SCRATCH_DATA_LAYER},
+            {IDC_LAYER_DELETE, "De&lete", ID_EXPLORER_DATA_LAYER_DELETE},
+            {IDC_LAYER_RELOAD, "&Reload...", ID_EXPLORER_DATA_LAYER_RELOAD},
             {IDC_LAYER_ONLY_EDITABLE, "Only &This Editable", 0}};
 }
 
@@ -496,10 +497,10 @@ CVXDrillLayerPropPage::CVXDrillLayerPropPage() : CVXDataLayerPropPage(IDD_DRILL_
 
 std::vector<CVXDataLayerPropPage::Button> CVXDrillLayerPropPage::Buttons() const
 {
-    return {{IDC_LAYER_BLIND_BURIED, "&Edit Blind/Buried", 33346},
-            {IDC_LAYER_NEW, "&New", 33348},
-            {IDC_LAYER_DELETE, "&Delete", 33344},
-            {IDC_LAYER_RELOAD, "&Reload...", 33351},
+    return {{IDC_LAYER_BLIND_BURIED, "&Edit Blind/Buried", ID_EXPLORER_DRILL_LAYER_EDIT_BLIND_BURIED},
+            {IDC_LAYER_NEW, "&New", ID_EXPLORER_DRILL_LAYER_NEW_HOLE_ROUT_LAYER},
+            {IDC_LAYER_DELETE, "&Delete", ID_EXPLORER_DRILL_LAYER_DELETE},
+            {IDC_LAYER_RELOAD, "&Reload...", ID_EXPLORER_DRILL_LAYER_RELOAD},
             {IDC_LAYER_ONLY_EDITABLE, "Only &This Editable", 0}};
 }
 

@@ -1,6 +1,7 @@
 #include "explorer/vxphyslayerpage.h"
 
 #include "explorer/vxcolorwell.h"
+#include "explorer/vxexplorerids.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxlayerpages.h"
 #include "explorer/vxtreectrl.h"
@@ -199,8 +200,10 @@ void CVXPhysLayerPropPage::BuildControls()
         int command;
     };
     auto* buttons = new QHBoxLayout;
-    for (const Button b : {Button{IDC_PHYS_NEW, "&New Phys. Layer", 33382}, Button{IDC_PHYS_DELETE, "De&lete", 33378},
-                           Button{IDC_PHYS_IMPORT, "I&mport...", 33381}, Button{IDC_PHYS_RELOAD, "&Reload...", 33387},
+    for (const Button b : {Button{IDC_PHYS_NEW, "&New Phys. Layer", ID_EXPLORER_PHYS_LAYER_NEW_PHYSICAL_LAYER},
+                           Button{IDC_PHYS_DELETE, "De&lete", ID_EXPLORER_PHYS_LAYER_DELETE},
+                           Button{IDC_PHYS_IMPORT, "I&mport...", ID_EXPLORER_PHYS_LAYER_IMPORT},
+                           Button{IDC_PHYS_RELOAD, "&Reload...", ID_EXPLORER_PHYS_LAYER_RELOAD},
                            Button{IDC_PHYS_ONLY_EDITABLE, "Only &This Editable", 0}}) {
         auto* push = new QPushButton(QString::fromLatin1(b.caption), this);
         push->setAutoDefault(false);

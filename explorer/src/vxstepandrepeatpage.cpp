@@ -22,6 +22,13 @@ namespace {
 constexpr VXCopyOrientation kOrientations[8] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}};
 constexpr int kMirrorCodes[3] = {0, 4, 5};
 
+// The offset dialog borrows the document's Move Single Object command: its name for the caption,
+// its help. The labels and the offset text are string resources.
+constexpr int ID_MOVE_SINGLE_OBJECT = 33528;
+constexpr uint32_t IDS_OFFSET_X = 20261;
+constexpr uint32_t IDS_OFFSET_Y = 20262;
+constexpr uint32_t IDS_OFFSET = 20320;
+
 CVXJob* JobOf(const CVXStepAndRepeatInfo* copy)
 {
     return copy && copy->GetDataLayer() ? copy->GetDataLayer()->GetJob() : nullptr;
@@ -144,7 +151,7 @@ void CVXStepAndRepeatPropPage::ShowOffsetText(int x, int y)
     const int units = job ? job->GetDisplayUnits() : 1;
     const double per = units == 0 ? 25'400'000.0 : units == 2 ? 25'400.0 : 1'000'000.0;
     m_offsetText = QString::asprintf("%s %s (%8.5f, %8.5f) %s", m_moved ? "** " : "",
-                                     qUtf8Printable(LoadStr(20320)), x / per, y / per,
+                                     qUtf8Printable(LoadStr(IDS_OFFSET)), x / per, y / per,
                                      qUtf8Printable(GetStrUnitsAbbrev(units)));
 }
 
@@ -156,15 +163,15 @@ bool CVXStepAndRepeatPropPage::AskOffset()
     items[0].value = &m_offsetX;
     items[0].kind = GD_DISTANCE;
     items[0].param = GetdataParam(units * 100 + 36);
-    items[0].label = LoadStr(20261);
+    items[0].label = LoadStr(IDS_OFFSET_X);
     items[1] = items[0];
     items[1].value = &m_offsetY;
-    items[1].label = LoadStr(20262);
+    items[1].label = LoadStr(IDS_OFFSET_Y);
     QString caption;
     if (job)
-        job->GetCommandName(&caption, 33528);
+        job->GetCommandName(&caption, ID_MOVE_SINGLE_OBJECT);
     const vx::PrintfArg args[] = {caption};
-    return GetdataDoModal(job, 33528, items, 2, 0, "%s", args) != -1;
+    return GetdataDoModal(job, ID_MOVE_SINGLE_OBJECT, items, 2, 0, "%s", args) != -1;
 }
 
 void CVXStepAndRepeatPropPage::OnMove()

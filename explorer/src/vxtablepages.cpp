@@ -1,5 +1,6 @@
 #include "explorer/vxtablepages.h"
 
+#include "explorer/vxexplorerids.h"
 #include "explorer/vxexplorernodes.h"
 #include "explorer/vxlayerpages.h"
 #include "explorer/vxtreectrl.h"
@@ -185,14 +186,14 @@ bool CVXToolTablePropPage::ApplyChanges()
 CVXAperListPropPage::CVXAperListPropPage()
     : CVXToolTablePropPage(IDD_APERTURE_TABLE_PAGE, QStringLiteral("Aperture Table"),
                            {1263, 1260, 1225, 1262,
-                            {{1135, "&New Table", 33309, true},
-                             {1104, "&Delete", 33305, false},
-                             {1264, "&Sort...", 33316, true},
-                             {1168, "&Import...", 33306, true},
-                             {1102, "&Compress", 33304, true},
-                             {1101, "&Remove Unused", 33314, true},
-                             {1103, "&Print...", 33311, true},
-                             {1170, "Sca&le...", 33315, true}}},
+                            {{1135, "&New Table", ID_EXPLORER_APERTURE_TABLE_NEW_TABLE, true},
+                             {1104, "&Delete", ID_EXPLORER_APERTURE_TABLE_DELETE, false},
+                             {1264, "&Sort...", ID_EXPLORER_APERTURE_TABLE_SORT, true},
+                             {1168, "&Import...", ID_EXPLORER_APERTURE_TABLE_IMPORT, true},
+                             {1102, "&Compress", ID_EXPLORER_APERTURE_TABLE_COMPRESS, true},
+                             {1101, "&Remove Unused", ID_EXPLORER_APERTURE_TABLE_REMOVE_UNUSED, true},
+                             {1103, "&Print...", ID_EXPLORER_APERTURE_TABLE_PRINT, true},
+                             {1170, "Sca&le...", ID_EXPLORER_APERTURE_TABLE_SCALE, true}}},
                            false)
 {
 }
@@ -200,14 +201,14 @@ CVXAperListPropPage::CVXAperListPropPage()
 CVXDrillRackPropPage::CVXDrillRackPropPage()
     : CVXToolTablePropPage(IDD_DRILL_TABLE_PAGE, QStringLiteral("Drill Table"),
                            {1292, 1106, 1224, 1291,
-                            {{1128, "&New Table", 33358, true},
-                             {1134, "&Delete", 33355, false},
-                             {1131, "&Sort...", 33365, true},
-                             {1160, "&Import...", 33356, true},
-                             {1133, "&Compress", 33354, true},
-                             {1132, "&Remove Unused", 33363, true},
-                             {1130, "&Print...", 33360, true},
-                             {1379, "Sca&le...", 33364, true}}},
+                            {{1128, "&New Table", ID_EXPLORER_DRILL_TABLE_NEW_TABLE, true},
+                             {1134, "&Delete", ID_EXPLORER_DRILL_TABLE_DELETE, false},
+                             {1131, "&Sort...", ID_EXPLORER_DRILL_TABLE_SORT, true},
+                             {1160, "&Import...", ID_EXPLORER_DRILL_TABLE_IMPORT, true},
+                             {1133, "&Compress", ID_EXPLORER_DRILL_TABLE_COMPRESS, true},
+                             {1132, "&Remove Unused", ID_EXPLORER_DRILL_TABLE_REMOVE_UNUSED, true},
+                             {1130, "&Print...", ID_EXPLORER_DRILL_TABLE_PRINT, true},
+                             {1379, "Sca&le...", ID_EXPLORER_DRILL_TABLE_SCALE, true}}},
                            false)
 {
 }
@@ -215,13 +216,13 @@ CVXDrillRackPropPage::CVXDrillRackPropPage()
 CVXProbeListPropPage::CVXProbeListPropPage()
     : CVXToolTablePropPage(IDD_PROBE_TABLE_PAGE, QStringLiteral("Probe Table"),
                            {1073, 1088, 1226, 0,
-                            {{1161, "&New Table", 33434, false},
-                             {1162, "Delete", 33400, false},
-                             {1100, "&Sort...", 33408, false},
-                             {1163, "&Import...", 33401, false},
-                             {1164, "&Compress", 33399, false},
-                             {1165, "&Remove Unused", 33407, false},
-                             {1166, "&Print...", 33404, false}}},
+                            {{1161, "&New Table", ID_EXPLORER_PROBE_TABLE_NEW_TABLE, false},
+                             {1162, "Delete", ID_EXPLORER_PROBE_TABLE_DELETE, false},
+                             {1100, "&Sort...", ID_EXPLORER_PROBE_TABLE_SORT, false},
+                             {1163, "&Import...", ID_EXPLORER_PROBE_TABLE_IMPORT, false},
+                             {1164, "&Compress", ID_EXPLORER_PROBE_TABLE_COMPRESS, false},
+                             {1165, "&Remove Unused", ID_EXPLORER_PROBE_TABLE_REMOVE_UNUSED, false},
+                             {1166, "&Print...", ID_EXPLORER_PROBE_TABLE_PRINT, false}}},
                            true)
 {
 }

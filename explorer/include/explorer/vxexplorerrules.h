@@ -2,6 +2,8 @@
 // What the explorer tree offers for a selection: the context menu, the items it enables and the
 // command each of its keys runs. All three read the same few facts of the selection.
 
+#include "explorer/vxexplorerids.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -38,24 +40,7 @@ bool ExplorerUpdateRule(uint32_t id, const ExplorerSelection& selection, bool* e
 // Every command id with an update rule, ascending.
 const std::vector<uint32_t>& ExplorerUpdateIds();
 
-// The explorer's keys (accelerator table 192).
-inline constexpr uint32_t ID_EXPLORER_KEY_CTRL_DELETE = 33414;
-inline constexpr uint32_t ID_EXPLORER_KEY_E = 33415;
-inline constexpr uint32_t ID_EXPLORER_KEY_B = 33416;
-inline constexpr uint32_t ID_EXPLORER_KEY_H = 33418;
-inline constexpr uint32_t ID_EXPLORER_KEY_I = 33419;
-inline constexpr uint32_t ID_EXPLORER_KEY_L = 33420;
-inline constexpr uint32_t ID_EXPLORER_KEY_N = 33421;
-inline constexpr uint32_t ID_EXPLORER_KEY_T = 33424;
-inline constexpr uint32_t ID_EXPLORER_KEY_R = 33425;
-inline constexpr uint32_t ID_EXPLORER_KEY_S = 33426;
-inline constexpr uint32_t ID_EXPLORER_KEY_U = 33427;
-inline constexpr uint32_t ID_EXPLORER_KEY_V = 33428;
-inline constexpr uint32_t ID_EXPLORER_KEY_NUM_PLUS = 33604;
-inline constexpr uint32_t ID_EXPLORER_KEY_NUM_MINUS = 33605;
-inline constexpr uint32_t IDR_EXPLORER_ACCELERATORS = 192;
-
-// The letter keys and Ctrl+Delete, in table order.
+// The explorer's letter keys and Ctrl+Delete (accelerator table 192), in table order.
 const std::vector<uint32_t>& ExplorerKeyIds();
 // The command a key runs for the selection: the first row of the key's list that matches; 0
 // when none does.
