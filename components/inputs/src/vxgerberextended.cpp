@@ -403,6 +403,267 @@ void ReaderState::Attribute(char kind, std::string_view s)
     sink.OnAttribute(kind, name, attrValues);
 }
 
+// FS: how zeros are omitted (L, T, D), absolute or incremental coordinates (A, I) and the digits
+// of X and Y; the X digits are the ones used. N, G and M counts are skipped.
+void ReaderState::FormatStatement(std::string_view rest, std::string_view c, int ln)
+{
+    VXNumberFormat f = fmt;
+    size_t p = 0;
+    bool ok = true, haveX = false;
+    while (p < rest.size() && ok) {
+        const char k = rest[p++];
+        switch (k) {
+        case 'L': f.zeroSuppression = 1; break;
+        case 'T': f.zeroSuppression = 2; break;
+        case 'D': f.zeroSuppression = 0; break;
+        case 'A': f.incremental = false; break;
+        case 'I': f.incremental = true; break;
+        case 'N': case 'G': case 'M':
+            while (p < rest.size() && rest[p] >= '0' && rest[p] <= '9')
+                ++p;
+            break;
+        case 'X': case 'Y':
+            if (p + 2 > rest.size() || rest[p] < '0' || rest[p] > '7' || rest[p + 1] < '0' || rest[p + 1] > '7') {
+                ok = false;
+                break;
+            }
+            if (k == 'X') {
+                f.intDigits = rest[p] - '0';
+                f.decDigits = rest[p + 1] - '0';
+                haveX = true;
+            }
+            p += 2;
+            break;
+        default:
+            ok = false;
+        }
+    }
+    if (!ok || !haveX) {
+        Fatal(ln, "bad format statement \"" + std::string(c) + "\"");
+        return;
+    }
+    fmt.intDigits = f.intDigits;
+    fmt.decDigits = f.decDigits;
+    fmt.zeroSuppression = f.zeroSuppression;
+    fmt.incremental = f.incremental;
+    fmtDeclared = true;
+}
+
+// MO: IN or MM.
+void ReaderState::UnitsStatement(std::string_view rest, std::string_view c, int ln)
+{
+    if (rest == "IN")
+        SetUnits(kVXFileInch);
+    else if (rest == "MM")
+        SetUnits(kVXFileMm);
+    else
+        Error(ln, "bad units statement \"" + std::string(c) + "\"");
+}
+
+// AB D<code> opens a block aperture; AB alone ends the innermost one and defines it.
+void ReaderState::BlockAperture(std::string_view rest, std::string_view c, int ln)
+{
+    std::string_view r = Trim(rest);
+    if (r.empty()) {
+        if (blocks.empty()) {
+            Error(ln, "block end without a block");
+            return;
+        }
+        if (inRegion) {
+            Error(ln, "block ends inside a region");
+            inRegion = false;
+        }
+        std::unique_ptr<VXAperture> b = std::move(blocks.back());
+        blocks.pop_back();
+        const int64_t fileCode = b->code;
+        b->code = 0;
+        Define(fileCode, *b, ln);
+        return;
+    }
+    if (r[0] == 'D')
+        r.remove_prefix(1);
+    int64_t fileCode = 0;
+    if (!VXParseUInt(r, &fileCode) || fileCode < 10) {
+        Error(ln, "bad block aperture \"" + std::string(c) + "\"");
+        return;
+    }
+    if (blocks.size() >= kMaxBlockDepth) {
+        Fatal(ln, "blocks nested more than 16 deep");
+        return;
+    }
+    auto b = std::make_unique<VXAperture>();
+    b->shape = VXApShape::Block;
+    b->code = static_cast<int32_t>(std::min<int64_t>(fileCode, INT32_MAX));
+    blocks.push_back(std::move(b));
+}
+
+// SR: X and Y repeat counts, I and J steps; a new SR ends the open one, and one of a single copy
+// only ends it.
+void ReaderState::StepRepeat(std::string_view rest, std::string_view c, int ln)
+{
+    EndKnockout();
+    if (!blocks.empty()) {
+        Error(ln, "step and repeat inside a block ignored");
+        return;
+    }
+    VXStepRepeat sr;
+    sr.line = ln;
+    size_t p = 0;
+    bool ok = true;
+    while (p < rest.size() && ok) {
+        const char k = rest[p++];
+        size_t q = p;
+        while (q < rest.size() && (rest[q] == '.' || rest[q] == '-' || rest[q] == '+' || (rest[q] >= '0' && rest[q] <= '9')))
+            ++q;
+        double v = 0;
+        ok = VXParseDecimal(rest.substr(p, q - p), &v);
+        p = q;
+        if (!ok)
+            break;
+        if (k == 'X' || k == 'Y') {
+            if (v < 1 || v > 1e6 || v != std::floor(v)) {
+                ok = false;
+                break;
+            }
+            (k == 'X' ? sr.nx : sr.ny) = static_cast<int>(v);
+        } else if (k == 'I' || k == 'J') {
+            const int64_t nm = LenNm(v);
+            if (nm > kVXCoordLimitNm || nm < -kVXCoordLimitNm) {
+                ok = false;
+                break;
+            }
+            (k == 'I' ? sr.dx : sr.dy) = nm;
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        Error(ln, "bad step and repeat \"" + std::string(c) + "\"");
+        return;
+    }
+    if (srOpen) {
+        VXStepRepeat close;
+        close.line = ln;
+        sink.OnStepRepeat(close);
+        srOpen = false;
+    }
+    if (sr.nx > 1 || sr.ny > 1) {
+        sink.OnStepRepeat(sr);
+        srOpen = true;
+    }
+}
+
+// LP: D (dark) or C (clear) for what follows.
+void ReaderState::LayerPolarity(std::string_view rest, std::string_view c, int ln)
+{
+    EndKnockout();
+    if (rest == "D")
+        clear = false;
+    else if (rest == "C")
+        clear = true;
+    else
+        Error(ln, "bad polarity \"" + std::string(c) + "\"");
+}
+
+// LM: N, X, Y or XY for the objects that follow.
+void ReaderState::LoadMirroring(std::string_view rest, std::string_view c, int ln)
+{
+    if (rest == "N")
+        loadMirror = 0;
+    else if (rest == "X")
+        loadMirror = 1;
+    else if (rest == "Y")
+        loadMirror = 2;
+    else if (rest == "XY")
+        loadMirror = 3;
+    else
+        Error(ln, "bad mirroring \"" + std::string(c) + "\"");
+}
+
+// LR (degrees) and LS (a factor above 0) for the objects that follow.
+void ReaderState::LoadRotationOrScale(std::string_view code, std::string_view rest, std::string_view c, int ln)
+{
+    double v = 0;
+    if (!VXParseDecimal(Trim(rest), &v) || (code == "LS" && v <= 0)) {
+        Error(ln, "bad value \"" + std::string(c) + "\"");
+        return;
+    }
+    (code == "LR" ? loadRot : loadScale) = v;
+}
+
+// IP: POS or NEG.
+void ReaderState::ImagePolarity(std::string_view rest, std::string_view c, int ln)
+{
+    if (rest == "POS" || rest == "NEG") {
+        image.negative = rest == "NEG";
+        sink.OnImage(image);
+    } else {
+        Error(ln, "bad image polarity \"" + std::string(c) + "\"");
+    }
+}
+
+// IN names the image, LN the layer (which also ends a knock-out around the previous one).
+void ReaderState::ImageOrLayerName(std::string_view code, std::string_view rest)
+{
+    if (code == "LN")
+        EndKnockout();
+    image.name = std::string(Trim(rest));
+    sink.OnImage(image);
+}
+
+// IR (quarter turns) and RO turn the image.
+void ReaderState::ImageRotation(std::string_view code, std::string_view rest, std::string_view c, int ln)
+{
+    double v = 0;
+    if (!VXParseDecimal(Trim(rest), &v) || (code == "IR" && std::fmod(v, 90.0) != 0)) {
+        Error(ln, "bad rotation \"" + std::string(c) + "\"");
+        return;
+    }
+    (code == "IR" ? irDeg : roDeg) = v;
+    RecomputeImage();
+}
+
+// AS: AXBY, or AYBX to swap the axes.
+void ReaderState::AxisSelect(std::string_view rest, std::string_view c, int ln)
+{
+    if (rest == "AXBY")
+        asSwap = false;
+    else if (rest == "AYBX")
+        asSwap = true;
+    else {
+        Error(ln, "bad axis select \"" + std::string(c) + "\"");
+        return;
+    }
+    RecomputeImage();
+}
+
+// MI (mirroring), SF (scale factors), OF (offset) and IO (image offset), each with A and B values.
+void ReaderState::MirrorScaleOffset(std::string_view code, std::string_view rest, std::string_view c, int ln)
+{
+    const bool mi = code == "MI", sf = code == "SF";
+    double a = (mi ? 0 : sf ? 1 : 0), b = a;
+    bool hasA = false, hasB = false;
+    if (!ParseAB(rest, &a, &b, &hasA, &hasB, ln))
+        return;
+    if (mi) {
+        miA = a != 0;
+        miB = b != 0;
+    } else if (sf) {
+        if (a <= 0 || b <= 0) {
+            Error(ln, "bad scale factor \"" + std::string(c) + "\"");
+            return;
+        }
+        sfA = a, sfB = b;
+    } else {
+        const double na = static_cast<double>(LenNm(a)), nb = static_cast<double>(LenNm(b));
+        if (code == "OF")
+            ofA = na, ofB = nb;
+        else
+            ioA = na, ioB = nb;
+    }
+    RecomputeImage();
+}
+
 void ReaderState::ExtendedCommand(std::string_view c, int ln)
 {
     c = Trim(c);
@@ -411,220 +672,33 @@ void ReaderState::ExtendedCommand(std::string_view c, int ln)
     const std::string_view code = c.substr(0, 2);
     const std::string_view rest = c.substr(std::min<size_t>(2, c.size()));
     if (code == "FS") {
-        VXNumberFormat f = fmt;
-        size_t p = 0;
-        bool ok = true, haveX = false;
-        while (p < rest.size() && ok) {
-            const char k = rest[p++];
-            switch (k) {
-            case 'L': f.zeroSuppression = 1; break;
-            case 'T': f.zeroSuppression = 2; break;
-            case 'D': f.zeroSuppression = 0; break;
-            case 'A': f.incremental = false; break;
-            case 'I': f.incremental = true; break;
-            case 'N': case 'G': case 'M':
-                while (p < rest.size() && rest[p] >= '0' && rest[p] <= '9')
-                    ++p;
-                break;
-            case 'X': case 'Y':
-                if (p + 2 > rest.size() || rest[p] < '0' || rest[p] > '7' || rest[p + 1] < '0' || rest[p + 1] > '7') {
-                    ok = false;
-                    break;
-                }
-                if (k == 'X') {
-                    f.intDigits = rest[p] - '0';
-                    f.decDigits = rest[p + 1] - '0';
-                    haveX = true;
-                }
-                p += 2;
-                break;
-            default:
-                ok = false;
-            }
-        }
-        if (!ok || !haveX) {
-            Fatal(ln, "bad format statement \"" + std::string(c) + "\"");
-            return;
-        }
-        fmt.intDigits = f.intDigits;
-        fmt.decDigits = f.decDigits;
-        fmt.zeroSuppression = f.zeroSuppression;
-        fmt.incremental = f.incremental;
-        fmtDeclared = true;
+        FormatStatement(rest, c, ln);
     } else if (code == "MO") {
-        if (rest == "IN")
-            SetUnits(kVXFileInch);
-        else if (rest == "MM")
-            SetUnits(kVXFileMm);
-        else
-            Error(ln, "bad units statement \"" + std::string(c) + "\"");
+        UnitsStatement(rest, c, ln);
     } else if (code == "AD") {
         ApertureDefinition(c, ln);
     } else if (code == "AB") {
-        std::string_view r = Trim(rest);
-        if (r.empty()) {
-            if (blocks.empty()) {
-                Error(ln, "block end without a block");
-                return;
-            }
-            if (inRegion) {
-                Error(ln, "block ends inside a region");
-                inRegion = false;
-            }
-            std::unique_ptr<VXAperture> b = std::move(blocks.back());
-            blocks.pop_back();
-            const int64_t fileCode = b->code;
-            b->code = 0;
-            Define(fileCode, *b, ln);
-            return;
-        }
-        if (r[0] == 'D')
-            r.remove_prefix(1);
-        int64_t fileCode = 0;
-        if (!VXParseUInt(r, &fileCode) || fileCode < 10) {
-            Error(ln, "bad block aperture \"" + std::string(c) + "\"");
-            return;
-        }
-        if (blocks.size() >= kMaxBlockDepth) {
-            Fatal(ln, "blocks nested more than 16 deep");
-            return;
-        }
-        auto b = std::make_unique<VXAperture>();
-        b->shape = VXApShape::Block;
-        b->code = static_cast<int32_t>(std::min<int64_t>(fileCode, INT32_MAX));
-        blocks.push_back(std::move(b));
+        BlockAperture(rest, c, ln);
     } else if (code == "SR") {
-        EndKnockout();
-        if (!blocks.empty()) {
-            Error(ln, "step and repeat inside a block ignored");
-            return;
-        }
-        VXStepRepeat sr;
-        sr.line = ln;
-        size_t p = 0;
-        bool ok = true;
-        while (p < rest.size() && ok) {
-            const char k = rest[p++];
-            size_t q = p;
-            while (q < rest.size() && (rest[q] == '.' || rest[q] == '-' || rest[q] == '+' || (rest[q] >= '0' && rest[q] <= '9')))
-                ++q;
-            double v = 0;
-            ok = VXParseDecimal(rest.substr(p, q - p), &v);
-            p = q;
-            if (!ok)
-                break;
-            if (k == 'X' || k == 'Y') {
-                if (v < 1 || v > 1e6 || v != std::floor(v)) {
-                    ok = false;
-                    break;
-                }
-                (k == 'X' ? sr.nx : sr.ny) = static_cast<int>(v);
-            } else if (k == 'I' || k == 'J') {
-                const int64_t nm = LenNm(v);
-                if (nm > kVXCoordLimitNm || nm < -kVXCoordLimitNm) {
-                    ok = false;
-                    break;
-                }
-                (k == 'I' ? sr.dx : sr.dy) = nm;
-            } else {
-                ok = false;
-            }
-        }
-        if (!ok) {
-            Error(ln, "bad step and repeat \"" + std::string(c) + "\"");
-            return;
-        }
-        if (srOpen) {
-            VXStepRepeat close;
-            close.line = ln;
-            sink.OnStepRepeat(close);
-            srOpen = false;
-        }
-        if (sr.nx > 1 || sr.ny > 1) {
-            sink.OnStepRepeat(sr);
-            srOpen = true;
-        }
+        StepRepeat(rest, c, ln);
     } else if (code == "LP") {
-        EndKnockout();
-        if (rest == "D")
-            clear = false;
-        else if (rest == "C")
-            clear = true;
-        else
-            Error(ln, "bad polarity \"" + std::string(c) + "\"");
+        LayerPolarity(rest, c, ln);
     } else if (code == "LM") {
-        if (rest == "N")
-            loadMirror = 0;
-        else if (rest == "X")
-            loadMirror = 1;
-        else if (rest == "Y")
-            loadMirror = 2;
-        else if (rest == "XY")
-            loadMirror = 3;
-        else
-            Error(ln, "bad mirroring \"" + std::string(c) + "\"");
+        LoadMirroring(rest, c, ln);
     } else if (code == "LR" || code == "LS") {
-        double v = 0;
-        if (!VXParseDecimal(Trim(rest), &v) || (code == "LS" && v <= 0)) {
-            Error(ln, "bad value \"" + std::string(c) + "\"");
-            return;
-        }
-        (code == "LR" ? loadRot : loadScale) = v;
+        LoadRotationOrScale(code, rest, c, ln);
     } else if (code == "IP") {
-        if (rest == "POS" || rest == "NEG") {
-            image.negative = rest == "NEG";
-            sink.OnImage(image);
-        } else {
-            Error(ln, "bad image polarity \"" + std::string(c) + "\"");
-        }
+        ImagePolarity(rest, c, ln);
     } else if (code == "IN" || code == "LN") {
-        if (code == "LN")
-            EndKnockout();
-        image.name = std::string(Trim(rest));
-        sink.OnImage(image);
+        ImageOrLayerName(code, rest);
     } else if (code == "IR" || code == "RO") {
-        double v = 0;
-        if (!VXParseDecimal(Trim(rest), &v) || (code == "IR" && std::fmod(v, 90.0) != 0)) {
-            Error(ln, "bad rotation \"" + std::string(c) + "\"");
-            return;
-        }
-        (code == "IR" ? irDeg : roDeg) = v;
-        RecomputeImage();
+        ImageRotation(code, rest, c, ln);
     } else if (code == "AS") {
-        if (rest == "AXBY")
-            asSwap = false;
-        else if (rest == "AYBX")
-            asSwap = true;
-        else {
-            Error(ln, "bad axis select \"" + std::string(c) + "\"");
-            return;
-        }
-        RecomputeImage();
+        AxisSelect(rest, c, ln);
     } else if (code == "IJ") {
         ImageJustify(rest, c, ln);
     } else if (code == "MI" || code == "SF" || code == "OF" || code == "IO") {
-        const bool mi = code == "MI", sf = code == "SF";
-        double a = (mi ? 0 : sf ? 1 : 0), b = a;
-        bool hasA = false, hasB = false;
-        if (!ParseAB(rest, &a, &b, &hasA, &hasB, ln))
-            return;
-        if (mi) {
-            miA = a != 0;
-            miB = b != 0;
-        } else if (sf) {
-            if (a <= 0 || b <= 0) {
-                Error(ln, "bad scale factor \"" + std::string(c) + "\"");
-                return;
-            }
-            sfA = a, sfB = b;
-        } else {
-            const double na = static_cast<double>(LenNm(a)), nb = static_cast<double>(LenNm(b));
-            if (code == "OF")
-                ofA = na, ofB = nb;
-            else
-                ioA = na, ioB = nb;
-        }
-        RecomputeImage();
+        MirrorScaleOffset(code, rest, c, ln);
     } else if (code == "KO") {
         Knockout(rest, c, ln);
     } else if (code == "IF") {

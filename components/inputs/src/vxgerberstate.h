@@ -328,6 +328,19 @@ struct ReaderState {
     void EndKnockout();
     void Justify();
     void Attribute(char kind, std::string_view s);
+    void FormatStatement(std::string_view rest, std::string_view c, int ln);
+    void UnitsStatement(std::string_view rest, std::string_view c, int ln);
+    void BlockAperture(std::string_view rest, std::string_view c, int ln);
+    void StepRepeat(std::string_view rest, std::string_view c, int ln);
+    void LayerPolarity(std::string_view rest, std::string_view c, int ln);
+    void LoadMirroring(std::string_view rest, std::string_view c, int ln);
+    void LoadRotationOrScale(std::string_view code, std::string_view rest, std::string_view c, int ln);
+    void ImagePolarity(std::string_view rest, std::string_view c, int ln);
+    void ImageOrLayerName(std::string_view code, std::string_view rest);
+    void ImageRotation(std::string_view code, std::string_view rest, std::string_view c, int ln);
+    void AxisSelect(std::string_view rest, std::string_view c, int ln);
+    void MirrorScaleOffset(std::string_view code, std::string_view rest, std::string_view c, int ln);
+    // One command of an extended block, without its '*': handed to the step for its code.
     void ExtendedCommand(std::string_view c, int ln);
     // One block between '%' signs: a macro definition, or commands each ended by '*'.
     void Extended(std::string_view content, int ln);
