@@ -89,6 +89,96 @@ bool ReaderState::SplitParams(std::string_view s, std::vector<double>* out, int 
     return true;
 }
 
+// C (circle), R (rectangle), O (obround) or P (polygon): sizes, then a hole's diameter or width
+// and height.
+bool ReaderState::StandardAperture(int64_t fileCode, std::string_view name, std::string_view params,
+                                   VXAperture& ap, int ln)
+{
+    std::vector<double> v;
+    if (!SplitParams(params, &v, ln))
+        return false;
+    for (double x : v)
+        if (x < 0 && name != "P") {
+            Error(ln, "negative aperture size");
+            return false;
+        }
+    auto hole = [&](size_t i) {
+        if (v.size() == i + 1) {
+            ap.holeKind = 1;
+            ap.holeX = LenNm(v[i]);
+        } else if (v.size() >= i + 2) {
+            ap.holeKind = 2;
+            ap.holeX = LenNm(v[i]);
+            ap.holeY = LenNm(v[i + 1]);
+        }
+        if (ap.holeKind && ap.holeX == 0 && ap.holeY == 0)
+            ap.holeKind = 0;
+    };
+    const size_t maxParams = name == "C" ? 3 : name == "P" ? 5 : 4;
+    if (v.size() > maxParams) {
+        Warn(ln, "aperture D" + std::to_string(fileCode) + " has more parameters than its shape takes; the extra ones are ignored");
+        v.resize(maxParams);
+    }
+    if ((name == "R" || name == "O") && v.size() == 1) {
+        Warn(ln, "aperture D" + std::to_string(fileCode) + " has one size; read as equal width and height");
+        v.push_back(v[0]);
+    }
+    if (name == "C") {
+        if (v.empty()) {
+            Error(ln, "circle aperture needs a diameter");
+            return false;
+        }
+        ap.shape = VXApShape::Circle;
+        ap.sizeX = ap.sizeY = LenNm(v[0]);
+        hole(1);
+    } else if (name == "R" || name == "O") {
+        if (v.size() < 2) {
+            Error(ln, "rectangle and obround apertures need a width and a height");
+            return false;
+        }
+        ap.shape = name == "R" ? VXApShape::Rect : VXApShape::Obround;
+        ap.sizeX = LenNm(v[0]);
+        ap.sizeY = LenNm(v[1]);
+        hole(2);
+    } else {
+        if (v.size() < 2 || v[0] < 0 || v[1] < 3 || v[1] > 12 || v[1] != std::floor(v[1])) {
+            Error(ln, "polygon aperture needs a diameter, 3 to 12 vertices and up to 3 more parameters");
+            return false;
+        }
+        ap.shape = VXApShape::Polygon;
+        ap.sizeX = ap.sizeY = LenNm(v[0]);
+        ap.vertices = static_cast<int>(v[1]);
+        ap.rotation = v.size() > 2 ? NormDeg(v[2]) : 0;
+        hole(3);
+    }
+    return true;
+}
+
+// A macro defined before, evaluated with the parameters.
+bool ReaderState::MacroAperture(int64_t fileCode, std::string_view name, std::string_view params,
+                                VXAperture& ap, int ln)
+{
+    std::vector<double> v;
+    auto it = macros.find(std::string(name));
+    if (it == macros.end()) {
+        Error(ln, "aperture D" + std::to_string(fileCode) + " uses the undefined macro " + std::string(name));
+        return false;
+    }
+    if (!SplitParams(params, &v, ln))
+        return false;
+    ap.shape = VXApShape::Macro;
+    ap.macroName = std::string(name);
+    std::string err;
+    macroWarnings.clear();
+    if (!it->second.Evaluate(v, fmt.units, &ap.elements, &macroWarnings, &err)) {
+        Error(ln, err);
+        return false;
+    }
+    for (const std::string& w : macroWarnings)
+        Warn(ln, w);
+    return true;
+}
+
 void ReaderState::ApertureDefinition(std::string_view c, int ln)
 {
     // ADD<code><name>[,<params>]
@@ -111,83 +201,12 @@ void ReaderState::ApertureDefinition(std::string_view c, int ln)
     const std::string_view name = Trim(s.substr(p, comma == std::string_view::npos ? std::string_view::npos : comma - p));
     const std::string_view params = comma == std::string_view::npos ? std::string_view() : s.substr(comma + 1);
     CheckFormatKnown(ln);
-    std::vector<double> v;
     VXAperture ap;
     if (name == "C" || name == "R" || name == "O" || name == "P") {
-        if (!SplitParams(params, &v, ln))
+        if (!StandardAperture(fileCode, name, params, ap, ln))
             return;
-        for (double x : v)
-            if (x < 0 && name != "P") {
-                Error(ln, "negative aperture size");
-                return;
-            }
-        auto hole = [&](size_t i) {
-            if (v.size() == i + 1) {
-                ap.holeKind = 1;
-                ap.holeX = LenNm(v[i]);
-            } else if (v.size() >= i + 2) {
-                ap.holeKind = 2;
-                ap.holeX = LenNm(v[i]);
-                ap.holeY = LenNm(v[i + 1]);
-            }
-            if (ap.holeKind && ap.holeX == 0 && ap.holeY == 0)
-                ap.holeKind = 0;
-        };
-        const size_t maxParams = name == "C" ? 3 : name == "P" ? 5 : 4;
-        if (v.size() > maxParams) {
-            Warn(ln, "aperture D" + std::to_string(fileCode) + " has more parameters than its shape takes; the extra ones are ignored");
-            v.resize(maxParams);
-        }
-        if ((name == "R" || name == "O") && v.size() == 1) {
-            Warn(ln, "aperture D" + std::to_string(fileCode) + " has one size; read as equal width and height");
-            v.push_back(v[0]);
-        }
-        if (name == "C") {
-            if (v.empty()) {
-                Error(ln, "circle aperture needs a diameter");
-                return;
-            }
-            ap.shape = VXApShape::Circle;
-            ap.sizeX = ap.sizeY = LenNm(v[0]);
-            hole(1);
-        } else if (name == "R" || name == "O") {
-            if (v.size() < 2) {
-                Error(ln, "rectangle and obround apertures need a width and a height");
-                return;
-            }
-            ap.shape = name == "R" ? VXApShape::Rect : VXApShape::Obround;
-            ap.sizeX = LenNm(v[0]);
-            ap.sizeY = LenNm(v[1]);
-            hole(2);
-        } else {
-            if (v.size() < 2 || v[0] < 0 || v[1] < 3 || v[1] > 12 || v[1] != std::floor(v[1])) {
-                Error(ln, "polygon aperture needs a diameter, 3 to 12 vertices and up to 3 more parameters");
-                return;
-            }
-            ap.shape = VXApShape::Polygon;
-            ap.sizeX = ap.sizeY = LenNm(v[0]);
-            ap.vertices = static_cast<int>(v[1]);
-            ap.rotation = v.size() > 2 ? NormDeg(v[2]) : 0;
-            hole(3);
-        }
-    } else {
-        auto it = macros.find(std::string(name));
-        if (it == macros.end()) {
-            Error(ln, "aperture D" + std::to_string(fileCode) + " uses the undefined macro " + std::string(name));
-            return;
-        }
-        if (!SplitParams(params, &v, ln))
-            return;
-        ap.shape = VXApShape::Macro;
-        ap.macroName = std::string(name);
-        std::string err;
-        macroWarnings.clear();
-        if (!it->second.Evaluate(v, fmt.units, &ap.elements, &macroWarnings, &err)) {
-            Error(ln, err);
-            return;
-        }
-        for (const std::string& w : macroWarnings)
-            Warn(ln, w);
+    } else if (!MacroAperture(fileCode, name, params, ap, ln)) {
+        return;
     }
     for (int64_t v : {ap.sizeX, ap.sizeY, ap.holeX, ap.holeY})
         if (v > kVXCoordLimitNm || v < -kVXCoordLimitNm) {

@@ -319,6 +319,9 @@ struct ReaderState {
     // ----- the extended commands (vxgerberextended.cpp) -----
     void Define(int64_t fileCode, VXAperture& ap, int ln);
     bool SplitParams(std::string_view s, std::vector<double>* out, int ln);
+    bool StandardAperture(int64_t fileCode, std::string_view name, std::string_view params, VXAperture& ap,
+                          int ln);
+    bool MacroAperture(int64_t fileCode, std::string_view name, std::string_view params, VXAperture& ap, int ln);
     void ApertureDefinition(std::string_view c, int ln);
     void RecomputeImage();
     static bool SplitAB(std::string_view s, std::string_view text[2], bool have[2]);
