@@ -217,6 +217,193 @@ bool Need(const std::vector<double>& a, size_t n, int prim, std::string* err)
     return false;
 }
 
+// A rotation parameter, which may be left out: no turn.
+double RotArg(const std::vector<double>& a, size_t i) { return i < a.size() ? a[i] : 0.0; }
+
+// Turns one primitive's evaluated parameters `a` into elements; false, with *err, when there are
+// too few or they describe an impossible shape. p, the primitive's code, is for messages.
+struct PrimitiveEmitter {
+    int units;
+    const std::string& macroName;
+    std::vector<VXApElement>* out;
+    std::string* err;
+
+    bool Emit(int p, const std::vector<double>& a) const
+    {
+        switch (p) {
+        case 1: return Circle(p, a);
+        case 2:
+        case 20: return VectorLine(p, a);
+        case 21: return CenterLine(p, a);
+        case 22: return LowerLeftLine(p, a);
+        case 4: return Outline(p, a);
+        case 5: return Polygon(p, a);
+        case 6: return Moire(p, a);
+        case 7: return Thermal(p, a);
+        default: return true;
+        }
+    }
+
+    // 1: exposure, diameter, centre x and y[, rotation].
+    bool Circle(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 4, p, err))
+            return false;
+        Builder b{units, RotArg(a, 4), out};
+        b.Circle(a[0] != 0, {a[2], a[3]}, a[1]);
+        return true;
+    }
+
+    // 2 and 20: exposure, width, start x and y, end x and y, rotation.
+    bool VectorLine(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 7, p, err))
+            return false;
+        Builder b{units, a[6], out};
+        const double dx = a[4] - a[2], dy = a[5] - a[3];
+        const double len = std::hypot(dx, dy);
+        if (len == 0 || a[1] == 0)
+            return true; // a line of no length or width covers nothing
+        const double nx = -dy / len * a[1] / 2, ny = dx / len * a[1] / 2;
+        const Pt pts[4] = {{a[2] + nx, a[3] + ny}, {a[2] - nx, a[3] - ny}, {a[4] - nx, a[5] - ny},
+                           {a[4] + nx, a[5] + ny}};
+        b.Polygon(a[0] != 0, pts);
+        return true;
+    }
+
+    // 21: exposure, width, height, centre x and y[, rotation].
+    bool CenterLine(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 5, p, err))
+            return false;
+        Builder b{units, RotArg(a, 5), out};
+        b.Rect(a[0] != 0, {a[3], a[4]}, a[1], a[2], 0);
+        return true;
+    }
+
+    // 22: exposure, width, height, lower left corner x and y[, rotation].
+    bool LowerLeftLine(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 5, p, err))
+            return false;
+        Builder b{units, RotArg(a, 5), out};
+        b.Rect(a[0] != 0, {a[3] + a[1] / 2, a[4] + a[2] / 2}, a[1], a[2], 0);
+        return true;
+    }
+
+    // 4: exposure, n, then n + 1 points x and y[, rotation].
+    bool Outline(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 2, p, err))
+            return false;
+        const double nd = a[1];
+        if (nd < 1 || nd > 1e6 || nd != std::floor(nd)) {
+            *err = "outline with " + std::to_string(nd) + " points in macro " + macroName;
+            return false;
+        }
+        const size_t n = static_cast<size_t>(nd);
+        if (!Need(a, 2 * n + 4, p, err))
+            return false;
+        Builder b{units, RotArg(a, 2 * n + 4), out};
+        std::vector<Pt> pts;
+        pts.reserve(n + 1);
+        for (size_t i = 0; i <= n; ++i)
+            pts.push_back({a[2 + 2 * i], a[3 + 2 * i]});
+        b.Polygon(a[0] != 0, pts);
+        return true;
+    }
+
+    // 5: exposure, vertices, centre x and y, diameter[, rotation].
+    bool Polygon(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 5, p, err))
+            return false;
+        const double nv = a[1];
+        if (nv < 3 || nv > 12 || nv != std::floor(nv)) {
+            *err = "polygon with " + std::to_string(nv) + " vertices in macro " + macroName;
+            return false;
+        }
+        Builder b{units, RotArg(a, 5), out};
+        std::vector<Pt> pts;
+        const int n = static_cast<int>(nv);
+        for (int i = 0; i < n; ++i) {
+            const Pt v = Rotate({a[4] / 2, 0}, 360.0 * i / n);
+            pts.push_back({a[2] + v.x, a[3] + v.y});
+        }
+        b.Polygon(a[0] != 0, pts);
+        return true;
+    }
+
+    // 6: centre x and y, outer diameter, ring thickness, gap, most rings, cross thickness and
+    // length[, rotation].
+    bool Moire(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 8, p, err))
+            return false;
+        Builder b{units, RotArg(a, 8), out};
+        const Pt c{a[0], a[1]};
+        const double thick = a[3], gap = a[4];
+        const int maxRings = a[5] < 0 ? 0 : static_cast<int>(std::min(a[5], 10000.0));
+        double d = a[2];
+        for (int i = 0; i < maxRings && d > 0 && thick > 0; ++i) {
+            if (d - 2 * thick <= 0) {
+                b.Circle(true, c, d);
+                break;
+            }
+            VXApElement e;
+            e.kind = VXApElement::Ring;
+            e.center = b.Nm(c);
+            e.diameter = VXUnitsToNm(d - thick, units);
+            e.width = VXUnitsToNm(thick, units);
+            out->push_back(std::move(e));
+            d -= 2 * (thick + gap);
+        }
+        if (a[6] > 0 && a[7] > 0) {
+            b.Rect(true, c, a[7], a[6], 0);
+            b.Rect(true, c, a[6], a[7], 0);
+        }
+        return true;
+    }
+
+    // 7: centre x and y, outer diameter, inner diameter, gap[, rotation].
+    bool Thermal(int p, const std::vector<double>& a) const
+    {
+        if (!Need(a, 5, p, err))
+            return false;
+        Builder b{units, RotArg(a, 5), out};
+        const Pt c{a[0], a[1]};
+        const double R = a[2] / 2, r = a[3] / 2, g = a[4] / 2;
+        if (R <= 0 || r < 0 || r >= R || g < 0 || g >= R) {
+            *err = "thermal with impossible sizes in macro " + macroName;
+            return false;
+        }
+        const double ox = std::sqrt(R * R - g * g);
+        const bool innerArc = r * r - g * g > g * g;
+        const double ix = innerArc ? std::sqrt(r * r - g * g) : g;
+        for (int q = 0; q < 4; ++q) {
+            auto at = [&](Pt p) {
+                const Pt t = Rotate(p, 90.0 * q);
+                return b.Nm({c.x + t.x, c.y + t.y});
+            };
+            VXApElement e;
+            e.kind = VXApElement::Outline;
+            VXContour& o = e.outline;
+            o.start = at({ox, g});
+            const VXPoint64 cc = b.Nm(c);
+            o.segs.push_back({at({g, ox}), cc, true, false});
+            if (innerArc) {
+                o.segs.push_back({at({g, ix}), {}, false, false});
+                o.segs.push_back({at({ix, g}), cc, true, true});
+            } else {
+                o.segs.push_back({at({g, g}), {}, false, false});
+            }
+            o.segs.push_back({o.start, {}, false, false});
+            out->push_back(std::move(e));
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 bool VXEvalMacroExpr(std::string_view expr, std::span<const double> vars,
@@ -301,6 +488,7 @@ bool VXApertureMacro::Evaluate(std::span<const double> params, int units, std::v
     }
     std::vector<double> a;
     bool warnedUndef = false;
+    const PrimitiveEmitter emitter{units, m_name, out, err};
     for (const Statement& st : m_statements) {
         a.clear();
         for (const std::string& e : st.args) {
@@ -325,147 +513,8 @@ bool VXApertureMacro::Evaluate(std::span<const double> params, int units, std::v
             def[st.var] = 1;
             continue;
         }
-        const int p = st.primitive;
-        auto rotArg = [&](size_t i) { return i < a.size() ? a[i] : 0.0; };
-        switch (p) {
-        case 1: {
-            if (!Need(a, 4, p, err))
-                return false;
-            Builder b{units, rotArg(4), out};
-            b.Circle(a[0] != 0, {a[2], a[3]}, a[1]);
-            break;
-        }
-        case 2:
-        case 20: {
-            if (!Need(a, 7, p, err))
-                return false;
-            Builder b{units, a[6], out};
-            const double dx = a[4] - a[2], dy = a[5] - a[3];
-            const double len = std::hypot(dx, dy);
-            if (len == 0 || a[1] == 0)
-                break; // a line of no length or width covers nothing
-            const double nx = -dy / len * a[1] / 2, ny = dx / len * a[1] / 2;
-            const Pt pts[4] = {{a[2] + nx, a[3] + ny}, {a[2] - nx, a[3] - ny}, {a[4] - nx, a[5] - ny},
-                               {a[4] + nx, a[5] + ny}};
-            b.Polygon(a[0] != 0, pts);
-            break;
-        }
-        case 21: {
-            if (!Need(a, 5, p, err))
-                return false;
-            Builder b{units, rotArg(5), out};
-            b.Rect(a[0] != 0, {a[3], a[4]}, a[1], a[2], 0);
-            break;
-        }
-        case 22: {
-            if (!Need(a, 5, p, err))
-                return false;
-            Builder b{units, rotArg(5), out};
-            b.Rect(a[0] != 0, {a[3] + a[1] / 2, a[4] + a[2] / 2}, a[1], a[2], 0);
-            break;
-        }
-        case 4: {
-            if (!Need(a, 2, p, err))
-                return false;
-            const double nd = a[1];
-            if (nd < 1 || nd > 1e6 || nd != std::floor(nd)) {
-                *err = "outline with " + std::to_string(nd) + " points in macro " + m_name;
-                return false;
-            }
-            const size_t n = static_cast<size_t>(nd);
-            if (!Need(a, 2 * n + 4, p, err))
-                return false;
-            Builder b{units, rotArg(2 * n + 4), out};
-            std::vector<Pt> pts;
-            pts.reserve(n + 1);
-            for (size_t i = 0; i <= n; ++i)
-                pts.push_back({a[2 + 2 * i], a[3 + 2 * i]});
-            b.Polygon(a[0] != 0, pts);
-            break;
-        }
-        case 5: {
-            if (!Need(a, 5, p, err))
-                return false;
-            const double nv = a[1];
-            if (nv < 3 || nv > 12 || nv != std::floor(nv)) {
-                *err = "polygon with " + std::to_string(nv) + " vertices in macro " + m_name;
-                return false;
-            }
-            Builder b{units, rotArg(5), out};
-            std::vector<Pt> pts;
-            const int n = static_cast<int>(nv);
-            for (int i = 0; i < n; ++i) {
-                const Pt v = Rotate({a[4] / 2, 0}, 360.0 * i / n);
-                pts.push_back({a[2] + v.x, a[3] + v.y});
-            }
-            b.Polygon(a[0] != 0, pts);
-            break;
-        }
-        case 6: {
-            if (!Need(a, 8, p, err))
-                return false;
-            Builder b{units, rotArg(8), out};
-            const Pt c{a[0], a[1]};
-            const double thick = a[3], gap = a[4];
-            const int maxRings = a[5] < 0 ? 0 : static_cast<int>(std::min(a[5], 10000.0));
-            double d = a[2];
-            for (int i = 0; i < maxRings && d > 0 && thick > 0; ++i) {
-                if (d - 2 * thick <= 0) {
-                    b.Circle(true, c, d);
-                    break;
-                }
-                VXApElement e;
-                e.kind = VXApElement::Ring;
-                e.center = b.Nm(c);
-                e.diameter = VXUnitsToNm(d - thick, units);
-                e.width = VXUnitsToNm(thick, units);
-                out->push_back(std::move(e));
-                d -= 2 * (thick + gap);
-            }
-            if (a[6] > 0 && a[7] > 0) {
-                b.Rect(true, c, a[7], a[6], 0);
-                b.Rect(true, c, a[6], a[7], 0);
-            }
-            break;
-        }
-        case 7: {
-            if (!Need(a, 5, p, err))
-                return false;
-            Builder b{units, rotArg(5), out};
-            const Pt c{a[0], a[1]};
-            const double R = a[2] / 2, r = a[3] / 2, g = a[4] / 2;
-            if (R <= 0 || r < 0 || r >= R || g < 0 || g >= R) {
-                *err = "thermal with impossible sizes in macro " + m_name;
-                return false;
-            }
-            const double ox = std::sqrt(R * R - g * g);
-            const bool innerArc = r * r - g * g > g * g;
-            const double ix = innerArc ? std::sqrt(r * r - g * g) : g;
-            for (int q = 0; q < 4; ++q) {
-                auto at = [&](Pt p) {
-                    const Pt t = Rotate(p, 90.0 * q);
-                    return b.Nm({c.x + t.x, c.y + t.y});
-                };
-                VXApElement e;
-                e.kind = VXApElement::Outline;
-                VXContour& o = e.outline;
-                o.start = at({ox, g});
-                const VXPoint64 cc = b.Nm(c);
-                o.segs.push_back({at({g, ox}), cc, true, false});
-                if (innerArc) {
-                    o.segs.push_back({at({g, ix}), {}, false, false});
-                    o.segs.push_back({at({ix, g}), cc, true, true});
-                } else {
-                    o.segs.push_back({at({g, g}), {}, false, false});
-                }
-                o.segs.push_back({o.start, {}, false, false});
-                out->push_back(std::move(e));
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        if (!emitter.Emit(st.primitive, a))
+            return false;
     }
     return true;
 }
